@@ -1,0 +1,63 @@
+#pragma once
+// Data files of fixed-length records, numbered from 1, in the current
+// directory. Appends and rewrites hold an exclusive advisory lock over the whole
+// change, and a rewrite replaces the file in one step, so several door nodes and
+// the SysOp program may work on the same files at once.
+
+#include <cstdint>
+#include <string>
+
+/// An open data file.
+struct DataFile {
+  int fd = -1;
+  std::string path;  ///< as resolved, ignoring letter case
+  int recordSize = 0;
+};
+
+/// The path of a data file's bare name in the current directory, matched
+/// ignoring letter case; the given spelling when there is none yet.
+std::string DataFilePath(const std::string& name);
+/// Opens `name`, creating it empty when missing. False with `err` naming the
+/// file and the reason.
+bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::string* err);
+/// Closes the file if open; harmless when it is not.
+void DataFileClose(DataFile* f);
+/// True while open.
+bool DataFileIsOpen(const DataFile& f);
+/// File length / record size, rounded halves to even; 0 on failure.
+int DataFileCount(const DataFile& f);
+/// Reads record n (from 1) into `buf`; bytes past the end of the file read as
+/// blanks. False with `err` on a read failure.
+bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err);
+/// Writes record n from `buf`, extending the file when n is one past the end.
+bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err);
+/// Appends at the rounded position (length / size + 1, halves to even), under
+/// an exclusive lock. Sets *recordNo to the number written.
+bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* err);
+
+/// A new version of a data file, written beside it and put in place in one step
+/// by RewriteCommit; until then readers see the old file whole.
+struct DataFileRewrite {
+  DataFile source;       ///< the old file, open for reading
+  int targetFd = -1;     ///< the new version, being written
+  std::string targetPath;
+  int written = 0;       ///< records added so far
+  int lockFd = -1;
+};
+
+/// Starts a rewrite of `name`: takes the exclusive lock and opens the old file
+/// (created empty when missing) as `source`.
+bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err);
+/// Adds one record to the new version.
+bool RewriteAdd(DataFileRewrite* w, const void* record, std::string* err);
+/// Puts the new version in place. With `keepOldAs` (a bare name), the old
+/// contents stay on disk under that name, replacing any file of that name.
+/// On failure the data file is as it was.
+bool RewriteCommit(DataFileRewrite* w, const char* keepOldAs, std::string* err);
+/// Drops the new version; the data file is as it was.
+void RewriteAbort(DataFileRewrite* w);
+
+/// Removes record n of data file `name` through the scratch file: afterwards
+/// the data file holds every other record in order and "Swapola.$$$" holds the
+/// complete old contents. A failure leaves the data file as it was.
+bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err);

@@ -1,0 +1,16 @@
+#pragma once
+// The number conventions of both programs: rounding, numbers written as text,
+// numbers typed as text.
+
+#include <string>
+
+/// Rounds to the nearest whole number; halves go to the even neighbour
+/// (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+long RoundHalfEven(double value);
+/// A number as text: one leading blank when not negative (" 5"), a minus sign
+/// otherwise ("-5").
+std::string NumberText(long n);
+/// A typed number read as a decimal number: leading blanks skipped, reading
+/// stops at the first character that cannot continue the number, text without a
+/// number reads as 0.
+double ReadNumber(const std::string& text);

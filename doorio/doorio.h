@@ -1,0 +1,9 @@
+#pragma once
+// The door I/O layer: the only way the door reaches the caller and the console.
+
+#include "doorio/colors.h"
+#include "doorio/drop_files.h"
+#include "doorio/gateway.h"
+#include "doorio/input.h"
+#include "doorio/output.h"
+#include "doorio/sysop_keys.h"

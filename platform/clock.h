@@ -1,0 +1,15 @@
+#pragma once
+// The DOS clock and date, and pauses. Real (clock.cc, through the C library so
+// that libfaketime applies) or fake (fake/fake_clock.cc, standing still until a
+// test moves it).
+
+#include <string>
+
+/// Today's local date as "MM-DD-YYYY".
+std::string ClockDate();
+/// Local seconds since midnight, with fraction: 0 up to just under 86400.
+double ClockSecondsSinceMidnight();
+/// Pauses whole seconds (0 or less: none). Queued output is shown first.
+void ClockPause(int seconds);
+/// Pauses milliseconds; for the platform's own short waits.
+void ClockPauseMs(int ms);

@@ -1,0 +1,51 @@
+#pragma once
+// DOS file and process services on Linux: names matched ignoring letter case,
+// record-file primitives with short-write and EINTR handling, advisory locks,
+// the environment and the command interpreter.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// The path of `name` in `dir` ("" for the current directory) as DOS would find
+/// it: an existing entry whose name matches ignoring letter case (an exact match
+/// first), otherwise dir + "/" + name spelt as given.
+std::string DosResolve(const std::string& dir, const std::string& name);
+/// True when `path` exists and is a regular file.
+bool DosFileExists(const std::string& path);
+/// Opens `path` for reading and writing; with `create`, creates it empty (0644)
+/// when missing. Returns the descriptor, or -1 with `err` = "path: reason".
+int DosOpen(const std::string& path, bool create, std::string* err);
+/// Opens `path` read-only; -1 with `err` when it cannot.
+int DosOpenRead(const std::string& path, std::string* err);
+/// Closes a descriptor (ignores -1).
+void DosClose(int fd);
+/// Length in bytes, or -1 on failure.
+int64_t DosLength(int fd);
+/// Reads up to n bytes at `offset`; returns the bytes read (short at end of
+/// file), or -1 on failure.
+int64_t DosReadAt(int fd, int64_t offset, void* buf, int64_t n);
+/// Writes all n bytes at `offset`; false with `err` on failure.
+bool DosWriteAt(int fd, int64_t offset, const void* buf, int64_t n, std::string* err);
+/// Flushes the file to the disk; false with `err` on failure.
+bool DosSync(int fd, std::string* err);
+/// Takes (blocking) an exclusive or shared advisory lock over the whole file.
+bool DosLock(int fd, bool exclusive);
+void DosUnlock(int fd);
+/// Renames; false with `err` on failure.
+bool DosRename(const std::string& from, const std::string& to, std::string* err);
+/// Deletes; false with `err` on failure (a missing file is a failure too).
+bool DosDelete(const std::string& path, std::string* err);
+/// Reads a text file's lines, CR LF or LF ended, without the line ends.
+/// False with `err` when it cannot be read.
+bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err);
+/// Writes lines, each ended by CR LF, replacing the file; false with `err`.
+bool DosWriteLines(const std::string& path, const std::vector<std::string>& lines,
+                   std::string* err);
+/// The environment variable, "" when unset.
+std::string DosGetEnv(const std::string& name);
+/// Sets an environment variable for this program and what it starts.
+void DosSetEnv(const std::string& name, const std::string& value);
+/// Runs the SysOp's shell (SHELL, else /bin/sh) with no arguments on the
+/// program's own terminal and waits for it; returns its exit status.
+int DosRunShell();

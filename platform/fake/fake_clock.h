@@ -1,0 +1,13 @@
+#pragma once
+// The fake clock for unit tests: it stands still until a test sets or advances
+// it, and a pause advances it instead of sleeping.
+
+#include <string>
+
+extern std::string FakeDate;      ///< what ClockDate returns ("01-15-1991" at reset)
+extern double FakeSeconds;        ///< seconds since midnight (43200 at reset)
+extern double FakePausedSeconds;  ///< total of all pauses since reset
+
+void FakeClockReset();
+/// Moves the time on; past midnight it wraps (the date is left alone).
+void FakeClockAdvance(double seconds);

@@ -1,0 +1,29 @@
+#pragma once
+// The FOSSIL serial driver the door talks to: one call, ten functions. The real
+// driver (fossil.cc) reaches the caller's line and the console terminal; the
+// fake one (fake/fake_fossil.cc) records every call for tests.
+
+#include <cstdint>
+
+constexpr int FossilTransmitWait = 0x01;  ///< argument: the character; non-zero = sent
+constexpr int FossilReceiveWait = 0x02;   ///< low byte of the result: the character
+constexpr int FossilStatus = 0x03;        ///< bit 7 (80h) set: carrier present
+constexpr int FossilInit = 0x04;          ///< 1954h: driver present, port usable
+constexpr int FossilDeinit = 0x05;
+constexpr int FossilTransmitNoWait = 0x0B;  ///< 0 = not accepted, try again
+constexpr int FossilPeek = 0x0C;            ///< FFFFh: nothing received
+constexpr int FossilKeyTest = 0x0D;         ///< FFFFh: no console key waiting
+constexpr int FossilKeyWait = 0x0E;         ///< console key: character low, scan code high
+constexpr int FossilScreenWrite = 0x13;     ///< the character to the console, ANSI obeyed
+constexpr uint16_t FossilSignature = 0x1954;
+constexpr uint16_t FossilNothing = 0xFFFF;
+constexpr uint16_t FossilCarrier = 0x80;
+
+/// Calls driver function `function` with `argument` (0-255) on `port`
+/// (0-3 for COM1-COM4, -1 for a local visit) and returns the driver's AX.
+/// Unknown functions return 0.
+uint16_t FossilCall(int function, int argument, int16_t port);
+
+/// Sends everything the driver has queued and brings the console terminal up to
+/// date. Called before pauses and waits; the driver also does it itself.
+void FossilFlush();

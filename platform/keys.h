@@ -1,0 +1,38 @@
+#pragma once
+// Terminal key bytes decoded into PC keyboard values: the character in the low
+// byte, the scan code in the high byte (low byte 0 for an extended key).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr uint16_t KeyF1 = 0x3B00, KeyF5 = 0x3F00, KeyF8 = 0x4200, KeyF9 = 0x4300,
+                   KeyF10 = 0x4400, KeyAltF1 = 0x6800, KeyUp = 0x4800, KeyDown = 0x5000,
+                   KeyLeft = 0x4B00, KeyRight = 0x4D00, KeyEnter = 0x1C0D, KeyEscape = 0x011B,
+                   KeyBackspace = 0x0E08;
+
+/// Which byte sequences mean which key; filled from terminfo by the terminal
+/// unit, with the common xterm forms added.
+struct KeyTable {
+  std::vector<std::pair<std::string, uint16_t>> sequences;
+};
+
+/// Bytes received but not yet decoded (the start of a sequence, a part of a
+/// UTF-8 character).
+struct KeyDecoder {
+  std::string pending;
+};
+
+/// The built-in forms every table has (xterm, VT100 and Linux console F-keys,
+/// arrows in both cursor modes).
+void KeyTableAddDefaults(KeyTable* table);
+/// Feeds bytes; appends every key they complete to `keys`. A lone ESC stays
+/// pending until more bytes arrive or KeyFlush is called.
+void KeyFeed(KeyDecoder* d, const KeyTable& table, const std::string& bytes,
+             std::vector<uint16_t>* keys);
+/// True when bytes are held back waiting for the rest of a sequence.
+bool KeyPending(const KeyDecoder& d);
+/// Gives up waiting (half a second passed): pending bytes become keys
+/// (a lone ESC is the Escape key).
+void KeyFlush(KeyDecoder* d, std::vector<uint16_t>* keys);

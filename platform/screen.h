@@ -1,0 +1,54 @@
+#pragma once
+// The PC's 80 x 25 colour text screen, held in memory: cells of a CP437
+// character and a colour attribute, a text window, a cursor.
+
+#include <cstdint>
+#include <string>
+
+constexpr int ScreenRows = 25;
+constexpr int ScreenCols = 80;
+
+/// One character cell: CP437 code and PC attribute (foreground in bits 0-3,
+/// background in bits 4-6, blink in bit 7).
+struct Cell {
+  unsigned char ch = ' ';
+  unsigned char attr = 0x07;
+};
+
+/// The whole screen. Rows and columns here are 0-based; the procedures below
+/// take them 1-based, as the PC's own text services do.
+struct Screen {
+  Cell cells[ScreenRows][ScreenCols];
+  int cursorRow = 0;  ///< 0-based, absolute
+  int cursorCol = 0;  ///< 0-based, absolute
+  int winTop = 0, winLeft = 0, winBottom = ScreenRows - 1, winRight = ScreenCols - 1;  ///< 0-based, inclusive
+  unsigned char attr = 0x07;  ///< colour used by the screen's own writes and clears
+};
+
+/// The console's screen, shown on the console terminal (platform owns it).
+extern Screen ConsoleScreen;
+
+/// Blank screen in grey on black, whole-screen window, cursor at the top left.
+void ScreenReset(Screen* s);
+/// Makes rows top..bottom, columns left..right (1-based, inclusive, clamped) the
+/// text window and puts the cursor at its top left.
+void ScreenSetWindow(Screen* s, int top, int left, int bottom, int right);
+/// Sets the colour of the screen's own writes: foreground 0-15, background 0-7.
+void ScreenSetColor(Screen* s, int fg, int bg);
+/// Fills the text window with blanks in the current colour; cursor to its top left.
+void ScreenClearWindow(Screen* s);
+/// Erases from the cursor to the window's right edge in the current colour.
+void ScreenClearToEol(Screen* s);
+/// Moves the cursor to (row, col), 1-based and relative to the text window.
+void ScreenGotoXY(Screen* s, int row, int col);
+/// Writes text in the current colour at the cursor, like the console's own
+/// output: CR, LF, BS and BEL act; text wraps at the window's right edge and the
+/// window scrolls up at its bottom.
+void ScreenWrite(Screen* s, const std::string& text);
+/// The BIOS scroll-up of a window (video function 06h): rows top..bottom,
+/// columns left..right, 0-based inclusive, up by `lines` (0 clears it), new
+/// lines blank in `attr`. The cursor does not move.
+void ScreenScrollUp(Screen* s, int top, int left, int bottom, int right, int lines,
+                    unsigned char attr);
+/// The characters of row `row` (1-based), columns 1-80, as CP437 text.
+std::string ScreenRowText(const Screen& s, int row);

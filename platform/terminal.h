@@ -1,0 +1,29 @@
+#pragma once
+// The terminal front end: shows ConsoleScreen on a real terminal and reads its
+// keys. One terminal per program (the door's console, or swsysop's own).
+
+#include <cstdint>
+#include <string>
+
+/// Takes the terminal on descriptor `fd` (not closed by TerminalClose unless
+/// `ownFd`): saves its mode, sets raw mode, hides nothing of the screen yet, and
+/// makes sure the mode is restored on every way out, signals included. False
+/// with `err` set when `fd` is not a terminal.
+bool TerminalOpen(int fd, bool ownFd, std::string* err);
+/// True while a terminal is open.
+bool TerminalIsOpen();
+/// Brings the terminal up to date with ConsoleScreen: only changed cells are sent.
+void TerminalShow();
+/// Waits up to `timeoutMs` (0: just looks) for a key. Returns true with the PC
+/// key value in `key`. A lone Escape is told from a sequence within 0.5 s.
+bool TerminalReadKey(int timeoutMs, uint16_t* key);
+/// True when the terminal has hung up or failed (end of input on it).
+bool TerminalGone();
+/// Puts the terminal back in its own mode (for a shell); TerminalResume takes it
+/// again and redraws everything.
+void TerminalSuspend();
+void TerminalResume();
+/// Restores the terminal's mode and leaves the cursor below the screen.
+void TerminalClose();
+/// The descriptor, for waiting on it together with the caller's line; -1 when closed.
+int TerminalFd();

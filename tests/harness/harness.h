@@ -1,0 +1,93 @@
+#pragma once
+// Drives the real programs as a caller and a SysOp would: the door with the
+// caller on pipes and the console on a pseudo-terminal, swsysop in a
+// pseudo-terminal, and every screen read through a terminal emulator.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+/// An 80 x 25 terminal emulator (libvterm) fed with a program's output.
+struct Emulator {
+  void* vt = nullptr;      ///< VTerm*
+  void* screen = nullptr;  ///< VTermScreen*
+  bool cp437 = false;      ///< input bytes are CP437 (the caller's line), else UTF-8
+};
+
+void EmulatorOpen(Emulator* e, bool cp437);
+void EmulatorClose(Emulator* e);
+void EmulatorFeed(Emulator* e, const std::string& bytes);
+/// Row `row` (1-based) as UTF-8 text, 80 columns, trailing blanks kept.
+std::string EmulatorRow(const Emulator& e, int row);
+/// The whole screen, 25 rows joined with '\n'.
+std::string EmulatorText(const Emulator& e);
+/// Cursor position, 1-based.
+void EmulatorCursor(const Emulator& e, int* row, int* col);
+/// Colour of a cell (1-based): PC colour numbers 0-15 foreground, 0-7
+/// background (bold maps to the bright colours), -1 when default.
+void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg);
+
+/// A temporary directory, entered on creation, removed with all its files.
+struct TempDir {
+  std::string path;
+  std::string oldCwd;
+};
+void TempDirMake(TempDir* d);
+void TempDirRemove(TempDir* d);
+/// Writes a file (bytes as given) below the directory.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);  ///< "" when missing
+bool FileThere(const std::string& path);
+
+/// The visit a door run is set up for.
+struct Visit {
+  std::string callerFirst = "JOHN";
+  std::string callerLast = "SMITH";
+  std::string comPort = "COM1";  ///< "COM0" is a local visit
+  std::string baud = "2400 BAUD,N,8,1";
+  std::string graphics = "1";    ///< "1" ANSI
+  std::string minutes = "60";
+  std::string bbsName = "Nimbulon BBS";
+  std::string sysopName = "Sam Sysop";
+};
+/// Writes swapola.cfg and DORINFO1.DEF for `v` into directory `dir`.
+void WriteDoorSetup(const std::string& dir, const Visit& v);
+/// CP437 text as UTF-8 (so tests can compare what the emulator shows).
+std::string Utf8(const std::string& cp437);
+
+/// A running program: the door (caller on pipes, console on a pty) or swsysop
+/// (in a pty; `caller*` unused).
+struct Program {
+  pid_t pid = -1;
+  int callerIn = -1;    ///< write: the caller's keys
+  int callerOut = -1;   ///< read: what the caller is sent
+  int consoleFd = -1;   ///< pty master of the console (or of swsysop)
+  std::string callerBytes;   ///< every byte the caller received
+  std::string consoleBytes;  ///< every byte the console received
+  Emulator caller;           ///< the caller's screen (CP437 in)
+  Emulator console;          ///< the console's screen (UTF-8 in)
+  int exitStatus = -1;       ///< once ended: exit code, or 128 + signal
+};
+
+/// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
+/// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
+void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env = {});
+/// Starts `swsysop args...` in `dir` in an 80 x 25 pty.
+void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args = {},
+                const std::vector<std::string>& env = {});
+/// Sends bytes to the caller's line / the console's keyboard.
+void SendCaller(Program* p, const std::string& bytes);
+void SendConsole(Program* p, const std::string& bytes);
+/// Closes the caller's input (a hang-up).
+void HangUp(Program* p);
+/// Reads output for up to `ms`, feeding both emulators.
+void Pump(Program* p, int ms);
+/// Pumps until the caller's (or the console's) screen shows `text` (UTF-8)
+/// anywhere; false after `ms`.
+bool WaitCaller(Program* p, const std::string& text, int ms = 5000);
+bool WaitConsole(Program* p, const std::string& text, int ms = 5000);
+/// Pumps until the program ends; false after `ms` (the program is then killed).
+bool WaitExit(Program* p, int ms = 10000);
+/// Kills a program that is still running and closes every descriptor.
+void Stop(Program* p);

@@ -1,0 +1,3 @@
+#include "door/item_board.h"
+
+void FastBrowse() {}

@@ -1,0 +1,36 @@
+#include "platform/fake/fake_clock.h"
+
+#include <cmath>
+
+#include "platform/clock.h"
+
+std::string FakeDate = "01-15-1991";
+double FakeSeconds = 43200;
+double FakePausedSeconds = 0;
+
+void FakeClockReset() {
+  FakeDate = "01-15-1991";
+  FakeSeconds = 43200;
+  FakePausedSeconds = 0;
+}
+
+void FakeClockAdvance(double seconds) {
+  FakeSeconds = std::fmod(FakeSeconds + seconds, 86400.0);
+  if (FakeSeconds < 0) FakeSeconds += 86400.0;
+}
+
+std::string ClockDate() { return FakeDate; }
+
+double ClockSecondsSinceMidnight() { return FakeSeconds; }
+
+void ClockPause(int seconds) {
+  if (seconds <= 0) return;
+  FakeClockAdvance(seconds);
+  FakePausedSeconds += seconds;
+}
+
+void ClockPauseMs(int ms) {
+  if (ms <= 0) return;
+  FakeClockAdvance(ms / 1000.0);
+  FakePausedSeconds += ms / 1000.0;
+}

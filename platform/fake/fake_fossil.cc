@@ -1,0 +1,108 @@
+#include "platform/fake/fake_fossil.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/fake/fake_clock.h"
+#include "platform/fossil.h"
+#include "platform/screen.h"
+
+std::vector<FossilRecord> FakeFossilCalls;
+std::deque<unsigned char> FakeCallerKeys;
+std::deque<uint16_t> FakeConsoleKeys;
+std::string FakeCallerReceived;
+std::string FakeConsoleWritten;
+bool FakeCarrier = true;
+uint16_t FakeInitResult = FossilSignature;
+int FakeRefuseTransmits = 0;
+AnsiState FakeConsoleAnsi;
+
+namespace {
+
+// The real driver sleeps this long on the line before answering "nothing"; the
+// fake moves its clock instead, so that an inactivity timeout is reached.
+constexpr double IdleSeconds = 0.05;
+
+[[noreturn]] void NoScriptedKey(const char* what, int status) {
+  std::fprintf(stderr, "fake driver: no %s key scripted\n", what);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+}  // namespace
+
+void FakeFossilReset() {
+  FakeFossilCalls.clear();
+  FakeCallerKeys.clear();
+  FakeConsoleKeys.clear();
+  FakeCallerReceived.clear();
+  FakeConsoleWritten.clear();
+  FakeCarrier = true;
+  FakeInitResult = FossilSignature;
+  FakeRefuseTransmits = 0;
+  AnsiReset(&FakeConsoleAnsi);
+  ScreenReset(&ConsoleScreen);
+}
+
+std::vector<FossilRecord> FakeFossilCallsOf(int function) {
+  std::vector<FossilRecord> out;
+  for (const FossilRecord& r : FakeFossilCalls) {
+    if (r.function == function) out.push_back(r);
+  }
+  return out;
+}
+
+uint16_t FossilCall(int function, int argument, int16_t port) {
+  FakeFossilCalls.push_back({function, argument, port});
+  switch (function) {
+    case FossilTransmitWait:
+      FakeCallerReceived.push_back(static_cast<char>(argument));
+      return 1;
+    case FossilReceiveWait: {
+      if (FakeCallerKeys.empty()) NoScriptedKey("caller", 98);
+      unsigned char c = FakeCallerKeys.front();
+      FakeCallerKeys.pop_front();
+      return c;
+    }
+    case FossilStatus:
+      return FakeCarrier ? FossilCarrier : 0;
+    case FossilInit:
+      return FakeInitResult;
+    case FossilDeinit:
+      return 0;
+    case FossilTransmitNoWait:
+      if (FakeRefuseTransmits > 0) {
+        --FakeRefuseTransmits;
+        return 0;
+      }
+      FakeCallerReceived.push_back(static_cast<char>(argument));
+      return 1;
+    case FossilPeek:
+      if (FakeCallerKeys.empty()) {
+        FakeClockAdvance(IdleSeconds);
+        return FossilNothing;
+      }
+      return FakeCallerKeys.front();
+    case FossilKeyTest:
+      if (FakeConsoleKeys.empty()) {
+        FakeClockAdvance(IdleSeconds);
+        return FossilNothing;
+      }
+      return FakeConsoleKeys.front();
+    case FossilKeyWait: {
+      if (FakeConsoleKeys.empty()) NoScriptedKey("console", 97);
+      uint16_t k = FakeConsoleKeys.front();
+      FakeConsoleKeys.pop_front();
+      return k;
+    }
+    case FossilScreenWrite:
+      FakeConsoleWritten.push_back(static_cast<char>(argument));
+      AnsiPut(&FakeConsoleAnsi, &ConsoleScreen, static_cast<unsigned char>(argument));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void FossilFlush() {}

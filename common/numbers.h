@@ -5,12 +5,13 @@
 #include <string>
 
 /// Rounds to the nearest whole number; halves go to the even neighbour
-/// (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+/// (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Beyond the range of long: its limits; NaN: 0.
 long RoundHalfEven(double value);
 /// A number as text: one leading blank when not negative (" 5"), a minus sign
 /// otherwise ("-5").
 std::string NumberText(long n);
 /// A typed number read as a decimal number: leading blanks skipped, reading
 /// stops at the first character that cannot continue the number, text without a
-/// number reads as 0.
+/// number reads as 0. An optional decimal point and exponent ("1e3") are read
+/// too; a value too large for a double reads as +-DBL_MAX, never infinity.
 double ReadNumber(const std::string& text);

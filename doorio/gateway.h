@@ -25,3 +25,19 @@ void CheckCarrier();
 [[noreturn]] void ReturnToBbs();
 /// Ends the visit like a lost carrier (notice on the console, 2 s, exit).
 [[noreturn]] void CarrierLost();
+
+/// Exit statuses of the ways the door ends.
+constexpr int ExitOrderly = 0;      ///< ReturnToBbs
+constexpr int ExitStartFailed = 1;  ///< configuration or drop file missing or short
+constexpr int ExitCarrierLost = 2;  ///< carrier gone, or a dead line
+constexpr int ExitNoDriver = 3;     ///< the driver did not answer at start
+constexpr int ExitShellFailed = 4;  ///< the driver did not answer after the SysOp's shell
+
+/// Ends the program with a notice on the local screen only: the whole screen
+/// cleared, `text` written from (row, col), 1-based, with the console's own
+/// output (CR LF act), `pauseSeconds` waited, the screen cleared again when
+/// `clearAfter`, the console terminal restored, exit with `status`. Before the
+/// driver has opened the console, the notice goes to the terminal named by
+/// FOSSIL_CONSOLE, or else to standard error as plain text.
+[[noreturn]] void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
+                                     bool clearAfter, int status);

@@ -41,3 +41,9 @@ void ScrollLocalWindow();
 void SendToCaller(const std::string& text);
 /// Writes text to the console only with FOSSIL 13h.
 void SendToConsole(const std::string& text);
+/// Writes text straight into console cells from (row, col), 1-based, in
+/// colour fg on bg; cut at column 80, the cursor does not move. For the status
+/// rows, which must never wrap or scroll.
+void ConsoleWriteAt(int row, int col, const std::string& text, int fg, int bg);
+/// SendToCaller with FOSSIL 01h (transmit with wait): the time notices.
+void SendToCallerWait(const std::string& text);

@@ -27,3 +27,6 @@ void RunTimeChecks();
 [[noreturn]] void OutOfTime();
 void TimeWarning();
 [[noreturn]] void InactivityTimeout();
+/// TimeLeft as the 4-character time field of row 25 (" 5  ", "-12 "); longer
+/// values are fitted into the field.
+std::string TimeFieldText(int minutes);

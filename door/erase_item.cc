@@ -1,3 +1,184 @@
-#include "door/item_board.h"
+#include <cstring>
+#include <string>
 
-void EraseItem() {}
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/screen_helpers.h"
+#include "doorio/doorio.h"
+
+namespace {
+
+constexpr char Rule = '\xC4';  // ─ in code page 437
+
+void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// The stored name without its filler against the caller's name as it stands,
+// letter case ignored.
+bool OwnedByCaller(const ItemRecord& r) {
+  return Upper(FieldTrimmed(r.EnteredBy)) == Upper(CallerName());
+}
+
+void Header() {
+  DoorCls();
+  GotoXY(1, 1);
+  PrintLine(HiRed + std::string(21, ' ') + "Enter the Record No. to Erase : ");
+  PrintLine(HiWhite + std::string(21, ' ') + std::string(34, Rule));
+}
+
+// Right-aligned in two columns after one blank.
+std::string ListNumber(int i) {
+  std::string digits = std::to_string(i);
+  return (i < 10 ? "  " : " ") + digits + ". ";
+}
+
+// Lists the caller's items page by page; false when none was listed or the
+// file failed (`failed` then set).
+bool ListOwnItems(bool* failed) {
+  std::string err;
+  Header();
+  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    *failed = true;
+    FileFailureNotice(err);
+    return false;
+  }
+  int count = DataFileCount(ItemFile);
+  bool listed = false;
+  for (int i = 1; i <= count; ++i) {
+    if (!DataFileRead(ItemFile, i, &ItemBuffer, &err)) {
+      DataFileClose(&ItemFile);
+      *failed = true;
+      FileFailureNotice(err);
+      return false;
+    }
+    // Pages break by record number, whatever was listed on them.
+    if (i % 19 == 0) {
+      DoorBlankLines(1);
+      DoorPrint("Press any key to view the next page;");
+      DoorGetKey();
+      Header();
+    }
+    if (OwnedByCaller(ItemBuffer)) {
+      PrintLine(Cyan + ListNumber(i) + HiCyan + FieldText(ItemBuffer.ItemName) + " " + HiYellow +
+                FieldText(ItemBuffer.DateEntered));
+      listed = true;
+    }
+  }
+  DataFileClose(&ItemFile);
+  return listed;
+}
+
+// The record number typed, or 0 when it cannot name a record. Wild values
+// are refused before rounding so that no record number leaves the 16-bit range.
+int ChosenNumber(const std::string& answer) {
+  double v = ReadNumber(answer);
+  if (!(v > -32768.0 && v < 32768.0)) return 0;
+  return static_cast<int>(RoundHalfEven(v));
+}
+
+void NotYours() {
+  DoorCls();
+  DoorBlankLines(10);
+  DoorAnsi(HiRed);
+  CenterLine("You can only delete an ad YOU placed!");
+  DoorBlankLines(3);
+  PressEnterToContinue();
+}
+
+enum RemoveResult { Removed, Changed, Failed };
+
+// Removes record n only while it is still the record the caller confirmed:
+// another node may have erased or posted in the meantime, and the record at
+// that position must not be someone else's. The check and the rewrite run
+// under one lock; the old contents stay in the scratch file.
+RemoveResult RemoveConfirmed(int n, const ItemRecord& confirmed, std::string* err) {
+  DataFileRewrite w;
+  if (!RewriteBegin(&w, ItemFileName, ItemRecordSize, err)) return Failed;
+  int count = DataFileCount(w.source);
+  ItemRecord r;
+  if (n > count || !DataFileRead(w.source, n, &r, err) ||
+      std::memcmp(&r, &confirmed, sizeof r) != 0) {
+    RewriteAbort(&w);
+    return Changed;
+  }
+  for (int i = 1; i <= count; ++i) {
+    if (i == n) continue;
+    if (!DataFileRead(w.source, i, &r, err) || !RewriteAdd(&w, &r, err)) {
+      RewriteAbort(&w);
+      return Failed;
+    }
+  }
+  return RewriteCommit(&w, ScratchFileName, err) ? Removed : Failed;
+}
+
+}  // namespace
+
+void EraseItem() {
+  std::string err;
+  int hasData = 0;
+  FileHasData(DataFilePath(ItemFileName), &hasData);
+  if (!hasData) {
+    DoorCls();
+    GotoXY(10, 13);
+    DoorPrint(HiCyan + std::string("Sorry, there are no records to delete!  Try adding one!"));
+    GotoXY(20, 1);
+    PressEnterToContinue();
+    return;
+  }
+
+  bool failed = false;
+  if (!ListOwnItems(&failed)) {
+    if (failed) return;
+    GotoXY(12, 1);
+    DoorAnsi(HiRed);
+    CenterLine("Sorry, you haven't posted any records!");
+    GotoXY(20, 1);
+    PressEnterToContinue();
+    return;
+  }
+
+  GotoXY(1, 54);
+  std::string answer;
+  InputLine(&answer, 2);
+  if (answer.empty()) return;
+  int n = ChosenNumber(answer);
+
+  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    FileFailureNotice(err);
+    return;
+  }
+  ItemRecord chosen;
+  bool mine = n >= 1 && n <= DataFileCount(ItemFile) && DataFileRead(ItemFile, n, &chosen, &err) &&
+              OwnedByCaller(chosen);
+  DataFileClose(&ItemFile);
+  if (!mine) {
+    NotYours();
+    return;
+  }
+
+  DoorCls();
+  DoorPrint(HiYellow + std::string(14, ' ') + "Are you SURE you wish to Erase Record No. " +
+            answer + " (y/N)? ");
+  std::string reply;
+  InputLine(&reply, 1);
+  // Only Y erases; Enter takes the capitalised No.
+  if (reply != "Y" && reply != "y") return;
+
+  switch (RemoveConfirmed(n, chosen, &err)) {
+    case Removed:
+      return;
+    case Changed:
+      FileFailureNotice(std::string(ItemFileName) + ": the item changed meanwhile; nothing erased");
+      return;
+    case Failed:
+      FileFailureNotice(err);
+      return;
+  }
+}

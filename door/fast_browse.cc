@@ -1,3 +1,96 @@
-#include "door/item_board.h"
+#include <string>
 
-void FastBrowse() {}
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/screen_helpers.h"
+#include "doorio/doorio.h"
+
+namespace {
+
+constexpr char Rule = '\xC4';  // ─ in code page 437
+
+void Headings() {
+  DoorAnsi(HiYellow);
+  GotoXY(2, 1);
+  DoorPrint("##.");
+  GotoXY(2, 6);
+  DoorPrint("Name of Item");
+  GotoXY(2, 40);
+  DoorPrint("Name of Entrant");
+  DoorAnsi(HiBlue);
+  GotoXY(3, 1);
+  DoorPrint(std::string(3, Rule));
+  GotoXY(3, 6);
+  DoorPrint(std::string(27, Rule));
+  GotoXY(3, 40);
+  DoorPrint(std::string(30, Rule));
+}
+
+// Only one-digit numbers get a leading blank.
+std::string ListNumber(int r) {
+  std::string digits = std::to_string(r);
+  return (r < 10 ? " " + digits : digits) + ". ";
+}
+
+std::string ShortName(const ItemRecord& r) { return FieldTrimmed(r.ItemName, 27); }
+
+}  // namespace
+
+void FastBrowse() {
+  std::string err;
+  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    FileFailureNotice(err);
+    return;
+  }
+  if (DataFileCount(ItemFile) < 1) {
+    DataFileClose(&ItemFile);
+    DoorCls();
+    GotoXY(10, 1);
+    DoorAnsi(HiYellow);
+    CenterLine("There aren't any records to fast browse through!");
+    GotoXY(20, 1);
+    PressEnterToContinue();
+    return;
+  }
+  DoorCls();
+  Headings();
+  CloseDataFiles();
+  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    FileFailureNotice(err);
+    return;
+  }
+  GotoXY(4, 1);
+  int count = DataFileCount(ItemFile);
+  int row = 3;
+  for (int r = 1; r <= count; ++r) {
+    ++row;
+    if (!DataFileRead(ItemFile, r, &ItemBuffer, &err)) {
+      DataFileClose(&ItemFile);
+      FileFailureNotice(err);
+      return;
+    }
+    GotoXY(row, 1);
+    DoorAnsi(Cyan);
+    DoorPrint(ListNumber(r));
+    GotoXY(row, 6);
+    DoorAnsi(HiCyan);
+    DoorPrint(ShortName(ItemBuffer));
+    GotoXY(row, 40);
+    DoorAnsi(HiYellow);
+    DoorPrint(FieldTrimmed(ItemBuffer.EnteredBy) + DoorNewline());
+    if (r % 20 == 0) {
+      GotoXY(1, 1);
+      DoorAnsi(Red);
+      CenterLine("Press any key for the next page...");
+      DoorGetKey();
+      DoorCls();
+      Headings();
+      GotoXY(4, 1);
+      row = 3;
+    }
+  }
+  DataFileClose(&ItemFile);
+  GotoXY(22, 1);
+  PressEnterToContinue();
+}

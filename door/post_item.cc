@@ -1,3 +1,95 @@
-#include "door/item_board.h"
+#include <string>
 
-void PostItem() {}
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "doorio/doorio.h"
+#include "platform/clock.h"
+
+namespace {
+
+// Posting stops at the largest record number the item file can hold.
+constexpr int MostItems = 32767;
+
+void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
+
+void EntryForm(std::string* name, std::string lines[4]) {
+  DoorCls();
+  DoorAnsi(HiYellow);
+  PrintLine("Please enter the following information completely and accurately.");
+  PrintLine("(The number in brackets indicates the maximum size allowed for entry.");
+  PrintLine("To abort, press ENTER before typing anything.");
+  DoorBlankLines(1);
+  DoorPrint(std::string(HiCyan) + "Name of Item [" + Cyan + "58" + HiCyan + "]: ");
+  name->clear();
+  InputLine(name, 58);
+  if (name->empty()) return;
+  DoorBlankLines(1);
+  DoorAnsi(HiGreen);
+  PrintLine(std::string("You now have ") + HiWhite + "4" + HiGreen +
+            " lines to enter a complete description of the item you are");
+  PrintLine("looking for, or the item you wish to sell or trade.  If you are selling,");
+  PrintLine("please leave the price you are asking and where or how you can be ");
+  PrintLine(std::string("reached.  You can enter up to ") + HiWhite + "66" + HiGreen +
+            " characters per line.");
+  DoorBlankLines(1);
+  for (int n = 1; n <= 4; ++n) {
+    DoorPrint(HiWhite + NumberText(n) + ": ");
+    lines[n - 1].clear();
+    InputLine(&lines[n - 1], 66);
+  }
+}
+
+// True when the caller wants the item saved.
+bool Review(const std::string& name, const std::string lines[4]) {
+  DoorCls();
+  PrintLine(std::string(HiYellow) + "  Entered by  : " + HiCyan + CallerName());
+  PrintLine(std::string(HiYellow) + "  Date entered: " + HiCyan + ClockDate());
+  PrintLine(std::string(HiYellow) + "  Name of Item: " + HiCyan + name);
+  PrintLine(std::string(HiYellow) + "  Description : ");
+  DoorBlankLines(1);
+  for (int n = 1; n <= 4; ++n) {
+    PrintLine(std::string(HiWhite) + " " + NumberText(n) + ": " + HiCyan + lines[n - 1]);
+  }
+  DoorBlankLines(2);
+  DoorPrint(std::string(HiYellow) + "Is this what you want saved (Y/n)? ");
+  for (;;) {
+    int k = DoorGetKey();
+    // Enter takes the capitalised answer.
+    if (k == 13 || k == 'Y' || k == 'y') return true;
+    if (k == 'N' || k == 'n') return false;
+  }
+}
+
+void Save(const std::string& name, const std::string lines[4]) {
+  std::string err;
+  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    FileFailureNotice(err);
+    return;
+  }
+  if (DataFileCount(ItemFile) >= MostItems) {
+    DataFileClose(&ItemFile);
+    FileFailureNotice(std::string(ItemFileName) + ": the item file is full");
+    return;
+  }
+  // The name and the date are those of the moment of saving.
+  SetField(ItemBuffer.EnteredBy, CallerName());
+  SetField(ItemBuffer.DateEntered, ClockDate());
+  SetField(ItemBuffer.ItemName, name);
+  for (int n = 0; n < 4; ++n) SetField(ItemBuffer.Description[n], lines[n]);
+  int recordNo = 0;
+  bool ok = DataFileAppend(&ItemFile, &ItemBuffer, &recordNo, &err);
+  DataFileClose(&ItemFile);
+  if (!ok) FileFailureNotice(err);
+}
+
+}  // namespace
+
+void PostItem() {
+  std::string name;
+  std::string lines[4];
+  EntryForm(&name, lines);
+  if (name.empty()) return;
+  if (!Review(name, lines)) return;
+  Save(name, lines);
+}

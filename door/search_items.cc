@@ -1,8 +1,245 @@
+#include <string>
+
+#include "common/records.h"
+#include "door/door_state.h"
 #include "door/item_board.h"
+#include "door/screen_helpers.h"
+#include "doorio/doorio.h"
 
 int SearchSelection = 1;
-int SearchRow = 0;
+int SearchRow = 6;
 
-void SearchItems() {}
-int SearchFieldMenu() { return 5; }
-void ResetSearch() {}
+namespace {
+
+enum SearchKind { Entrant = 1, EntryDate = 2, ItemName = 3, Description = 4 };
+
+constexpr char Horizontal = '\xCD';   // ═
+constexpr char Vertical = '\xBA';     // ║
+constexpr char TopLeft = '\xC9';      // ╔
+constexpr char TopRight = '\xBB';     // ╗
+constexpr char BottomLeft = '\xC8';   // ╚
+constexpr char BottomRight = '\xBC';  // ╝
+
+// Each entry is 29 characters, the width of the white bar.
+const char* const Entries[5] = {
+    "  [ N ] - Name of Entrant    ", "  [ E ] - Entry Date         ",
+    "  [ I ] - Item Name          ", "  [ D ] - Description        ",
+    "  [ Q ] - Quit to Main Menu  ",
+};
+
+void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
+
+int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+void Select(int entry) {
+  SearchSelection = entry;
+  SearchRow = entry + 5;
+}
+
+void DrawEntry(int entry, bool highlighted) {
+  GotoXY(entry + 5, 28);
+  if (highlighted) {
+    DoorAnsi(HiCyan);
+    DoorAnsi(OnBlue);
+  } else {
+    DoorAnsi(Black);
+    DoorAnsi(OnWhite);
+  }
+  DoorPrint(Entries[entry - 1]);
+}
+
+void DrawFieldMenu() {
+  DoorCls();
+  DoorBlankLines(2);
+  DoorAnsi(HiCyan);
+  CenterLine("Please enter the field you wish to search by:");
+  DoorBlankLines(1);
+  const std::string margin(26, ' ');
+  PrintLine(HiBlue + margin + TopLeft + std::string(29, Horizontal) + TopRight);
+  for (int i = 0; i < 5; ++i) {
+    PrintLine(HiBlue + margin + Vertical + OnWhite + std::string(29, ' ') + Normal + HiBlue +
+              Vertical);
+  }
+  PrintLine(HiBlue + margin + BottomLeft + std::string(29, Horizontal) + BottomRight);
+  DoorBlankLines(1);
+  DoorAnsi(HiYellow);
+  GotoXY(14, 1);
+  CenterLine("Use your arrow keys, or press the number of your choice");
+  GotoXY(15, 1);
+  CenterLine("Make sure NumLock is ON to use your arrow keys!");
+  for (int entry = 1; entry <= 5; ++entry) DrawEntry(entry, false);
+  // A selection damaged from outside is shown as the first entry.
+  if (SearchSelection < 1 || SearchSelection > 5) Select(1);
+  DrawEntry(SearchSelection, true);
+}
+
+// "abc" in `field` at its full width, letter case ignored.
+bool Contains(const std::string& field, const std::string& text) {
+  return Upper(field).find(Upper(text)) != std::string::npos;
+}
+
+bool Matches(int kind, const ItemRecord& r, const std::string& text) {
+  switch (kind) {
+    case Entrant:
+      return Contains(FieldText(r.EnteredBy), text);
+    case EntryDate:
+      return FieldTrimmed(r.DateEntered) == text;
+    case ItemName:
+      return Contains(FieldText(r.ItemName), text);
+    default:
+      for (const auto& line : r.Description) {
+        if (Contains(FieldText(line), text)) return true;
+      }
+      return false;
+  }
+}
+
+void Prompt(int kind) {
+  DoorCls();
+  switch (kind) {
+    case Entrant:
+      DoorBlankLines(2);
+      PrintLine(HiYellow +
+                std::string("Enter the string to search for in the Name of Entrant listings."));
+      DoorAnsi(HiCyan);
+      DoorPrint(": ");
+      return;
+    case EntryDate:
+      PrintLine(HiYellow + std::string("Enter the date to search for in the format 'MM-DD-YYYY' "
+                                       "(i.e. 06-14-1990)."));
+      break;
+    case ItemName:
+      PrintLine(HiYellow + std::string("Enter the string to search for in the Item Names."));
+      break;
+    default:
+      PrintLine(HiYellow + std::string("Enter the string to search for in the Descriptions."));
+      break;
+  }
+  DoorPrint(HiCyan + std::string(": "));
+}
+
+int LongestText(int kind) {
+  switch (kind) {
+    case Entrant:
+      return 35;
+    case EntryDate:
+      return 10;
+    case ItemName:
+      return 58;
+    default:
+      return 66;
+  }
+}
+
+void NotFound(int kind, const std::string& text) {
+  DoorCls();
+  DoorBlankLines(8);
+  // The entrant search centres on one more character than the others.
+  int k = kind == Entrant ? 27 : 26;
+  long blanks = RoundHalfEven(40 - (k + static_cast<double>(text.size())) / 2);
+  if (blanks < 0) blanks = 0;
+  PrintLine(std::string(blanks, ' ') + HiMagenta + "Sorry, could not locate " + text + "!");
+  DoorBlankLines(10);
+  PressEnterToContinue();
+}
+
+// One match in the box; false when the caller wants no more.
+bool ShowMatch(int recordNo) {
+  DoorCls();
+  DrawRecordBox(recordNo, true);
+  DoorBlankLines(2);
+  DoorAnsi(HiYellow);
+  DoorPrint("Do you wish to keep searching (Y/n)? ");
+  for (;;) {
+    int k = UpperKey(DoorGetKey());
+    // Enter takes the capitalised answer.
+    if (k == 13 || k == 'Y') return true;
+    if (k == 'N') return false;
+  }
+}
+
+// One search of `kind`; false when a file failure ends the command.
+bool RunSearch(int kind) {
+  Prompt(kind);
+  std::string text;
+  InputLine(&text, LongestText(kind));
+  if (text.empty()) return true;
+  bool found = false;
+  std::string err;
+  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    FileFailureNotice(err);
+    return false;
+  }
+  int count = DataFileCount(ItemFile);
+  for (int r = 1; r <= count; ++r) {
+    if (!DataFileRead(ItemFile, r, &ItemBuffer, &err)) {
+      DataFileClose(&ItemFile);
+      FileFailureNotice(err);
+      return false;
+    }
+    if (!Matches(kind, ItemBuffer, text)) continue;
+    found = true;
+    if (!ShowMatch(r)) break;
+  }
+  DataFileClose(&ItemFile);
+  if (!found) NotFound(kind, text);
+  return true;
+}
+
+}  // namespace
+
+void ResetSearch() { Select(1); }
+
+int SearchFieldMenu() {
+  DrawFieldMenu();
+  for (;;) {
+    DoorAnsi(HiYellow);
+    int k = UpperKey(DoorGetKey());
+    switch (k) {
+      case 27:  // Escape leaves with the selection as it was.
+        return 5;
+      case '8':
+      case '2':
+        DrawEntry(SearchSelection, false);
+        // The bar wraps round at both ends.
+        Select(k == '8' ? (SearchSelection == 1 ? 5 : SearchSelection - 1)
+                        : (SearchSelection == 5 ? 1 : SearchSelection + 1));
+        DrawEntry(SearchSelection, true);
+        break;
+      case 13:
+        return SearchSelection;
+      case 'N':
+        Select(1);
+        return 1;
+      case 'E':
+        Select(2);
+        return 2;
+      case 'I':
+        Select(3);
+        return 3;
+      case 'D':
+        Select(4);
+        return 4;
+      case 'Q':
+        Select(5);
+        return 5;
+      default:
+        break;
+    }
+  }
+}
+
+void SearchItems() {
+  for (;;) {
+    int kind = SearchFieldMenu();
+    if (kind == 5) return;
+    if (!RunSearch(kind)) return;
+  }
+}

@@ -11,5 +11,8 @@ void ResetMainMenu();
 [[noreturn]] void MainMenu();
 /// Draws the whole menu screen.
 void DrawMainMenu();
+/// Waits for keys, moves the bar with "8" and "2", and returns the item chosen
+/// (1..7) with Enter or its letter; MenuSelection and MenuRow follow it.
+int ReadMenuChoice();
 /// The text of item i (1..7), exactly 30 characters.
 const std::string& MenuText(int i);

@@ -1,0 +1,12 @@
+#include <string>
+
+#include "door/startup.h"
+
+int main(int argc, char** argv) {
+  std::string args;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) args += ' ';
+    args += argv[i];
+  }
+  RunDoor(args);
+}

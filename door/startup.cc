@@ -1,0 +1,134 @@
+#include "door/startup.h"
+
+#include <vector>
+
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/main_menu.h"
+#include "door/messaging.h"
+#include "door/screen_helpers.h"
+#include "doorio/doorio.h"
+#include "platform/dos.h"
+
+namespace {
+
+std::string Repeat(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const std::string Blanks12(12, ' ');
+const std::string DoubleBar = "\xCD";  // CP437 205
+const std::string SingleBar = "\xC4";  // CP437 196
+
+// Exactly 55 characters: the title, then our credit, padded with blanks.
+std::string TitleText() {
+  std::string t = "  Swapola v2.2  (C) 1990-2026 the Swapola developers";
+  t.resize(55, ' ');
+  return t;
+}
+
+// A failure before the door layer is up: the notice goes to the local screen
+// only, the modem is untouched.
+[[noreturn]] void StartFailure(const std::string& notice) {
+  EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+}  // namespace
+
+void RunDoor(const std::string& args) {
+  size_t start = args.find_first_not_of(' ');
+  std::string path = start == std::string::npos ? "" : args.substr(start);
+  const std::string missing = "Error!  Couldn't find the configuration file: " + path;
+  if (path.empty() || FileExists(path) == 0) StartFailure(missing);
+  std::vector<std::string> lines;
+  std::string err;
+  if (!DosReadLines(path, &lines, &err)) StartFailure(missing);
+  if (lines.size() < 6) {
+    StartFailure("Error!  The configuration file has fewer than six lines: " + path);
+  }
+  // The SysOp's first name keeps the blank that ends it.
+  const std::string& sysop = lines[3];
+  size_t blank = sysop.find(' ');
+  std::string sysopFirst = blank == std::string::npos ? "" : sysop.substr(0, blank + 1);
+  std::string sysopLast = blank == std::string::npos ? sysop : sysop.substr(blank + 1);
+  if (UpperAscii(lines[5]) == "DOORSYS") {
+    if (!ConvertDoorSys(lines[0], sysopFirst, sysopLast, lines[1], &err)) {
+      StartFailure("Error!  " + err);
+    }
+  }
+  if (!ReadDoorConfig(path, &err)) StartFailure("Error!  " + err);
+  DoorStart();
+
+  ResetMainMenu();
+  ResetSearch();
+  ResetDoorState();
+  ResetMessaging();
+  ShowIntro();
+  MailCheck();
+  MainMenu();
+}
+
+void ShowIntro() {
+  DoorCls();
+  DoorBlankLines(1);
+  DoorAnsi(HiBlue);
+  DoorPrint(Blanks12 + "\xC9" + Repeat(55, DoubleBar) + "\xBB" + DoorNewline());
+  DoorPrint(Blanks12 + "\xBA" + HiCyan + TitleText() + HiBlue + "\xBA" + DoorNewline());
+  DoorPrint(Blanks12 + "\xC8" + Repeat(55, DoubleBar) + "\xBC" + DoorNewline());
+  DoorBlankLines(2);
+  DoorAnsi(HiBlue);
+  const std::string top[] = {
+      "  Welcome, to the Nimbulon Trade Door.  This is a door which allows you  ",
+      "  to post items for sale, trade or browse through the list of items for  ",
+      "  sale or trade.                                                         ",
+  };
+  const std::string bottom[] = {
+      "  It also has the ability to leave a message to another user, which is   ",
+      "  for replying to another user about something he or she left for sale   ",
+      "  or trade.                                                              ",
+  };
+  DoorPrint("  \xC9" + Repeat(73, DoubleBar) + "\xBB" + DoorNewline());
+  for (const std::string& t : top) {
+    DoorPrint(std::string("  \xBA") + HiYellow + t + HiBlue + "\xBA" + DoorNewline());
+  }
+  DoorPrint(std::string("  \xBA") + HiCyan + "  " + Repeat(69, SingleBar) + HiBlue + "  \xBA" +
+            DoorNewline());
+  for (const std::string& t : bottom) {
+    DoorPrint(std::string("  \xBA") + HiYellow + t + HiBlue + "\xBA" + DoorNewline());
+  }
+  DoorPrint("  \xC8" + Repeat(73, DoubleBar) + "\xBC" + DoorNewline());
+  DoorBlankLines(3);
+  PressEnterToContinue();
+}
+
+void QuitToBbs() {
+  DoorCls();
+  DoorAnsi(HiYellow);
+  CenterLine("Thanks for using Swapola v2.20!");
+  DoorBlankLines(1);
+  DoorAnsi(HiBlue);
+  CenterLine("Written by the Swapola developers");
+  DoorBlankLines(1);
+  DoorAnsi(HiGreen);
+  CenterLine("Copyright (C) 1990-2026 the Swapola developers.  All rights reserved.");
+  DoorBlankLines(1);
+  DoorAnsi(HiWhite);
+  CenterLine("Ask your SysOp where to find updates of Swapola.");
+  CloseDataFiles();
+  int flag = 0;
+  std::string scratch = DataFilePath(ScratchFileName);
+  FileHasData(scratch, &flag);
+  std::string err;
+  if (flag == 1) DosDelete(scratch, &err);
+  ReturnToBbs();
+}

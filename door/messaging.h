@@ -9,3 +9,8 @@ void ResetMessaging();
 void LeaveMessage();
 /// The mail check between the introduction and the main menu.
 void MailCheck();
+/// The 77-column box of the message in MessageBuffer.
+void ShowMailbox();
+/// The editor's listing: the four header lines, then the ten message lines.
+void ShowMessageHeader();
+void ShowMessageBody();

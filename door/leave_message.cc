@@ -1,0 +1,267 @@
+#include <array>
+#include <string>
+
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/messaging.h"
+#include "door/screen_helpers.h"
+#include "doorio/doorio.h"
+#include "platform/clock.h"
+
+int LineCounter = 1;
+
+namespace {
+
+// The message being written, for the rest of this editing.
+std::string Addressee;
+std::string Subject;
+std::array<std::string, 10> MessageLines;
+
+std::string LineLabel(int n) { return (n < 10 ? "   " : "  ") + std::to_string(n) + ": "; }
+
+void EntryPhase() {
+  while (true) {
+    int n = LineCounter;
+    DoorAnsi(HiWhite);
+    DoorPrint(LineLabel(n));
+    DoorAnsi(HiCyan);
+    std::string text;
+    InputLine(&text, 70);
+    MessageLines[static_cast<size_t>(n - 1)] = text;
+    if (text.empty()) break;
+    LineCounter = n + 1;
+    if (LineCounter == 11) break;
+  }
+  ShowMessageHeader();
+  ShowMessageBody();
+}
+
+std::string Bracketed(const char* letter, const char* rest) {
+  return std::string(Green) + "[" + HiYellow + letter + Green + "]" + HiYellow + rest;
+}
+
+// The accepted command key in upper case (A, C, D, E, L, S); others wait on.
+int CommandKey() {
+  while (true) {
+    int key = DoorGetKey();
+    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    switch (key) {
+      case 'A':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'L':
+      case 'S':
+        return key;
+      default:
+        break;
+    }
+  }
+}
+
+void FlashWord(const std::string& word) {
+  DoorPrint(word);
+  ClockPause(1);
+  DoorBackspace(static_cast<int>(word.size()));
+}
+
+// Asks for a line number on row 19 until it is 1..10 (true) or empty (false).
+bool ChooseLine(const std::string& question, int* k, std::string* typed) {
+  while (true) {
+    // Counted afresh on every asking, so that wrong answers do not scroll the
+    // console's window away from the caller's screen.
+    WindowLine = 1;
+    GotoXY(19, 1);
+    DoorPrint(HiYellow + question);
+    DoorBackspace(2);
+    std::string in;
+    InputLine(&in, 2);
+    if (in.empty()) {
+      GotoXY(19, 1);
+      ClearToEol();
+      return false;
+    }
+    long value = RoundHalfEven(ReadNumber(in));
+    if (value >= 1 && value <= 10) {
+      *k = static_cast<int>(value);
+      *typed = in;
+      return true;
+    }
+  }
+}
+
+void ShowChosenLine(int k, const std::string& typed) {
+  GotoXY(19, 1);
+  ClearToEol();
+  DoorPrint(std::string(Cyan) + typed + HiBlue + ": " + HiCyan +
+            MessageLines[static_cast<size_t>(k - 1)]);
+}
+
+void ClearRows(int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    GotoXY(row, 1);
+    ClearToEol();
+  }
+}
+
+std::string ShortPad(int k) { return k < 10 ? "   " : "  "; }
+
+void DeleteDialog() {
+  WindowLine = 1;
+  int k = 0;
+  std::string typed;
+  if (!ChooseLine("Which line do you wish to Delete:   ", &k, &typed)) return;
+  ShowChosenLine(k, typed);
+  GotoXY(20, 1);
+  DoorPrint(std::string(Cyan) + "Is this the line you wish to delete (Y/N): ");
+  std::string answer;
+  InputLine(&answer, 1);
+  ClearRows(19, 20);
+  if (answer == "Y" || answer == "y") {
+    // Deleting only empties the line; the lines below keep their numbers.
+    MessageLines[static_cast<size_t>(k - 1)].clear();
+    GotoXY(k + 5, 1);
+    ClearToEol();
+    DoorPrint(std::string(HiWhite) + ShortPad(k) + typed + ":");
+  }
+}
+
+void EditDialog() {
+  WindowLine = 1;
+  int k = 0;
+  std::string typed;
+  if (!ChooseLine("Which line do you wish to Edit:   ", &k, &typed)) return;
+  ShowChosenLine(k, typed);
+  GotoXY(20, 1);
+  DoorPrint(std::string(HiCyan) + "Type in the new line or press Enter to keep it as is. ");
+  GotoXY(21, 1);
+  DoorPrint(std::string(Cyan) + typed + HiBlue + ": ");
+  std::string text;
+  InputLine(&text, 70);
+  ClearRows(19, 21);
+  if (text.empty()) return;
+  MessageLines[static_cast<size_t>(k - 1)] = text;
+  GotoXY(k + 5, 1);
+  ClearToEol();
+  DoorPrint(std::string(HiWhite) + ShortPad(k) + typed + ": " + HiCyan + text);
+}
+
+void SaveMessage() {
+  std::string err;
+  if (!DataFileOpen(&MessageFile, MessageFileName, MessageRecordSize, &err)) {
+    FileFailureNotice(err);
+    return;
+  }
+  BlankMessage(&MessageBuffer);
+  SetField(MessageBuffer.MsgDate, ClockDate());
+  SetField(MessageBuffer.MsgFrom, CallerName());
+  SetField(MessageBuffer.MsgTo, Addressee);
+  SetField(MessageBuffer.MsgSubject, Subject);
+  for (size_t i = 0; i < MessageLines.size(); ++i) {
+    SetField(MessageBuffer.MsgLine[i], MessageLines[i]);
+  }
+  int recordNo = 0;
+  if (!DataFileAppend(&MessageFile, &MessageBuffer, &recordNo, &err)) {
+    FileFailureNotice(err);
+    return;
+  }
+  DataFileClose(&MessageFile);
+}
+
+// The command prompt and its commands, until Abort or Save.
+void CommandLoop() {
+  while (true) {
+    DoorBlankLines(2);
+    GotoXY(18, 1);
+    DoorPrint(Bracketed("A", "bort, ") + Bracketed("D", "elete Line, ") +
+              Bracketed("E", "dit Line, ") + Bracketed("L", "ist Message, ") +
+              Bracketed("S", "ave : "));
+    switch (CommandKey()) {
+      case 'A':
+        FlashWord("Aborted!");
+        return;
+      case 'C':
+        FlashWord("Continue...");
+        // With all ten lines typed there is nothing left to read.
+        if (LineCounter <= 10) EntryPhase();
+        break;
+      case 'D':
+        FlashWord("Delete Line");
+        DeleteDialog();
+        break;
+      case 'E':
+        FlashWord("Edit Line");
+        EditDialog();
+        break;
+      case 'L':
+        FlashWord("List Message");
+        ShowMessageHeader();
+        ShowMessageBody();
+        break;
+      default:
+        FlashWord("Saving!");
+        SaveMessage();
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+void ResetMessaging() {
+  LineCounter = 1;
+  Addressee.clear();
+  Subject.clear();
+  for (std::string& line : MessageLines) line.clear();
+}
+
+void ShowMessageHeader() {
+  DoorCls();
+  DoorPrint(std::string(HiYellow) + "Date: " + HiCyan + ClockDate() + DoorNewline());
+  DoorPrint(std::string(HiYellow) + "From: " + HiCyan + CallerName() + DoorNewline());
+  DoorPrint(std::string(HiYellow) + "  To: " + HiCyan + Addressee + DoorNewline());
+  DoorPrint(std::string(HiYellow) + "Subj: " + HiCyan + Subject + DoorNewline());
+  DoorBlankLines(1);
+}
+
+void ShowMessageBody() {
+  for (int k = 1; k <= 10; ++k) {
+    DoorPrint(std::string(HiWhite) + LineLabel(k) + HiCyan +
+              MessageLines[static_cast<size_t>(k - 1)] + DoorNewline());
+  }
+  DoorBlankLines(1);
+}
+
+void LeaveMessage() {
+  DoorCls();
+  DoorBlankLines(1);
+  DoorAnsi(HiYellow);
+  // The line end belongs to the centred text: 71 characters, 4 blanks before.
+  CenterLine("Enter a message: Maximum 10 lines, to abort, press ENTER immediately." +
+             DoorNewline());
+  DoorBlankLines(1);
+  DoorPrint(std::string(HiGreen) + "Date: " + HiCyan + ClockDate() + DoorNewline());
+  DoorPrint(std::string(HiGreen) + "From: " + HiCyan + CallerName() + DoorNewline());
+  DoorPrint(std::string(HiGreen) + "  To: ");
+  DoorAnsi(HiCyan);
+  Addressee.clear();
+  InputLine(&Addressee, 35);
+  if (Addressee.empty()) return;
+  DoorPrint(std::string(HiGreen) + "Subj: ");
+  DoorAnsi(HiCyan);
+  Subject.clear();
+  InputLine(&Subject, 50);
+  if (Subject.empty()) {
+    DoorCls();
+    DoorBlankLines(6);
+    DoorPrint(std::string(HiYellow) + "                           You must enter a subject!" +
+              DoorNewline());
+    DoorBlankLines(6);
+    PressEnterToContinue();
+    return;
+  }
+  DoorBlankLines(1);
+  for (std::string& line : MessageLines) line.clear();
+  EntryPhase();
+  CommandLoop();
+}

@@ -1,0 +1,136 @@
+#include "doorio/gateway.h"
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "doorio/colors.h"
+#include "doorio/drop_files.h"
+#include "doorio/input.h"
+#include "doorio/output.h"
+#include "doorio/sysop_keys.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/fossil.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+int16_t PortNumber = 0;
+
+namespace {
+
+void ClearWholeLocalScreen() {
+  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
+  ScreenClearWindow(&ConsoleScreen);
+}
+
+// Before the driver's 04h nobody has opened the console terminal: take the one
+// FOSSIL_CONSOLE names for the notice. The default console (the terminal on
+// standard input and output) may be the caller's line, so it is not guessed.
+void OpenNoticeConsole() {
+  if (TerminalIsOpen()) return;
+  std::string path = DosGetEnv("FOSSIL_CONSOLE");
+  if (path.empty() || path == "none") return;
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return;
+  std::string err;
+  if (!TerminalOpen(fd, true, &err)) DosClose(fd);
+}
+
+void ShowLocalScreen() {
+  FossilFlush();
+  if (TerminalIsOpen()) TerminalShow();
+}
+
+[[noreturn]] void ExitDoor(int status) {
+  ShowLocalScreen();
+  TerminalClose();
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+}  // namespace
+
+void ResetGateway() { PortNumber = 0; }
+
+uint16_t DoorFossil(int function, int argument) {
+  return FossilCall(function, argument, PortNumber);
+}
+
+void SetPortFromText(const std::string& comPort) {
+  // Exact and case-sensitive: "COM1:" or "com1" leave the port as it was.
+  if (comPort == "COM0") PortNumber = -1;
+  if (comPort == "COM1") PortNumber = 0;
+  if (comPort == "COM2") PortNumber = 1;
+  if (comPort == "COM3") PortNumber = 2;
+  if (comPort == "COM4") PortNumber = 3;
+}
+
+int IsLocal() { return ComPortText == "COM0" ? 1 : 0; }
+
+void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
+                        bool clearAfter, int status) {
+  OpenNoticeConsole();
+  ClearWholeLocalScreen();
+  ScreenGotoXY(&ConsoleScreen, row, col);
+  ScreenWrite(&ConsoleScreen, text);
+  ShowLocalScreen();
+  if (!TerminalIsOpen()) {
+    std::string plain;
+    for (char c : text) {
+      if (c != '\r') plain.push_back(c);
+    }
+    if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
+    std::fputs(plain.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  ClockPause(pauseSeconds);
+  if (clearAfter) ClearWholeLocalScreen();
+  ExitDoor(status);
+}
+
+void DoorStart() {
+  ClearWholeLocalScreen();
+  ReadDorinfo();
+  ClockStart = RoundedMinuteOfDay();
+  if (DoorFossil(FossilInit, 0) != FossilSignature) {
+    EndWithLocalNotice(
+        "\r\n\r\n                                ATTENTION!\r\n\r\n"
+        "  There is no fossil driver present, or you may not have set it up properly.\r\n"
+        "  This program requires a Fossil driver (ie: X00.SYS) to run.\r\n"
+        "  Install one per instructions provided with Fossil driver and reboot.\r\n\r\n",
+        1, 1, 0, false, ExitNoDriver);
+  }
+  CheckCarrier();
+  DrawStatusLine();
+  DoorCls();
+}
+
+void CheckCarrier() {
+  if (IsLocal()) return;
+  if ((DoorFossil(FossilStatus, 0) & FossilCarrier) != 0) return;
+  CarrierLost();
+}
+
+void CarrierLost() {
+  // The caller is gone: nothing more is sent, the driver is left as it is.
+  EndWithLocalNotice("\r\n\r\n                    Carrier lost -- Returning to the BBS.\r\n", 1, 1,
+                     2, true, ExitCarrierLost);
+}
+
+void ReturnToBbs() {
+  DoorCls();
+  if (AnsiEnabled()) {
+    DoorPrint(std::string(HiBlue) + " Returning to " + HiYellow + BbsName() + HiBlue + " ....." +
+              Grey);
+  } else {
+    DoorPrint("Returning to " + BbsName() + " .....");
+  }
+  ClockPause(2);
+  DoorFossil(FossilDeinit, 0);
+  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
+  ScreenSetColor(&ConsoleScreen, 7, 0);
+  ScreenClearWindow(&ConsoleScreen);
+  ExitDoor(ExitOrderly);
+}

@@ -27,6 +27,8 @@ void EmulatorCursor(const Emulator& e, int* row, int* col);
 /// Colour of a cell (1-based): PC colour numbers 0-15 foreground, 0-7
 /// background (bold maps to the bright colours), -1 when default.
 void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg);
+/// Finds `text` (UTF-8) on one row: true with its 1-based row and column.
+bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col);
 
 /// A temporary directory, entered on creation, removed with all its files.
 struct TempDir {
@@ -46,10 +48,12 @@ struct Visit {
   std::string callerLast = "SMITH";
   std::string comPort = "COM1";  ///< "COM0" is a local visit
   std::string baud = "2400 BAUD,N,8,1";
-  std::string graphics = "1";    ///< "1" ANSI
+  std::string graphics = "1";  ///< "1" ANSI
   std::string minutes = "60";
   std::string bbsName = "Nimbulon BBS";
   std::string sysopName = "Sam Sysop";
+  std::string city = "Boston, MA";
+  std::string security = "100";
 };
 /// Writes swapola.cfg and DORINFO1.DEF for `v` into directory `dir`.
 void WriteDoorSetup(const std::string& dir, const Visit& v);
@@ -60,15 +64,22 @@ std::string Utf8(const std::string& cp437);
 /// (in a pty; `caller*` unused).
 struct Program {
   pid_t pid = -1;
-  int callerIn = -1;    ///< write: the caller's keys
-  int callerOut = -1;   ///< read: what the caller is sent
-  int consoleFd = -1;   ///< pty master of the console (or of swsysop)
+  int callerIn = -1;         ///< write: the caller's keys
+  int callerOut = -1;        ///< read: what the caller is sent
+  int consoleFd = -1;        ///< pty master of the console (or of swsysop)
   std::string callerBytes;   ///< every byte the caller received
   std::string consoleBytes;  ///< every byte the console received
   Emulator caller;           ///< the caller's screen (CP437 in)
   Emulator console;          ///< the console's screen (UTF-8 in)
   int exitStatus = -1;       ///< once ended: exit code, or 128 + signal
+  int errOut = -1;           ///< read: the program's standard error
+  std::string errBytes;      ///< everything it wrote there (sanitizer reports)
+  int consoleSlave = -1;     ///< kept open so the console never hangs up by itself
 };
+
+/// Environment entries that run a program under libfaketime with the clock
+/// `spec` (as faketime -f takes it: "+0 x60" runs time 60 times as fast).
+std::vector<std::string> FakeTimeEnv(const std::string& spec);
 
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
 /// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
@@ -89,5 +100,6 @@ bool WaitCaller(Program* p, const std::string& text, int ms = 5000);
 bool WaitConsole(Program* p, const std::string& text, int ms = 5000);
 /// Pumps until the program ends; false after `ms` (the program is then killed).
 bool WaitExit(Program* p, int ms = 10000);
-/// Kills a program that is still running and closes every descriptor.
+/// Kills a program that is still running, closes every descriptor and frees
+/// both emulators (read the screens before).
 void Stop(Program* p);

@@ -1,0 +1,547 @@
+#include "tests/harness/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+constexpr int Rows = 25;
+constexpr int Cols = 80;
+
+// CP437 as Unicode, kept here on its own so that the tests do not read the
+// screens through the code they test.
+constexpr char32_t LowGlyphs[32] = {
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
+constexpr char32_t HighGlyphs[128] = {
+    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
+    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
+    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
+    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
+    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
+    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
+    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
+    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
+    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
+    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
+    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
+    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
+    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
+    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
+    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
+
+void AppendUtf8(std::string* out, char32_t u) {
+  if (u < 0x80) {
+    *out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    *out += static_cast<char>(0xC0 | (u >> 6));
+    *out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    *out += static_cast<char>(0xE0 | (u >> 12));
+    *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | (u >> 18));
+    *out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+// Control codes a terminal acts on; every other code below 32 shows its glyph.
+bool ActsOn(unsigned char c) {
+  return c == 0 || c == 7 || c == 8 || c == 9 || c == 10 || c == 12 || c == 13 || c == 27;
+}
+
+// ANSI colour index 0-7 (red = 1) to the PC's order (blue = 1).
+constexpr int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int PcColor(const VTermColor& c, bool bold, bool isFg) {
+  if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (!VTERM_COLOR_IS_INDEXED(&c)) return -1;
+  int idx = c.indexed.idx;
+  if (idx >= 16) return -1;
+  int pc = PcOfAnsi[idx & 7] + (idx >= 8 ? 8 : 0);
+  if (isFg && bold && pc < 8) pc += 8;
+  return pc;
+}
+
+long long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void CloseFd(int* fd) {
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
+}
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The test's environment with `extra` entries replacing those of the same name.
+std::vector<std::string> MergeEnv(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& x : extra) {
+      if (x.substr(0, x.find('=')) == name) replaced = true;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  for (const std::string& x : extra) env.push_back(x);
+  return env;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& v) {
+  std::vector<char*> out;
+  for (std::string& s : v) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+void Reap(Program* p, bool block) {
+  if (p->pid <= 0 || p->exitStatus >= 0) return;
+  int status = 0;
+  pid_t r = waitpid(p->pid, &status, block ? 0 : WNOHANG);
+  if (r != p->pid) return;
+  p->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reads what is waiting on `*fd` into `bytes` (and the emulator); closes the
+// descriptor at end of file. True when anything was read.
+bool Drain(int* fd, std::string* bytes, Emulator* e, bool isPty) {
+  bool any = false;
+  char buf[4096];
+  while (*fd >= 0) {
+    ssize_t n = read(*fd, buf, sizeof buf);
+    if (n > 0) {
+      std::string chunk(buf, static_cast<size_t>(n));
+      *bytes += chunk;
+      if (e != nullptr) EmulatorFeed(e, chunk);
+      any = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    // A pty master reads EIO once no slave is open; it stays open for Stop.
+    if (!isPty) CloseFd(fd);
+    break;
+  }
+  return any;
+}
+
+bool WaitText(Program* p, const Emulator& e, const std::string& text, int ms) {
+  long long deadline = NowMs() + ms;
+  while (true) {
+    if (EmulatorText(e).find(text) != std::string::npos) return true;
+    if (NowMs() >= deadline) return false;
+    bool ended = p->exitStatus >= 0;
+    Pump(p, 20);
+    if (ended) return EmulatorText(e).find(text) != std::string::npos;
+  }
+}
+
+}  // namespace
+
+void EmulatorOpen(Emulator* e, bool cp437) {
+  EmulatorClose(e);
+  VTerm* vt = vterm_new(Rows, Cols);
+  vterm_set_utf8(vt, 1);
+  VTermState* state = vterm_obtain_state(vt);
+  vterm_state_set_bold_highbright(state, 0);  // bold is read back as +8 below
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  e->vt = vt;
+  e->screen = screen;
+  e->cp437 = cp437;
+}
+
+void EmulatorClose(Emulator* e) {
+  if (e->vt != nullptr) vterm_free(static_cast<VTerm*>(e->vt));
+  e->vt = nullptr;
+  e->screen = nullptr;
+}
+
+void EmulatorFeed(Emulator* e, const std::string& bytes) {
+  if (e->vt == nullptr) return;
+  std::string in;
+  if (e->cp437) {
+    for (unsigned char c : bytes) {
+      if (c == 12) {
+        in += "\x1b[2J\x1b[H";  // a BBS terminal clears and homes on a form feed
+      } else if (c >= 0x80) {
+        AppendUtf8(&in, HighGlyphs[c - 0x80]);
+      } else if (c < 32 && !ActsOn(c)) {
+        AppendUtf8(&in, LowGlyphs[c]);
+      } else {
+        in += static_cast<char>(c);
+      }
+    }
+  } else {
+    in = bytes;
+  }
+  VTerm* vt = static_cast<VTerm*>(e->vt);
+  vterm_input_write(vt, in.data(), in.size());
+  // Answers to status requests: nobody reads them.
+  char sink[256];
+  while (vterm_output_read(vt, sink, sizeof sink) > 0) {
+  }
+}
+
+std::string EmulatorRow(const Emulator& e, int row) {
+  std::string out;
+  if (e.screen == nullptr || row < 1 || row > Rows) return std::string(Cols, ' ');
+  const VTermScreen* screen = static_cast<const VTermScreen*>(e.screen);
+  for (int col = 0; col < Cols; ++col) {
+    VTermScreenCell cell{};
+    VTermPos pos{row - 1, col};
+    vterm_screen_get_cell(screen, pos, &cell);
+    if (cell.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8(&out, cell.chars[i]);
+    }
+    if (cell.width > 1) col += cell.width - 1;
+  }
+  return out;
+}
+
+std::string EmulatorText(const Emulator& e) {
+  std::string out;
+  for (int row = 1; row <= Rows; ++row) {
+    if (row > 1) out += '\n';
+    out += EmulatorRow(e, row);
+  }
+  return out;
+}
+
+void EmulatorCursor(const Emulator& e, int* row, int* col) {
+  *row = 0;
+  *col = 0;
+  if (e.vt == nullptr) return;
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(static_cast<VTerm*>(e.vt)), &pos);
+  *row = pos.row + 1;
+  *col = pos.col + 1;
+}
+
+void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg) {
+  *fg = -1;
+  *bg = -1;
+  if (e.screen == nullptr || row < 1 || row > Rows || col < 1 || col > Cols) return;
+  VTermScreenCell cell{};
+  VTermPos pos{row - 1, col - 1};
+  vterm_screen_get_cell(static_cast<const VTermScreen*>(e.screen), pos, &cell);
+  *fg = PcColor(cell.fg, cell.attrs.bold != 0, true);
+  *bg = PcColor(cell.bg, false, false);
+}
+
+bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col) {
+  for (int r = 1; r <= Rows; ++r) {
+    std::string line = EmulatorRow(e, r);
+    size_t at = line.find(text);
+    if (at == std::string::npos) continue;
+    int c = 1;
+    for (size_t i = 0; i < at; ++i) {
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++c;
+    }
+    *row = r;
+    *col = c;
+    return true;
+  }
+  return false;
+}
+
+void TempDirMake(TempDir* d) {
+  char pattern[] = "/tmp/swapola-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  d->path = made != nullptr ? made : "";
+  std::error_code ec;
+  d->oldCwd = std::filesystem::current_path(ec).string();
+  if (!d->path.empty() && chdir(d->path.c_str()) != 0) d->path.clear();
+}
+
+void TempDirRemove(TempDir* d) {
+  if (!d->oldCwd.empty() && chdir(d->oldCwd.c_str()) != 0) {
+    // Nothing to go back to; the directory is removed all the same.
+  }
+  std::error_code ec;
+  if (!d->path.empty()) std::filesystem::remove_all(d->path, ec);
+  d->path.clear();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "";
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool FileThere(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+void WriteDoorSetup(const std::string& dir, const Visit& v) {
+  size_t blank = v.sysopName.find(' ');
+  std::string sysopFirst = blank == std::string::npos ? "" : v.sysopName.substr(0, blank);
+  std::string sysopLast = blank == std::string::npos ? v.sysopName : v.sysopName.substr(blank + 1);
+  std::string cfg;
+  for (const std::string& line :
+       {dir, v.bbsName, std::string(), v.sysopName, std::string(), std::string("DORINFO")}) {
+    cfg += line + "\r\n";
+  }
+  WriteFile(dir + "/swapola.cfg", cfg);
+  std::string def;
+  for (const std::string& line :
+       {v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, std::string("0"), v.callerFirst,
+        v.callerLast, v.city, v.graphics, v.security, v.minutes}) {
+    def += line + "\r\n";
+  }
+  WriteFile(dir + "/DORINFO1.DEF", def);
+}
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c >= 0x80) {
+      AppendUtf8(&out, HighGlyphs[c - 0x80]);
+    } else if (c >= 1 && c < 32) {
+      AppendUtf8(&out, LowGlyphs[c]);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> FakeTimeEnv(const std::string& spec) {
+  std::string lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                                "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (FileThere(candidate)) {
+      lib = candidate;
+      break;
+    }
+  }
+  // The sanitizer runtime insists on coming first among the loaded libraries.
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* old = getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
+    asan += std::string(":") + old;
+  }
+  return {"LD_PRELOAD=" + lib, "FAKETIME=" + spec, "FAKETIME_NO_CACHE=1", asan};
+}
+
+void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) return;
+  if (pipe2(err, O_CLOEXEC) != 0) return;
+  winsize ws{};
+  ws.ws_row = Rows;
+  ws.ws_col = Cols;
+  int master = -1, slave = -1;
+  char name[256] = {};
+  if (openpty(&master, &slave, name, nullptr, &ws) != 0) return;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+
+  std::vector<std::string> extra = {"TERM=xterm-256color", "FOSSIL_LINE=stdio",
+                                    std::string("FOSSIL_CONSOLE=") + name};
+  extra.insert(extra.end(), env.begin(), env.end());
+  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
+  std::vector<char*> argv = CStrings(argStrings);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(SWAPOLA_BIN, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  p->pid = pid;
+  p->callerIn = in[1];
+  p->callerOut = out[0];
+  p->errOut = err[0];
+  p->consoleFd = master;
+  p->consoleSlave = slave;
+  SetNonBlocking(p->callerIn);
+  SetNonBlocking(p->callerOut);
+  SetNonBlocking(p->errOut);
+  SetNonBlocking(p->consoleFd);
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
+}
+
+void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& env) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> extra = {"TERM=xterm-256color"};
+  extra.insert(extra.end(), env.begin(), env.end());
+  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = {"swsysop"};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv = CStrings(argStrings);
+  winsize ws{};
+  ws.ws_row = Rows;
+  ws.ws_col = Cols;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid < 0) return;
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(SWSYSOP_BIN, argv.data(), envp.data());
+    _exit(127);
+  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  SetNonBlocking(master);
+  p->pid = pid;
+  p->consoleFd = master;
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
+}
+
+namespace {
+
+void SendAll(Program* p, int* fd, const std::string& bytes) {
+  size_t done = 0;
+  long long deadline = NowMs() + 5000;
+  while (*fd >= 0 && done < bytes.size() && NowMs() < deadline) {
+    ssize_t n = write(*fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      Pump(p, 10);  // the program may be waiting for us to read its output
+    } else {
+      return;  // the program has gone
+    }
+  }
+}
+
+}  // namespace
+
+void SendCaller(Program* p, const std::string& bytes) { SendAll(p, &p->callerIn, bytes); }
+
+void SendConsole(Program* p, const std::string& bytes) { SendAll(p, &p->consoleFd, bytes); }
+
+void HangUp(Program* p) { CloseFd(&p->callerIn); }
+
+void Pump(Program* p, int ms) {
+  long long deadline = NowMs() + ms;
+  while (true) {
+    Reap(p, false);
+    bool ended = p->exitStatus >= 0 || p->pid <= 0;
+    pollfd fds[3];
+    int n = 0;
+    for (int fd : {p->callerOut, p->consoleFd, p->errOut}) {
+      if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
+    }
+    long long left = deadline - NowMs();
+    if (left < 0) left = 0;
+    int wait = ended ? 0 : static_cast<int>(left < 20 ? left : 20);
+    if (n > 0) {
+      poll(fds, static_cast<nfds_t>(n), wait);
+    } else if (wait > 0) {
+      usleep(static_cast<useconds_t>(wait) * 1000);
+    }
+    bool any = Drain(&p->callerOut, &p->callerBytes, &p->caller, false);
+    any = Drain(&p->consoleFd, &p->consoleBytes, &p->console, true) || any;
+    any = Drain(&p->errOut, &p->errBytes, nullptr, false) || any;
+    if (ended && !any) return;
+    if (NowMs() >= deadline) return;
+  }
+}
+
+bool WaitCaller(Program* p, const std::string& text, int ms) {
+  return WaitText(p, p->caller, text, ms);
+}
+
+bool WaitConsole(Program* p, const std::string& text, int ms) {
+  return WaitText(p, p->console, text, ms);
+}
+
+bool WaitExit(Program* p, int ms) {
+  long long deadline = NowMs() + ms;
+  while (p->pid > 0 && p->exitStatus < 0 && NowMs() < deadline) Pump(p, 20);
+  if (p->pid > 0 && p->exitStatus < 0) {
+    kill(-p->pid, SIGKILL);
+    kill(p->pid, SIGKILL);
+    Reap(p, true);
+    Pump(p, 0);
+    return false;
+  }
+  Pump(p, 0);
+  return p->pid > 0;
+}
+
+void Stop(Program* p) {
+  if (p->pid > 0 && p->exitStatus < 0) {
+    Reap(p, false);
+    if (p->exitStatus < 0) {
+      kill(-p->pid, SIGKILL);
+      kill(p->pid, SIGKILL);
+      Reap(p, true);
+    }
+  }
+  CloseFd(&p->callerIn);
+  CloseFd(&p->callerOut);
+  CloseFd(&p->errOut);
+  CloseFd(&p->consoleFd);
+  CloseFd(&p->consoleSlave);
+  EmulatorClose(&p->caller);
+  EmulatorClose(&p->console);
+}

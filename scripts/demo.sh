@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the door and runs it on a ready demo directory as a local visit, in
-# this terminal: you are both the caller and the SysOp.
+# this terminal: you are both the caller and the SysOp. The ads and messages
+# of demo/*.txt are made into data files on the first run; later runs keep what
+# was posted and erased (remove demo/run to start afresh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/demo
@@ -9,11 +11,38 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j"$(nproc)" --target swapola swsysop >/dev/null
 
+# Fixed-width records, blank-padded and cut, from "|"-separated text lines.
+# Arguments: the field widths; a width given as N*W stands for N fields of W.
+make_records() {
+  local widths=() w
+  for w in "$@"; do
+    if [[ $w == *'*'* ]]; then
+      for ((i = 0; i < ${w%%\**}; i++)); do widths+=("${w##*\*}"); done
+    else
+      widths+=("$w")
+    fi
+  done
+  local line fields
+  while IFS= read -r line || [ -n "$line" ]; do
+    [[ -z $line || $line == '#'* ]] && continue
+    IFS='|' read -r -a fields <<<"$line"
+    for i in "${!widths[@]}"; do
+      printf "%-${widths[i]}.${widths[i]}s" "${fields[i]:-}"
+    done
+  done
+}
+
 run=demo/run
 mkdir -p "$run"
-cp -n demo/Swapola.Dat demo/Swapola.Msg "$run"/ 2>/dev/null || true
+# Names as DOS matches them: a data file of any letter case is kept.
+if ! ls "$run" | grep -qix 'swapola.dat'; then
+  make_records 35 10 58 '4*66' <demo/items.txt >"$run/Swapola.Dat"
+fi
+if ! ls "$run" | grep -qix 'swapola.msg'; then
+  make_records 10 35 35 50 '10*70' <demo/messages.txt >"$run/Swapola.Msg"
+fi
 # The configuration names the drop-file directory by absolute path.
-printf '%s\r\n' "$PWD/$run" "Demo BBS" "" "Sam Sysop" "" "DORINFO" > "$run/swapola.cfg"
+printf '%s\r\n' "$PWD/$run" "Demo BBS" "" "Sam Sysop" "" "DORINFO" >"$run/swapola.cfg"
 cp demo/DORINFO1.DEF "$run/DORINFO1.DEF"
 cd "$run"
 exec "../../$build/door/swapola" swapola.cfg

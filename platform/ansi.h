@@ -6,11 +6,12 @@
 
 /// Parser state and the interpreter's own attribute and saved cursor.
 struct AnsiState {
-  int state = 0;          ///< 0 text, 1 after ESC, 2 inside ESC [
-  int params[16] = {};    ///< parameters seen so far, each capped
+  int state = 0;        ///< 0 text, 1 after ESC, 2 inside ESC [
+  int params[16] = {};  ///< parameters seen so far, each capped
   int paramCount = 0;
-  bool paramStarted = false;
-  unsigned char attr = 0x07;  ///< attribute of the text the interpreter writes
+  bool paramStarted = false;       ///< the current parameter has digits
+  bool tooMany = false;            ///< more than 16 parameters: the rest are ignored
+  unsigned char attr = 0x07;       ///< attribute of the text the interpreter writes
   int savedRow = 0, savedCol = 0;  ///< ESC[s position, 0-based
 };
 

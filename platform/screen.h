@@ -21,8 +21,13 @@ struct Screen {
   Cell cells[ScreenRows][ScreenCols];
   int cursorRow = 0;  ///< 0-based, absolute
   int cursorCol = 0;  ///< 0-based, absolute
-  int winTop = 0, winLeft = 0, winBottom = ScreenRows - 1, winRight = ScreenCols - 1;  ///< 0-based, inclusive
-  unsigned char attr = 0x07;  ///< colour used by the screen's own writes and clears
+  int winTop = 0, winLeft = 0, winBottom = ScreenRows - 1,
+      winRight = ScreenCols - 1;  ///< 0-based, inclusive
+  unsigned char attr = 0x07;      ///< colour used by the screen's own writes and clears
+  /// Set by ScreenWrite when a character filled the window's last column: the
+  /// cursor stays on it and the next character goes to the next row (a line end
+  /// written there moves down only once). Anything that moves the cursor clears it.
+  bool wrapPending = false;
 };
 
 /// The console's screen, shown on the console terminal (platform owns it).

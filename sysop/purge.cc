@@ -1,0 +1,146 @@
+#include "sysop/purge.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+#include "sysop/day_number.h"
+#include "sysop/frame.h"
+
+namespace {
+
+// Unattended output: a screen line, or a plain text line when there is no
+// terminal. A progress line that would repeat the one before is not written
+// again in plain text: on the screen it overwrites itself invisibly.
+std::string LastPlainLine;
+
+void UnattendedLine(int row, const std::string& text) {
+  if (PlainOutput) {
+    if (row == 2 && text == LastPlainLine) return;
+    LastPlainLine = row == 2 ? text : "";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    return;
+  }
+  if (row > 0) ScreenGotoXY(&ConsoleScreen, row, 1);
+  WriteLine(text);
+  if (row == 2) TerminalShow();
+}
+
+void RunPurge(const PurgeRule& rule, bool unattended, const std::string& headline) {
+  if (unattended) {
+    LastPlainLine.clear();
+    SetColor(15, 0);
+    UnattendedLine(1, headline);
+  }
+  std::string err;
+  if (!PurgeItems(rule, unattended, &err)) FileFailure(err);
+  if (unattended) {
+    UnattendedLine(0, "Done!  No problems to report...");
+    UnattendedLine(0, "");
+  }
+}
+
+}  // namespace
+
+bool PurgeKeeps(const PurgeRule& rule, const ItemRecord& ad) {
+  std::string entered = FieldText(ad.DateEntered);
+  if (!rule.byDays) return DateIsLater(entered, rule.date);
+  long long age = static_cast<long long>(rule.today) - DayNumber(entered);
+  return age < rule.days;
+}
+
+std::string ProgressText(int recordNo, int count) {
+  // Halves go to the even neighbour: 12.5 shows as 12, 37.5 as 38.
+  long percent = count > 0 ? RoundHalfEven(recordNo * 100.0 / count) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%3ld%% done", percent);
+  return text;
+}
+
+bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err) {
+  std::string itemPath = DataFilePath(ItemFileName);
+  std::string leftover = DataFilePath(PurgeFileName);
+  if (!DosFileExists(itemPath)) {
+    *err = itemPath + ": No such file or directory";
+    return false;
+  }
+  // An interrupted purge of an older version left the ads there; they are
+  // the SysOp's to sort out by hand, so nothing is touched.
+  if (DosFileExists(leftover)) {
+    *err = leftover + ": left over from an interrupted purge; check it and remove it by hand";
+    return false;
+  }
+  DataFileRewrite w;
+  if (!RewriteBegin(&w, ItemFileName, ItemRecordSize, err)) return false;
+  int count = DataFileCount(w.source);
+  for (int n = 1; n <= count; ++n) {
+    if (unattended) UnattendedLine(2, ProgressText(n, count));
+    ItemRecord ad;
+    if (!DataFileRead(w.source, n, &ad, err)) {
+      RewriteAbort(&w);
+      return false;
+    }
+    if (PurgeKeeps(rule, ad) && !RewriteAdd(&w, &ad, err)) {
+      RewriteAbort(&w);
+      return false;
+    }
+  }
+  // The new item file replaces the old one in one step; no temporary file of
+  // the old ads is left behind.
+  return RewriteCommit(&w, nullptr, err);
+}
+
+void PurgeByDate(const std::string& dateText, bool unattended) {
+  PurgeRule rule;
+  rule.date = dateText;
+  RunPurge(rule, unattended, "Purging messages older than : " + dateText);
+}
+
+void PurgeByDays(int days, bool unattended) {
+  PurgeRule rule;
+  rule.byDays = true;
+  rule.days = days;
+  rule.today = DayNumber(ClockDate());
+  RunPurge(rule, unattended, "Purging messages older than :" + NumberBetween(days) + "days old.");
+}
+
+void PurgeMenu() {
+  ClearScreen();
+  DataFile f;
+  std::string err;
+  if (!DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) FileFailure(err);
+  if (DataFileCount(f) < 1) {
+    EmptyFileNotice("There aren't any ads in the database to purge!", 20);
+    DataFileClose(&f);
+    return;
+  }
+  SetColor(15, 0);
+  WriteAt(3, 1, "1) Purge by date (MM-DD-YYYY)");
+  WriteLine("");
+  WriteAt(4, 1, "2) Purge by # days");
+  WriteLine("");
+  SetColor(14, 0);
+  WriteAt(6, 1, "Enter your choice: ");
+  int key = 0;
+  while (key != '1' && key != '2') key = WaitKey();
+  if (key == '1') {
+    ClearScreen();
+    SetColor(14, 0);
+    WriteAt(4, 1, "The Current Date is :" + ClockDate());
+    WriteLine("");
+    WriteAt(5, 1, "Enter the date to purge ads older than (MM-DD-YYYY): ");
+    std::string reply = ReadReply();
+    DataFileClose(&f);
+    if (!reply.empty()) PurgeByDate(reply, false);
+    return;
+  }
+  SetColor(14, 0);
+  WriteAt(4, 1, "Enter the number of days to keep in database (Enter quits): ");
+  int days = ReadNumber();
+  DataFileClose(&f);
+  if (days != 0) PurgeByDays(days, false);
+}

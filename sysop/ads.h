@@ -1,0 +1,12 @@
+#pragma once
+// The SysOp's work on the item file: listing every ad, erasing one by number.
+
+#include "common/records.h"
+
+/// Writes the 13-line box of ad `recordNo` from the cursor, ending with the
+/// continue prompt.
+void WriteAdBox(const ItemRecord& ad, int recordNo);
+/// Shows every ad in its box, one after another.
+void ListAds();
+/// Asks for a record number and, after "Y" or "y", removes that ad.
+void EraseAd();

@@ -1,0 +1,63 @@
+#pragma once
+// The SysOp program's frame: its command line, the title screen, the menu, the
+// way it writes to the screen and reads keys and replies, and its ways to end.
+
+#include <string>
+
+/// The highlighted menu row, 5-9 (owned by frame.cc). Kept between showings.
+extern int MenuRow;
+/// True when the program writes plain text lines instead of a screen (an
+/// unattended purge whose output is not a terminal). Owned by frame.cc.
+extern bool PlainOutput;
+/// Back to program start: row 5, screen output.
+void ResetFrame();
+
+/// What the command line asks for.
+enum class SysopMode { Menu, PurgeByDate, PurgeByDays };
+struct SysopCommand {
+  SysopMode mode = SysopMode::Menu;
+  std::string dateText;  ///< PurgeByDate: the last ten characters
+  double days = 0;       ///< PurgeByDays: the number read from the third character
+};
+/// Reads a command line (the arguments joined with single blanks).
+SysopCommand ParseCommandLine(const std::string& line);
+/// Runs the whole program for a command line; never returns.
+[[noreturn]] void SysopMain(const std::string& commandLine);
+
+/// Sets the current colour pair: foreground 0-15 on background 0-7.
+void SetColor(int fg, int bg);
+/// Blanks the screen in the current background; cursor to row 1, column 1.
+void ClearScreen();
+/// Writes text at the cursor without a line end. Every byte shows as its
+/// CP437 glyph, so stored fields cannot move the cursor.
+void WriteText(const std::string& text);
+/// Writes text at (row, col), 1-based, without a line end.
+void WriteAt(int row, int col, const std::string& text);
+/// Writes text, then moves to column 1 of the next row (scrolling at the bottom).
+void WriteLine(const std::string& text);
+/// A whole number written between texts: " 5 ", " 12 ", "-3 ".
+std::string NumberBetween(long n);
+
+/// Waits for a key: the character code, or 256 x scan code for an extended key.
+int WaitKey();
+/// Reads one echoed line at the cursor, ended by Enter; Backspace corrects.
+/// Afterwards the cursor is at column 1 of the next row.
+std::string ReadReply();
+/// Reads a whole number (16-bit signed) like ReadReply; an empty line gives 0.
+/// A reply without a number, or outside the range, is asked again.
+int ReadNumber();
+/// "Press Enter to continue;" at the cursor, or at (row, col), then a reply
+/// that is thrown away.
+void ContinuePrompt();
+void ContinuePrompt(int row, int col);
+/// The notice of a data file without records: `text` at row 11, column `col`
+/// in yellow on black, then the continue prompt at row 20, column 1.
+void EmptyFileNotice(const std::string& text, int col);
+/// Shows the menu and runs its entries until Escape ends the program.
+[[noreturn]] void SysopMenu();
+
+/// Ends the program after a file operation failed: the failure and the file
+/// are named, the exit status is 1.
+[[noreturn]] void FileFailure(const std::string& err);
+/// Ends the program: the terminal shown and restored, exit with `status`.
+[[noreturn]] void SysopEnd(int status);

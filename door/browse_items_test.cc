@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/main_menu.h"
+#include "doorio/doorio.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_fossil.h"
+#include "platform/screen.h"
+
+namespace {
+
+ItemRecord Item(const std::string& by, const std::string& date, const std::string& name,
+                const std::vector<std::string>& lines = {}) {
+  ItemRecord r;
+  BlankItem(&r);
+  SetField(r.EnteredBy, by);
+  SetField(r.DateEntered, date);
+  SetField(r.ItemName, name);
+  for (size_t i = 0; i < lines.size() && i < 4; ++i) SetField(r.Description[i], lines[i]);
+  return r;
+}
+
+void WriteItems(const std::vector<ItemRecord>& items) {
+  FILE* f = fopen(ItemFileName, "wb");
+  for (const ItemRecord& r : items) fwrite(&r, sizeof r, 1, f);
+  fclose(f);
+}
+
+// Visible characters of caller bytes: SGR and cursor sequences left out.
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) ++i;
+      continue;
+    }
+    out += bytes[i];
+  }
+  return out;
+}
+
+class BrowseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/browse_test_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    FakeFossilReset();
+    FakeClockReset();
+    ResetOutput();
+    ResetInput();
+    ResetGateway();
+    ResetDropFiles();
+    ResetSysopKeys();
+    ResetDoorState();
+    ResetSearch();
+    CallerFirstText = "JOHN";
+    CallerLastText = "SMITH";
+    ComPortText = "COM1";
+    SetPortFromText(ComPortText);
+    GraphicsFlag = "1";
+    MinutesLeftText = "60";
+    ClockStart = RoundedMinuteOfDay();
+  }
+  void TearDown() override {
+    CloseDataFiles();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
+  std::string dir_, old_;
+};
+
+const std::string R = HiRed, Y = HiYellow, C = HiCyan;
+const std::string Bar = "\xBA";
+
+TEST_F(BrowseTest, RecordBoxBytes) {
+  ItemBuffer = Item("John Smith", "06-14-1990", "Guitar", {"Red", "", "Cheap", "Call"});
+  DrawRecordBox(7, true);
+  auto pad = [](std::string s, size_t n) { return s.resize(n, ' '), s; };
+  std::string expected =
+      R + "\xC9" + std::string(74, '\xCD') + "\xBB\r\n" + R + Bar + Y + "  Record No.  :" + C +
+      " 7" + R + std::string(57, ' ') + Bar + "\r\n" + R + Bar + Y + "  Entered by  : " + C +
+      pad("John Smith", 35) + R + std::string(23, ' ') + Bar + "\r\n" + R + Bar + Y +
+      "  Date entered: " + C + "06-14-1990" + R + std::string(48, ' ') + Bar + "\r\n" + R + Bar +
+      Y + "  Name of Item: " + C + pad("Guitar", 58) + R + Bar + "\r\n" + R + Bar + Y +
+      "  Description : " + R + std::string(58, ' ') + Bar + "\r\n" + R + Bar + Y + "  1: " + C +
+      pad("Red", 66) + R + "   " + Bar + "\r\n" + R + Bar + Y + "  2: " + C + std::string(66, ' ') +
+      R + "   " + Bar + "\r\n" + R + Bar + Y + "  3: " + C + pad("Cheap", 66) + R + "   " + Bar +
+      "\r\n" + R + Bar + Y + "  4: " + C + pad("Call", 66) + R + "   " + Bar + "\r\n" + R + "\xC8" +
+      std::string(74, '\xCD') + "\xBC\r\n";
+  EXPECT_EQ(expected, FakeCallerReceived);
+
+  FakeCallerReceived.clear();
+  DrawRecordBox(7);
+  std::string browseLine = R + Bar + std::string(74, ' ') + Bar + "\r\n";
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find(browseLine));
+  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Description"));
+}
+
+// Every line is 76 columns with the bar closing in column 76, whatever the
+// number of digits and whatever bytes the fields hold.
+TEST_F(BrowseTest, RecordNumberFillerKeepsTheBoxClosed) {
+  struct Row {
+    int recordNo;
+    int filler;
+  } rows[] = {{7, 57}, {42, 56}, {123, 55}, {1234, 54}, {32767, 53}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.recordNo);
+    FakeFossilReset();
+    ResetOutput();
+    ItemBuffer = Item("", "", "");
+    memset(ItemBuffer.ItemName, 0, sizeof ItemBuffer.ItemName);
+    DrawRecordBox(row.recordNo);
+    std::string line2 = R + Bar + Y + "  Record No.  :" + C + NumberText(row.recordNo) + R +
+                        std::string(row.filler, ' ') + Bar + "\r\n";
+    EXPECT_NE(std::string::npos, FakeCallerReceived.find(line2));
+    std::string text = Visible(FakeCallerReceived);
+    size_t start = 0;
+    for (int line = 1; line <= 11; ++line) {
+      size_t end = text.find("\r\n", start);
+      ASSERT_NE(std::string::npos, end);
+      EXPECT_EQ(76u, end - start) << "line " << line;
+      start = end + 2;
+    }
+    EXPECT_EQ('\xBA', static_cast<char>(ConsoleScreen.cells[1][75].ch));
+  }
+}
+
+TEST_F(BrowseTest, StepsAndRefusalsStayOnTheRecord) {
+  std::vector<ItemRecord> items;
+  for (int i = 1; i <= 5; ++i)
+    items.push_back(Item("A B", "01-01-1990", "Item" + std::to_string(i)));
+  WriteItems(items);
+  // Start at 5, N refused, b back to 4, x and Escape ignored, q.
+  Keys("5\rNbx\x1bq");
+  BrowseItems();
+  std::string out = FakeCallerReceived;
+  EXPECT_NE(std::string::npos, out.find("Enter the number to start at (Max = 5): "));
+  size_t refused =
+      out.find("\x1b[15;1H" + Y + std::string(22, ' ') + "There are no more records to display!");
+  ASSERT_NE(std::string::npos, refused);
+  EXPECT_LT(out.find("Item5"), refused);
+  EXPECT_GT(out.find("Item4"), refused);
+  EXPECT_EQ(2, FakePausedSeconds);
+  EXPECT_FALSE(DataFileIsOpen(ItemFile));
+
+  FakeFossilReset();
+  Keys("1\rBQ");
+  BrowseItems();
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find(std::string(27, ' ') + "You can't go back anymore!"));
+}
+
+TEST_F(BrowseTest, StartNumbersOutsideTheFileAskAgain) {
+  WriteItems({Item("A B", "01-01-1990", "One"), Item("A B", "01-01-1990", "Two")});
+  // Above the count, 0, letters, negative, blanks: each asks again; 1.5
+  // rounds to 2; then q.
+  Keys("3\r0\rab\r-1\r  \r1.5\rQ");
+  BrowseItems();
+  std::string out = FakeCallerReceived;
+  size_t prompts = 0;
+  for (size_t at = out.find("(Max = 2)"); at != std::string::npos;
+       at = out.find("(Max = 2)", at + 1))
+    ++prompts;
+  EXPECT_EQ(6u, prompts);
+  EXPECT_NE(std::string::npos, out.find("Two"));
+  EXPECT_EQ(std::string::npos, out.find("One"));
+}
+
+TEST_F(BrowseTest, NoItemsScreens) {
+  // Missing file (left behind empty), then a fragment that counts one record
+  // but is shorter than a record.
+  Keys("\r");
+  BrowseItems();
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find("There are no records; -- Try entering one!"));
+  EXPECT_TRUE(std::filesystem::exists(ItemFileName));
+  EXPECT_EQ(0u, std::filesystem::file_size(ItemFileName));
+
+  std::filesystem::resize_file(ItemFileName, 200);
+  FakeFossilReset();
+  Keys("1\r\r");
+  BrowseItems();
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("(Max = 1)"));
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find("There are no records; -- Try entering one!"));
+  EXPECT_EQ(200u, std::filesystem::file_size(ItemFileName));
+}
+
+TEST_F(BrowseTest, EmptyStartNumberLeaves) {
+  WriteItems({Item("A B", "01-01-1990", "One")});
+  Keys("\r");
+  BrowseItems();
+  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Record No."));
+}
+
+}  // namespace

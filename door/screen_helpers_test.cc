@@ -1,0 +1,96 @@
+#include "door/screen_helpers.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "doorio/doorio.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_fossil.h"
+
+namespace {
+
+class ScreenHelpers : public testing::Test {
+ protected:
+  void SetUp() override {
+    FakeFossilReset();
+    FakeClockReset();
+    ResetOutput();
+    ResetInput();
+    ResetDropFiles();
+    ResetGateway();
+    ResetSysopKeys();
+    GraphicsFlag = "1";
+    MinutesLeftText = "60";
+    ComPortText = "COM1";
+    SetPortFromText(ComPortText);
+    ClockStart = RoundedMinuteOfDay();
+    FakeCallerReceived.clear();
+  }
+};
+
+TEST_F(ScreenHelpers, CenterLinePutsHalfEvenBlanksBeforeTheText) {
+  const struct {
+    int length;
+    int blanks;
+  } rows[] = {{0, 40}, {31, 24}, {47, 16}, {56, 12}, {71, 4}, {80, 0}, {81, 0}, {82, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.length);
+    FakeCallerReceived.clear();
+    std::string text(static_cast<size_t>(row.length), 'x');
+    CenterLine(text);
+    EXPECT_EQ(std::string(static_cast<size_t>(row.blanks), ' ') + text + "\r\n",
+              FakeCallerReceived);
+  }
+}
+
+TEST_F(ScreenHelpers, CenterLineCountsALineEndInsideTheText) {
+  CenterLine(std::string(69, 'x') + "\r\n");
+  EXPECT_EQ("    " + std::string(69, 'x') + "\r\n\r\n", FakeCallerReceived);
+}
+
+TEST_F(ScreenHelpers, GotoXYAndClearToEolSendTheirSequences) {
+  GotoXY(6, 27);
+  EXPECT_EQ("\x1b[6;27H", FakeCallerReceived);
+  FakeCallerReceived.clear();
+  GotoXY(18, 1);
+  EXPECT_EQ("\x1b[18;1H", FakeCallerReceived);
+  FakeCallerReceived.clear();
+  ClearToEol();
+  EXPECT_EQ("\x1b[0K", FakeCallerReceived);
+}
+
+TEST_F(ScreenHelpers, PressEnterToContinueReturnsOnCarriageReturnOnly) {
+  FakeCallerKeys = {'\n', ' ', 'Y', 'y', '\r', 'Z'};
+  PressEnterToContinue();
+  EXPECT_EQ(std::string("\x1b[0;1;36mPress \x1b[0;1;34m[\x1b[0;1;37mENTER\x1b[0;1;34m]") +
+                "\x1b[0;1;36m to continue.",
+            FakeCallerReceived);  // nothing echoed
+  ASSERT_EQ(1u, FakeCallerKeys.size());
+  EXPECT_EQ('Z', FakeCallerKeys.front());
+}
+
+TEST(FileExists, ReportsOnlyAFileWithData) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/fileexistsXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  fs::path dir = tmpl;
+  fs::path missing = dir / "none.cfg", empty = dir / "empty.cfg", full = dir / "full.cfg";
+  std::ofstream(empty.string()).close();
+  std::ofstream(full.string()) << "x";
+
+  EXPECT_EQ(0, FileExists(missing.string()));
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(0, FileExists(empty.string()));
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_EQ(1, FileExists(full.string()));
+  EXPECT_TRUE(fs::exists(full));
+  EXPECT_EQ(0, FileExists((dir / "no-such-dir" / "x.cfg").string()));
+  EXPECT_EQ(0, FileExists(dir.string()));  // a directory is no configuration file
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "doorio/output.h"
+
+#include "doorio/test_fixture.h"
+
+namespace {
+
+using OutputTest = DoorioTest;
+
+TEST_F(OutputTest, PrintSendsWholeTextToCallerBeforeConsoleOnThePort) {
+  PortNumber = 2;
+  DoorPrint("ab");
+  std::vector<FossilRecord> want = {{0x0B, 'a', 2}, {0x0B, 'b', 2}, {0x13, 'a', 2}, {0x13, 'b', 2}};
+  EXPECT_EQ(want, FakeFossilCalls);
+}
+
+TEST_F(OutputTest, RefusedCharacterIsOfferedAgainUntilTaken) {
+  FakeRefuseTransmits = 3;
+  DoorPrint("xy");
+  EXPECT_EQ("xxxxy", ArgsOf(0x0B));
+  EXPECT_EQ("xy", FakeCallerReceived);
+}
+
+TEST_F(OutputTest, DeadLineEndsTheVisitLikeLostCarrier) {
+  FakeRefuseTransmits = 1000000;
+  EXPECT_EXIT(DoorPrint("x"), testing::ExitedWithCode(ExitCarrierLost), "Carrier lost");
+}
+
+TEST_F(OutputTest, BlankedConsoleGetsNothingFromPrint) {
+  LocalScreenOff = 1;
+  DoorPrint("ab");
+  EXPECT_EQ("ab", FakeCallerReceived);
+  EXPECT_TRUE(FakeFossilCallsOf(0x13).empty());
+}
+
+TEST_F(OutputTest, AnsiOnlyForAnsiCallers) {
+  struct Row {
+    std::string flag;
+    std::string sent;
+  } rows[] = {{"1", "\x1b[0;1;31m"}, {"0", ""}, {"", ""}, {"3", ""}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.flag);
+    FakeFossilReset();
+    GraphicsFlag = r.flag;
+    DoorAnsi(HiRed);
+    EXPECT_EQ(r.sent, FakeCallerReceived);
+  }
+}
+
+TEST_F(OutputTest, ClsSendsClearAndHomeToAnsiCallerFormFeedToOthers) {
+  struct Row {
+    std::string flag;
+    std::string sent;
+  } rows[] = {{"1", "\x1b[2J\x1b[H"}, {"0", "\f"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.flag);
+    FakeFossilReset();
+    GraphicsFlag = r.flag;
+    SendToConsole("junk on the console");
+    WindowLine = 12;
+    DoorCls();
+    EXPECT_EQ(r.sent, FakeCallerReceived);
+    EXPECT_EQ(0, WindowLine);
+    // The clear is the console's own: no clear sequence through 13h.
+    EXPECT_EQ(std::string::npos, FakeConsoleWritten.find("\x1b[2J"));
+    EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 1));
+    EXPECT_NE(std::string::npos, ScreenRowText(ConsoleScreen, 24).find("* Swapola v2.2 *"));
+  }
+}
+
+TEST_F(OutputTest, BackspaceErasesConsoleMarkThenCallerCharacter) {
+  DoorBackspace(0);
+  EXPECT_TRUE(FakeFossilCalls.empty());
+  DoorBackspace(2);
+  std::vector<FossilRecord> one = {{0x13, ' ', 0}, {0x13, 8, 0}, {0x0B, 8, 0},   {0x0B, ' ', 0},
+                                   {0x0B, 8, 0},   {0x13, 8, 0}, {0x13, ' ', 0}, {0x13, 8, 0}};
+  std::vector<FossilRecord> want = one;
+  want.insert(want.end(), one.begin(), one.end());
+  EXPECT_EQ(want, FakeFossilCalls);
+}
+
+TEST_F(OutputTest, EchoKeyWritesConsoleFirstNulIncluded) {
+  EchoKey('q');
+  EchoKey(0);
+  std::vector<FossilRecord> want = {{0x13, 'q', 0}, {0x0B, 'q', 0}, {0x13, 0, 0}, {0x0B, 0, 0}};
+  EXPECT_EQ(want, FakeFossilCalls);
+}
+
+TEST_F(OutputTest, CursorSaveRestoreOnlyForAnsiConsoleThenCallerPerCharacter) {
+  SaveCursor();
+  std::vector<FossilRecord> want = {{0x13, 27, 0},  {0x0B, 27, 0},  {0x13, '[', 0},
+                                    {0x0B, '[', 0}, {0x13, 's', 0}, {0x0B, 's', 0}};
+  EXPECT_EQ(want, FakeFossilCalls);
+  GraphicsFlag = "0";
+  FakeFossilReset();
+  SaveCursor();
+  RestoreCursor();
+  EXPECT_TRUE(FakeFossilCalls.empty());
+}
+
+TEST_F(OutputTest, LocalCursorMarkGoesToConsoleOnly) {
+  ShowLocalCursor();
+  EXPECT_EQ("\x1b[1;5;37m_\x1b[0;40m\b", ArgsOf(0x13));
+  EXPECT_TRUE(FakeFossilCallsOf(0x0B).empty());
+  FakeFossilReset();
+  LocalScreenOff = 1;
+  ShowLocalCursor();
+  EXPECT_TRUE(FakeFossilCalls.empty());
+}
+
+// Prints n numbered lines after a clear, each with its line end.
+void PrintLines(int n) {
+  for (int i = 1; i <= n; ++i) DoorPrint("line " + std::to_string(i) + DoorNewline());
+}
+
+TEST_F(OutputTest, TwentyThirdLineEndScrollsTextWindowOnly) {
+  DoorCls();
+  std::string row24 = ScreenRowText(ConsoleScreen, 24);
+  std::string row25 = ScreenRowText(ConsoleScreen, 25);
+  PrintLines(22);
+  EXPECT_EQ(22, ConsoleScreen.cursorRow);  // row 23, 1-based
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 1 ", 0));
+  DoorPrint("line 23" + DoorNewline());
+  EXPECT_EQ(23, WindowLine);
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 2 ", 0));
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("line 23", 0));
+  EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 23));
+  EXPECT_EQ(22, ConsoleScreen.cursorRow);
+  EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
+  EXPECT_EQ(row25.substr(15), ScreenRowText(ConsoleScreen, 25).substr(15));
+}
+
+TEST_F(OutputTest, BlankedConsoleStillScrollsOnLineEnds) {
+  DoorCls();
+  PrintLines(22);
+  LocalScreenOff = 1;
+  DoorNewline();
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 2 ", 0));
+  EXPECT_NE(std::string::npos, FakeConsoleWritten.find("\x1b[22;1H"));
+}
+
+TEST_F(OutputTest, BlankLinesPrintsLineEndsOnlyForPositiveCounts) {
+  DoorBlankLines(0);
+  DoorBlankLines(-3);
+  EXPECT_EQ("", FakeCallerReceived);
+  DoorBlankLines(3);
+  EXPECT_EQ("\r\n\r\n\r\n", FakeCallerReceived);
+  EXPECT_EQ(3, WindowLine);
+}
+
+}  // namespace

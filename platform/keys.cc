@@ -1,0 +1,212 @@
+#include "platform/keys.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr char Esc = 27;
+
+// A sequence that grows past this without ending is noise: dropped.
+constexpr size_t LongestSequence = 32;
+
+enum class Shape { Incomplete, Complete, NotASequence };
+
+// How the escape sequence at the start of `s` (s[0] is ESC) stands by the
+// terminal grammar: ESC [ params final, ESC O params final, and the Linux
+// console's ESC [ [ letter. `len` is set when it is complete.
+Shape SequenceShape(const std::string& s, size_t* len) {
+  if (s.size() < 2) return Shape::Incomplete;
+  if (s[1] != '[' && s[1] != 'O') return Shape::NotASequence;
+  if (s[1] == '[' && s.size() >= 3 && s[2] == '[') {
+    if (s.size() < 4) return Shape::Incomplete;
+    *len = 4;
+    return Shape::Complete;
+  }
+  for (size_t i = 2; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x40 && c <= 0x7E) {
+      *len = i + 1;
+      return Shape::Complete;
+    }
+    // Parameters and intermediates go on; anything else breaks the sequence
+    // just before it.
+    if (c < 0x20 || c > 0x3F) {
+      *len = i;
+      return Shape::Complete;
+    }
+  }
+  return s.size() > LongestSequence ? (*len = s.size(), Shape::Complete) : Shape::Incomplete;
+}
+
+// The byte count of the UTF-8 character a lead byte starts; 0 for a byte that
+// cannot start one.
+size_t Utf8Length(unsigned char c) {
+  if (c >= 0xC2 && c <= 0xDF) return 2;
+  if (c >= 0xE0 && c <= 0xEF) return 3;
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  return 0;
+}
+
+uint16_t PlainKey(unsigned char c) {
+  switch (c) {
+    case '\r':
+    case '\n':
+      return KeyEnter;
+    case 8:
+    case 127:
+      return KeyBackspace;
+    case '\t':
+      return 0x0F09;
+    case 0:  // Ctrl-@ as the PC reports it
+      return 0x0300;
+    default:
+      return c;
+  }
+}
+
+// Decodes what it can from the front of d->pending; returns false when the rest
+// must wait for more bytes.
+bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys) {
+  std::string& p = d->pending;
+  unsigned char c = static_cast<unsigned char>(p[0]);
+  if (c == Esc) {
+    if (p.size() == 1) return false;
+    size_t best = 0;
+    uint16_t bestKey = 0;
+    bool longer = false;
+    for (const auto& [seq, key] : table.sequences) {
+      if (seq.size() <= p.size()) {
+        if (seq.size() > best && p.compare(0, seq.size(), seq) == 0) {
+          best = seq.size();
+          bestKey = key;
+        }
+      } else if (seq.compare(0, p.size(), p) == 0) {
+        longer = true;
+      }
+    }
+    if (best > 0) {
+      keys->push_back(bestKey);
+      p.erase(0, best);
+      return true;
+    }
+    if (longer) return false;
+    size_t len = 0;
+    switch (SequenceShape(p, &len)) {
+      case Shape::Incomplete:
+        return false;
+      case Shape::Complete:  // a key this table does not know: dropped whole
+        p.erase(0, len);
+        return true;
+      case Shape::NotASequence:
+        break;
+    }
+    unsigned char next = static_cast<unsigned char>(p[1]);
+    if (next == Esc || next < 0x20) {
+      keys->push_back(KeyEscape);  // Escape typed just before another key
+      p.erase(0, 1);
+    } else {
+      p.erase(0, 2);  // ESC and a character (Alt and a key): not a PC key here
+    }
+    return true;
+  }
+  if (c < 0x80) {
+    keys->push_back(PlainKey(c));
+    p.erase(0, 1);
+    return true;
+  }
+  size_t len = Utf8Length(c);
+  if (len == 0) {
+    p.erase(0, 1);
+    return true;
+  }
+  char32_t u = c & (0x7F >> len);
+  for (size_t i = 1; i < len; ++i) {
+    if (i >= p.size()) return false;
+    unsigned char b = static_cast<unsigned char>(p[i]);
+    if ((b & 0xC0) != 0x80) {  // broken character: its lead byte is dropped
+      p.erase(0, 1);
+      return true;
+    }
+    u = (u << 6) | (b & 0x3F);
+  }
+  p.erase(0, len);
+  static constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < Smallest[len] || u > 0x10FFFF) return true;  // over-long forms
+  // Glyphs of the control codes (a typed ☺) would act as Ctrl keys: dropped.
+  int code = UnicodeToCp437(u);
+  if (code >= 0x80) keys->push_back(static_cast<uint16_t>(code));
+  return true;
+}
+
+}  // namespace
+
+void KeyTableAddDefaults(KeyTable* table) {
+  static const std::pair<const char*, uint16_t> defaults[] = {
+      // F1-F4: xterm, VT220 and the Linux console
+      {"\x1bOP", KeyF1},
+      {"\x1bOQ", 0x3C00},
+      {"\x1bOR", 0x3D00},
+      {"\x1bOS", 0x3E00},
+      {"\x1b[11~", KeyF1},
+      {"\x1b[12~", 0x3C00},
+      {"\x1b[13~", 0x3D00},
+      {"\x1b[14~", 0x3E00},
+      {"\x1b[[A", KeyF1},
+      {"\x1b[[B", 0x3C00},
+      {"\x1b[[C", 0x3D00},
+      {"\x1b[[D", 0x3E00},
+      {"\x1b[[E", KeyF5},
+      // F5-F12
+      {"\x1b[15~", KeyF5},
+      {"\x1b[17~", 0x4000},
+      {"\x1b[18~", 0x4100},
+      {"\x1b[19~", KeyF8},
+      {"\x1b[20~", KeyF9},
+      {"\x1b[21~", KeyF10},
+      {"\x1b[23~", 0x8500},
+      {"\x1b[24~", 0x8600},
+      // Alt-F1
+      {"\x1b[1;3P", KeyAltF1},
+      {"\x1bO3P", KeyAltF1},
+      {"\x1b[11;3~", KeyAltF1},
+      // arrows, in normal and application cursor mode
+      {"\x1b[A", KeyUp},
+      {"\x1b[B", KeyDown},
+      {"\x1b[C", KeyRight},
+      {"\x1b[D", KeyLeft},
+      {"\x1bOA", KeyUp},
+      {"\x1bOB", KeyDown},
+      {"\x1bOC", KeyRight},
+      {"\x1bOD", KeyLeft},
+      // Home, End, Insert, Delete, Page Up, Page Down
+      {"\x1b[H", 0x4700},
+      {"\x1bOH", 0x4700},
+      {"\x1b[1~", 0x4700},
+      {"\x1b[7~", 0x4700},
+      {"\x1b[F", 0x4F00},
+      {"\x1bOF", 0x4F00},
+      {"\x1b[4~", 0x4F00},
+      {"\x1b[8~", 0x4F00},
+      {"\x1b[2~", 0x5200},
+      {"\x1b[3~", 0x5300},
+      {"\x1b[5~", 0x4900},
+      {"\x1b[6~", 0x5100},
+  };
+  for (const auto& [seq, key] : defaults) table->sequences.emplace_back(seq, key);
+}
+
+void KeyFeed(KeyDecoder* d, const KeyTable& table, const std::string& bytes,
+             std::vector<uint16_t>* keys) {
+  d->pending += bytes;
+  while (!d->pending.empty() && DecodeOne(d, table, keys)) {
+  }
+}
+
+bool KeyPending(const KeyDecoder& d) { return !d.pending.empty(); }
+
+void KeyFlush(KeyDecoder* d, std::vector<uint16_t>* keys) {
+  // A lone ESC is the Escape key; the start of a sequence that never ended,
+  // or a part of a character, is dropped.
+  if (d->pending == "\x1b") keys->push_back(KeyEscape);
+  d->pending.clear();
+}

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+/// Record numbers are 16-bit in both programs: no append goes past this.
+constexpr int MaxRecordCount = 32767;
+
 /// An open data file.
 struct DataFile {
   int fd = -1;
@@ -27,26 +30,33 @@ bool DataFileIsOpen(const DataFile& f);
 /// File length / record size, rounded halves to even; 0 on failure.
 int DataFileCount(const DataFile& f);
 /// Reads record n (from 1) into `buf`; bytes past the end of the file read as
-/// blanks. False with `err` on a read failure.
+/// blanks. False with `err` on a read failure or when n is outside 1 ... count
+/// (then `buf` is all blanks).
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err);
-/// Writes record n from `buf`, extending the file when n is one past the end.
+/// Writes record n from `buf` into the file now on disk under the name (not an
+/// older version a rewrite replaced), extending it when n is one past the end.
+/// False with `err` when n is outside 1 ... count + 1.
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err);
 /// Appends at the rounded position (length / size + 1, halves to even), under
-/// an exclusive lock. Sets *recordNo to the number written.
+/// an exclusive lock, into the file now on disk under the name. A gap before
+/// that position (a damaged file) is filled with blanks. Sets *recordNo to the
+/// number written; false with `err` past MaxRecordCount.
 bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* err);
 
 /// A new version of a data file, written beside it and put in place in one step
 /// by RewriteCommit; until then readers see the old file whole.
 struct DataFileRewrite {
-  DataFile source;       ///< the old file, open for reading
-  int targetFd = -1;     ///< the new version, being written
+  DataFile source;    ///< the old file, open for reading
+  int targetFd = -1;  ///< the new version, being written
   std::string targetPath;
-  int written = 0;       ///< records added so far
+  int written = 0;  ///< records added so far
   int lockFd = -1;
+  std::string pending;  ///< added records not yet written
 };
 
 /// Starts a rewrite of `name`: takes the exclusive lock and opens the old file
-/// (created empty when missing) as `source`.
+/// (created empty when missing) as `source`. The lock covers the directory, so
+/// no append or other rewrite may run in this process until Commit or Abort.
 bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err);
 /// Adds one record to the new version.
 bool RewriteAdd(DataFileRewrite* w, const void* record, std::string* err);
@@ -59,5 +69,6 @@ void RewriteAbort(DataFileRewrite* w);
 
 /// Removes record n of data file `name` through the scratch file: afterwards
 /// the data file holds every other record in order and "Swapola.$$$" holds the
-/// complete old contents. A failure leaves the data file as it was.
+/// complete old contents. A failure (n outside 1 ... count included) leaves the
+/// data file as it was.
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err);

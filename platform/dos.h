@@ -32,7 +32,8 @@ bool DosSync(int fd, std::string* err);
 /// Takes (blocking) an exclusive or shared advisory lock over the whole file.
 bool DosLock(int fd, bool exclusive);
 void DosUnlock(int fd);
-/// Renames; false with `err` on failure.
+/// Renames; false with `err` on failure. Like DOS, it refuses to rename onto an
+/// existing name (in any letter case); DosReplace replaces.
 bool DosRename(const std::string& from, const std::string& to, std::string* err);
 /// Deletes; false with `err` on failure (a missing file is a failure too).
 bool DosDelete(const std::string& path, std::string* err);
@@ -49,3 +50,15 @@ void DosSetEnv(const std::string& name, const std::string& value);
 /// Runs the SysOp's shell (SHELL, else /bin/sh) with no arguments on the
 /// program's own terminal and waits for it; returns its exit status.
 int DosRunShell();
+
+/// Creates `path` empty (0644), failing when any entry of that name exists
+/// (a link is never followed). Returns the descriptor, or -1 with `err`.
+int DosCreateNew(const std::string& path, std::string* err);
+/// Opens a directory ("" for the current one) for DosLock and DosSync; -1 with `err`.
+int DosOpenDir(const std::string& dir, std::string* err);
+/// Gives `toFd` the permission bits of `fromFd`; false when it cannot.
+bool DosCopyMode(int fromFd, int toFd);
+/// A second name `to` for the file `from`; false with `err` (also when `to` exists).
+bool DosLink(const std::string& from, const std::string& to, std::string* err);
+/// Renames `from` over `to` in one step, replacing an existing `to`.
+bool DosReplace(const std::string& from, const std::string& to, std::string* err);

@@ -1,0 +1,471 @@
+#include "common/data_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "platform/dos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DataFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/datafile_test.XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_, old_;
+};
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Record `i` of a test file: every byte tells which record it is, so a torn
+// or shifted record shows.
+std::string Rec(int i, int size = MessageRecordSize) {
+  return std::string(static_cast<size_t>(size), static_cast<char>('A' + i % 50));
+}
+
+std::string Recs(std::initializer_list<int> ids, int size = MessageRecordSize) {
+  std::string s;
+  for (int i : ids) s += Rec(i, size);
+  return s;
+}
+
+std::vector<std::string> Entries() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(DataFileTest, CountRoundsHalvesToEven) {
+  struct Row {
+    int64_t length;  // -1: no file
+    int count;
+  } rows[] = {
+      {-1, 0},
+      {0, 0},
+      {414, 0},
+      {415, 0},
+      {416, 1},
+      {830, 1},
+      {830 * 2 + 415, 2},
+      {830 * 3 + 415, 4},
+      {830 * 2 + 414, 2},
+      {830 * 2 + 416, 3},
+      {830 * 7, 7},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.length);
+    fs::remove(MessageFileName);
+    if (row.length >= 0) WriteBytes(MessageFileName, std::string(row.length, 'x'));
+    DataFile f;
+    std::string err;
+    ASSERT_TRUE(DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) << err;
+    EXPECT_EQ(row.count, DataFileCount(f));
+    DataFileClose(&f);
+    EXPECT_TRUE(fs::exists(MessageFileName));
+  }
+}
+
+TEST_F(DataFileTest, NamesAreMatchedIgnoringCase) {
+  DataFile f;
+  std::string err;
+  // Missing: created with the spelling given.
+  ASSERT_TRUE(DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) << err;
+  EXPECT_EQ("Swapola.Dat", f.path);
+  DataFileClose(&f);
+  EXPECT_EQ(std::vector<std::string>{"Swapola.Dat"}, Entries());
+
+  fs::rename("Swapola.Dat", "SWAPOLA.DAT");
+  WriteBytes("SWAPOLA.DAT", Rec(1, ItemRecordSize));
+  ASSERT_TRUE(DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) << err;
+  EXPECT_EQ("SWAPOLA.DAT", f.path);
+  EXPECT_EQ(1, DataFileCount(f));
+  DataFileClose(&f);
+  EXPECT_EQ(std::vector<std::string>{"SWAPOLA.DAT"}, Entries());
+
+  WriteBytes("Swapola.Tmp", "");
+  EXPECT_EQ("Swapola.Tmp", DataFilePath("Swapola.TMP"));
+  EXPECT_EQ("Swapola.Tmp", DataFilePath(PurgeFileName));
+  EXPECT_EQ("Swapola.Msg", DataFilePath(MessageFileName));
+}
+
+TEST_F(DataFileTest, RecordBuiltFieldByFieldIsStoredByteForByte) {
+  ItemRecord r;
+  BlankItem(&r);
+  SetField(r.EnteredBy, "John Doe");
+  SetField(r.DateEntered, "01-15-1991");
+  SetField(r.ItemName, "Modem \xfe 2400");
+  DataFile f;
+  std::string err;
+  int n = 0;
+  ASSERT_TRUE(DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) << err;
+  ASSERT_TRUE(DataFileAppend(&f, &r, &n, &err)) << err;
+  DataFileClose(&f);
+  EXPECT_EQ(1, n);
+  std::string bytes = ReadBytes(ItemFileName);
+  ASSERT_EQ(367u, bytes.size());
+  EXPECT_EQ("John Doe" + std::string(27, ' '), bytes.substr(0, 35));
+  EXPECT_EQ("01-15-1991", bytes.substr(35, 10));
+  EXPECT_EQ("Modem \xfe 2400" + std::string(46, ' '), bytes.substr(45, 58));
+  EXPECT_EQ(std::string(264, ' '), bytes.substr(103));
+}
+
+TEST_F(DataFileTest, AppendWritesAtTheRoundedPosition) {
+  struct Row {
+    int64_t length;
+    int recordNo;
+    std::string expectedBefore;  // what the file holds before the new record
+  } rows[] = {
+      {0, 1, ""},
+      {830 * 2, 3, std::string(1660, 'x')},
+      // k and a half records: 2.5 + 1 rounds to 4, 3.5 + 1 to 4; the gap reads as blanks.
+      {830 * 2 + 415, 4, std::string(2075, 'x') + std::string(415, ' ')},
+      {830 * 3 + 415, 4, std::string(2490, 'x')},
+      {830 * 2 + 100, 3, std::string(1660, 'x')},
+      {830 * 2 + 700, 4, std::string(2360, 'x') + std::string(130, ' ')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.length);
+    WriteBytes(MessageFileName, std::string(row.length, 'x'));
+    DataFile f;
+    std::string err;
+    int n = 0;
+    ASSERT_TRUE(DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) << err;
+    ASSERT_TRUE(DataFileAppend(&f, Rec(7).data(), &n, &err)) << err;
+    EXPECT_EQ(row.recordNo, n);
+    EXPECT_EQ(row.recordNo, DataFileCount(f));
+    DataFileClose(&f);
+    EXPECT_EQ(row.expectedBefore + Rec(7), ReadBytes(MessageFileName));
+  }
+}
+
+TEST_F(DataFileTest, ReadAndWriteByRecordNumber) {
+  WriteBytes(MessageFileName, Rec(1) + std::string(500, 'z'));
+  DataFile f;
+  std::string err;
+  ASSERT_TRUE(DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) << err;
+  ASSERT_EQ(2, DataFileCount(f));
+  std::string buf(MessageRecordSize, '?');
+  ASSERT_TRUE(DataFileRead(f, 1, buf.data(), &err)) << err;
+  EXPECT_EQ(Rec(1), buf);
+  // Partly past the end: the missing bytes are blanks.
+  ASSERT_TRUE(DataFileRead(f, 2, buf.data(), &err)) << err;
+  EXPECT_EQ(std::string(500, 'z') + std::string(330, ' '), buf);
+  for (int bad : {0, -1, 3, 32767}) {
+    SCOPED_TRACE(bad);
+    buf.assign(MessageRecordSize, '?');
+    EXPECT_FALSE(DataFileRead(f, bad, buf.data(), &err));
+    EXPECT_EQ(std::string(MessageRecordSize, ' '), buf);
+    EXPECT_NE(std::string::npos, err.find("Swapola.Msg"));
+  }
+
+  ASSERT_TRUE(DataFileWrite(&f, 2, Rec(2).data(), &err)) << err;
+  ASSERT_TRUE(DataFileWrite(&f, 3, Rec(3).data(), &err)) << err;
+  EXPECT_FALSE(DataFileWrite(&f, 5, Rec(5).data(), &err));
+  EXPECT_FALSE(DataFileWrite(&f, 0, Rec(5).data(), &err));
+  DataFileClose(&f);
+  EXPECT_EQ(Recs({1, 2, 3}), ReadBytes(MessageFileName));
+}
+
+TEST_F(DataFileTest, AppendReachesTheFileAfterAnotherProgramsRemoval) {
+  WriteBytes(MessageFileName, Recs({1, 2}));
+  DataFile f;
+  std::string err;
+  ASSERT_TRUE(DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) << err;
+  ASSERT_TRUE(RemoveRecord(MessageFileName, MessageRecordSize, 1, &err)) << err;
+  int n = 0;
+  ASSERT_TRUE(DataFileAppend(&f, Rec(3).data(), &n, &err)) << err;
+  EXPECT_EQ(2, n);
+  DataFileClose(&f);
+  EXPECT_EQ(Recs({2, 3}), ReadBytes(MessageFileName));
+}
+
+TEST_F(DataFileTest, AppendStopsAtTheLargestRecordNumber) {
+  WriteBytes(ItemFileName, std::string(static_cast<size_t>(ItemRecordSize) * MaxRecordCount, 'x'));
+  DataFile f;
+  std::string err;
+  int n = 0;
+  ASSERT_TRUE(DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) << err;
+  EXPECT_FALSE(DataFileAppend(&f, Rec(1, ItemRecordSize).data(), &n, &err));
+  EXPECT_NE(std::string::npos, err.find("Swapola.Dat")) << err;
+  EXPECT_EQ(MaxRecordCount, DataFileCount(f));
+  DataFileClose(&f);
+}
+
+TEST_F(DataFileTest, RemovalKeepsOrderAndTheOldContentsInTheScratchFile) {
+  struct Row {
+    std::string before;
+    int n;
+    std::string after;
+  } rows[] = {
+      {Recs({1, 2, 3}), 1, Recs({2, 3})},
+      {Recs({1, 2, 3}), 2, Recs({1, 3})},
+      {Recs({1, 2, 3}), 3, Recs({1, 2})},
+      {Recs({1}), 1, ""},
+      // A damaged tail counts as a record and comes back padded with blanks.
+      {Recs({1, 2}) + std::string(600, 'z'), 1,
+       Rec(2) + std::string(600, 'z') + std::string(230, ' ')},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.n);
+    WriteBytes(MessageFileName, row.before);
+    WriteBytes(ScratchFileName, "left over from an earlier removal");
+    std::string err;
+    ASSERT_TRUE(RemoveRecord(MessageFileName, MessageRecordSize, row.n, &err)) << err;
+    EXPECT_EQ(row.after, ReadBytes(MessageFileName));
+    EXPECT_EQ(row.before, ReadBytes(ScratchFileName));
+    EXPECT_EQ((std::vector<std::string>{"Swapola.$$$", "Swapola.Msg"}), Entries());
+  }
+}
+
+TEST_F(DataFileTest, RemovalOfAMissingRecordChangesNothing) {
+  WriteBytes(MessageFileName, Recs({1, 2}));
+  for (int bad : {0, 3, -5}) {
+    SCOPED_TRACE(bad);
+    std::string err;
+    EXPECT_FALSE(RemoveRecord(MessageFileName, MessageRecordSize, bad, &err));
+    EXPECT_NE(std::string::npos, err.find("Swapola.Msg")) << err;
+    EXPECT_EQ(Recs({1, 2}), ReadBytes(MessageFileName));
+    EXPECT_EQ(std::vector<std::string>{"Swapola.Msg"}, Entries());
+  }
+}
+
+TEST_F(DataFileTest, FailedRemovalLeavesTheDataFileAsItWas) {
+  // Each step made to fail by an entry in the way that cannot be deleted.
+  const char* blockers[] = {".Swapola.Msg.new", "Swapola.$$$"};
+  for (const char* blocker : blockers) {
+    SCOPED_TRACE(blocker);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    WriteBytes(MessageFileName, Recs({1, 2, 3}));
+    fs::create_directories(std::string(blocker) + "/inside");
+    std::string err;
+    EXPECT_FALSE(RemoveRecord(MessageFileName, MessageRecordSize, 2, &err));
+    EXPECT_EQ(0u, err.find("Swapola."));
+    EXPECT_EQ(Recs({1, 2, 3}), ReadBytes(MessageFileName));
+    std::vector<std::string> expected{blocker, "Swapola.Msg"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, Entries());
+    fs::remove_all(blocker);
+  }
+}
+
+TEST_F(DataFileTest, RemovalThatRunsOutOfSpaceLeavesTheDataFileAsItWas) {
+  std::string before;
+  for (int i = 1; i <= 200; ++i) before += Rec(i);
+  WriteBytes(MessageFileName, before);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // No file may grow past 100 records: the new version cannot be written.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{830 * 100, 830 * 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string err;
+    bool ok = RemoveRecord(MessageFileName, MessageRecordSize, 1, &err);
+    _exit(!ok && err == "Swapola.Msg: File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(before, ReadBytes(MessageFileName));
+  EXPECT_EQ(std::vector<std::string>{"Swapola.Msg"}, Entries());
+}
+
+TEST_F(DataFileTest, RewriteAbortAndCommitWithoutScratch) {
+  WriteBytes(ItemFileName, Recs({1, 2, 3}, ItemRecordSize));
+  DataFileRewrite w;
+  std::string err;
+  ASSERT_TRUE(RewriteBegin(&w, "SWAPOLA.DAT", ItemRecordSize, &err)) << err;
+  ASSERT_TRUE(RewriteAdd(&w, Rec(9, ItemRecordSize).data(), &err)) << err;
+  RewriteAbort(&w);
+  EXPECT_EQ(Recs({1, 2, 3}, ItemRecordSize), ReadBytes(ItemFileName));
+  EXPECT_EQ(std::vector<std::string>{"Swapola.Dat"}, Entries());
+
+  ASSERT_TRUE(RewriteBegin(&w, ItemFileName, ItemRecordSize, &err)) << err;
+  EXPECT_EQ(3, DataFileCount(w.source));
+  for (int i = 0; i < 1000; ++i) ASSERT_TRUE(RewriteAdd(&w, Rec(i, ItemRecordSize).data(), &err));
+  ASSERT_TRUE(RewriteCommit(&w, nullptr, &err)) << err;
+  std::string expected;
+  for (int i = 0; i < 1000; ++i) expected += Rec(i, ItemRecordSize);
+  EXPECT_EQ(expected, ReadBytes(ItemFileName));
+  EXPECT_EQ(std::vector<std::string>{"Swapola.Dat"}, Entries());
+  EXPECT_FALSE(RewriteCommit(&w, nullptr, &err));  // nothing in progress any more
+}
+
+// Record of writer w, number k: every byte of a record the same, and the
+// pair readable from the first two bytes.
+std::string Tagged(int writer, int k) {
+  std::string r(MessageRecordSize, static_cast<char>('a' + writer));
+  r[0] = static_cast<char>('a' + writer);
+  r[1] = static_cast<char>(k % 250 + 1);
+  r[2] = static_cast<char>(k / 250 + 1);
+  return r;
+}
+
+bool Whole(const std::string& r) {
+  return r.size() == static_cast<size_t>(MessageRecordSize) &&
+         r.find_first_not_of(r[0], 3) == std::string::npos;
+}
+
+int Key(const std::string& r) {
+  auto byte = [&](int i) { return static_cast<unsigned char>(r[static_cast<size_t>(i)]); };
+  return (byte(0) - 'a') * 100000 + (byte(2) - 1) * 250 + (byte(1) - 1);
+}
+
+pid_t Spawn(int (*body)(int), int arg) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body(arg));
+  return pid;
+}
+
+int AppendMany(int writer) {
+  DataFile f;
+  std::string err;
+  if (!DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) return 2;
+  for (int k = 0; k < 200; ++k) {
+    int n = 0;
+    if (!DataFileAppend(&f, Tagged(writer, k).data(), &n, &err)) return 3;
+  }
+  DataFileClose(&f);
+  return 0;
+}
+
+// Removes record 1 over and over, noting what it removed in "removed.log".
+int RemoveMany(int times) {
+  std::ofstream log("removed.log", std::ios::binary);
+  for (int i = 0; i < times;) {
+    DataFile f;
+    std::string err;
+    std::string r(MessageRecordSize, ' ');
+    if (!DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) return 2;
+    bool have = DataFileRead(f, 1, r.data(), &err);
+    DataFileClose(&f);
+    if (!have) continue;  // nothing appended yet
+    if (!RemoveRecord(MessageFileName, MessageRecordSize, 1, &err)) return 3;
+    log << r << std::flush;
+    ++i;
+  }
+  return 0;
+}
+
+int WaitAll(const std::vector<pid_t>& pids) {
+  int failures = 0;
+  for (pid_t pid : pids) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ++failures;
+    }
+  }
+  return failures;
+}
+
+std::vector<std::string> Split(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < bytes.size(); i += MessageRecordSize) {
+    out.push_back(bytes.substr(i, MessageRecordSize));
+  }
+  return out;
+}
+
+TEST_F(DataFileTest, ConcurrentAppendsLoseAndTearNothing) {
+  std::vector<pid_t> pids;
+  for (int w = 0; w < 8; ++w) pids.push_back(Spawn(AppendMany, w));
+  ASSERT_EQ(0, WaitAll(pids));
+  std::string bytes = ReadBytes(MessageFileName);
+  ASSERT_EQ(1600u * MessageRecordSize, bytes.size());
+  std::set<int> keys;
+  for (const std::string& r : Split(bytes)) {
+    ASSERT_TRUE(Whole(r));
+    keys.insert(Key(r));
+  }
+  EXPECT_EQ(1600u, keys.size());
+}
+
+TEST_F(DataFileTest, ConcurrentAppendsAndRemovalsLoseAndTearNothing) {
+  std::vector<pid_t> pids;
+  for (int w = 0; w < 8; ++w) pids.push_back(Spawn(AppendMany, w));
+  pids.push_back(Spawn(RemoveMany, 60));
+  ASSERT_EQ(0, WaitAll(pids));
+
+  std::string bytes = ReadBytes(MessageFileName);
+  ASSERT_EQ(0u, bytes.size() % MessageRecordSize);
+  std::set<int> seen;
+  for (const std::string& r : Split(bytes)) {
+    ASSERT_TRUE(Whole(r));
+    EXPECT_TRUE(seen.insert(Key(r)).second);
+  }
+  for (const std::string& r : Split(ReadBytes("removed.log"))) {
+    ASSERT_TRUE(Whole(r));
+    EXPECT_TRUE(seen.insert(Key(r)).second) << "removed and still there";
+  }
+  EXPECT_EQ(1600u, seen.size());
+  EXPECT_EQ(1540u * MessageRecordSize, bytes.size());
+}
+
+// Reads the whole file over and over; fails on a record out of order or torn,
+// or a length that is not whole records.
+int ReadWhileRemoved(int) {
+  for (int round = 0; round < 2000 && !fs::exists("done"); ++round) {
+    DataFile f;
+    std::string err;
+    if (!DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) return 2;
+    int count = DataFileCount(f);
+    if (DosLength(f.fd) % MessageRecordSize != 0) return 3;
+    int last = -1;
+    std::string r(MessageRecordSize, ' ');
+    for (int i = 1; i <= count; ++i) {
+      if (!DataFileRead(f, i, r.data(), &err) || !Whole(r) || Key(r) <= last) return 4;
+      last = Key(r);
+    }
+    DataFileClose(&f);
+  }
+  return 0;
+}
+
+TEST_F(DataFileTest, ReaderDuringRemovalsSeesAWholeOldOrNewFile) {
+  std::string bytes;
+  for (int k = 0; k < 300; ++k) bytes += Tagged(0, k);
+  WriteBytes(MessageFileName, bytes);
+  pid_t reader = Spawn(ReadWhileRemoved, 0);
+  for (int i = 0; i < 100; ++i) {
+    std::string err;
+    ASSERT_TRUE(RemoveRecord(MessageFileName, MessageRecordSize, 1 + (i * 37) % (300 - i), &err))
+        << err;
+  }
+  WriteBytes("done", "");
+  EXPECT_EQ(0, WaitAll({reader}));
+  EXPECT_EQ(200u * MessageRecordSize, ReadBytes(MessageFileName).size());
+}
+
+}  // namespace

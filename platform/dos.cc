@@ -1,0 +1,312 @@
+#include "platform/dos.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Reason(int error) { return strerror(error); }
+
+void Fail(std::string* err, const std::string& what, int error) {
+  if (err) *err = what + ": " + Reason(error);
+}
+
+// ASCII letters only: CP437 letters above 127 are not folded, as DOS itself
+// keeps them apart in names.
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] != '\0'; ++i) {
+    if (i >= b.size() || FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return i == b.size();
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string DosResolve(const std::string& dir, const std::string& name) {
+  std::string given = Join(dir, name);
+  if (name.empty() || EntryExists(given)) return given;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return given;
+  // Of several entries that differ only in case, the first in byte order, so
+  // that every program and every call picks the same one.
+  std::string best;
+  while (dirent* e = readdir(d)) {
+    if (SameIgnoringCase(e->d_name, name) && (best.empty() || best > e->d_name)) {
+      best = e->d_name;
+    }
+  }
+  closedir(d);
+  return best.empty() ? given : Join(dir, best);
+}
+
+bool DosFileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int DosOpen(const std::string& path, bool create, std::string* err) {
+  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd;
+  do {
+    fd = open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(err, path, errno);
+  return fd;
+}
+
+int DosOpenRead(const std::string& path, std::string* err) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(err, path, errno);
+  return fd;
+}
+
+void DosClose(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+int64_t DosLength(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  return st.st_size;
+}
+
+int64_t DosReadAt(int fd, int64_t offset, void* buf, int64_t n) {
+  char* p = static_cast<char*>(buf);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t got = pread(fd, p + done, static_cast<size_t>(n - done), offset + done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+bool DosWriteAt(int fd, int64_t offset, const void* buf, int64_t n, std::string* err) {
+  const char* p = static_cast<const char*>(buf);
+  int64_t done = 0;
+  while (done < n) {
+    ssize_t put = pwrite(fd, p + done, static_cast<size_t>(n - done), offset + done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      if (err) *err = Reason(errno);
+      return false;
+    }
+    // A write that takes nothing would take nothing forever.
+    if (put == 0) {
+      if (err) *err = Reason(ENOSPC);
+      return false;
+    }
+    done += put;
+  }
+  return true;
+}
+
+bool DosSync(int fd, std::string* err) {
+  if (fsync(fd) == 0) return true;
+  if (err) *err = Reason(errno);
+  return false;
+}
+
+bool DosLock(int fd, bool exclusive) {
+  while (flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void DosUnlock(int fd) {
+  if (fd >= 0) flock(fd, LOCK_UN);
+}
+
+bool DosRename(const std::string& from, const std::string& to, std::string* err) {
+  // DOS refuses to rename onto an existing name, in any letter case; the
+  // purge depends on that to notice a leftover temporary file.
+  size_t slash = to.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : to.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? to : to.substr(slash + 1);
+  std::string existing = DosResolve(dir, base);
+  struct stat a, b;
+  if (lstat(existing.c_str(), &b) == 0) {
+    bool sameFile = lstat(from.c_str(), &a) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (!sameFile) {
+      Fail(err, to, EEXIST);
+      return false;
+    }
+  }
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EINVAL || errno == ENOSYS) {
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+  }
+  Fail(err, from, errno);
+  return false;
+}
+
+bool DosDelete(const std::string& path, std::string* err) {
+  if (unlink(path.c_str()) == 0) return true;
+  Fail(err, path, errno);
+  return false;
+}
+
+bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err) {
+  lines->clear();
+  int fd = DosOpenRead(path, err);
+  if (fd < 0) return false;
+  std::string text;
+  char buf[8192];
+  for (int64_t offset = 0;;) {
+    int64_t got = DosReadAt(fd, offset, buf, sizeof(buf));
+    if (got < 0) {
+      Fail(err, path, errno);
+      DosClose(fd);
+      return false;
+    }
+    if (got == 0) break;
+    text.append(buf, static_cast<size_t>(got));
+    offset += got;
+  }
+  DosClose(fd);
+  // Ctrl-Z marks the end of a DOS text file; what follows it is not text.
+  size_t end = text.find('\x1a');
+  if (end != std::string::npos) text.resize(end);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    size_t stop = lf == std::string::npos ? text.size() : lf;
+    size_t len = stop - start;
+    if (len > 0 && text[stop - 1] == '\r') --len;
+    lines->push_back(text.substr(start, len));
+    start = stop + 1;
+  }
+  return true;
+}
+
+bool DosWriteLines(const std::string& path, const std::vector<std::string>& lines,
+                   std::string* err) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail(err, path, errno);
+    return false;
+  }
+  std::string reason;
+  bool ok = DosWriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), &reason);
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    reason = Reason(errno);
+  }
+  if (!ok && err) *err = path + ": " + reason;
+  return ok;
+}
+
+std::string DosGetEnv(const std::string& name) {
+  const char* value = getenv(name.c_str());
+  return value ? value : "";
+}
+
+void DosSetEnv(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+int DosRunShell() {
+  std::string shell = DosGetEnv("SHELL");
+  if (shell.empty()) shell = "/bin/sh";
+  // As system() does: the keyboard's interrupt and quit reach the shell, not us.
+  struct sigaction ignore = {}, oldInt = {}, oldQuit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &oldInt);
+  sigaction(SIGQUIT, &ignore, &oldQuit);
+  pid_t pid = fork();
+  if (pid == 0) {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = -1;
+  if (pid > 0) {
+    int wstatus = 0;
+    pid_t got;
+    do {
+      got = waitpid(pid, &wstatus, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got == pid) {
+      if (WIFEXITED(wstatus)) status = WEXITSTATUS(wstatus);
+      if (WIFSIGNALED(wstatus)) status = 128 + WTERMSIG(wstatus);
+    }
+  }
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  return status;
+}
+
+int DosCreateNew(const std::string& path, std::string* err) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(err, path, errno);
+  return fd;
+}
+
+int DosOpenDir(const std::string& dir, std::string* err) {
+  std::string path = dir.empty() ? "." : dir;
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(err, path, errno);
+  return fd;
+}
+
+bool DosCopyMode(int fromFd, int toFd) {
+  struct stat st;
+  if (fstat(fromFd, &st) != 0) return false;
+  return fchmod(toFd, st.st_mode & 07777) == 0;
+}
+
+bool DosLink(const std::string& from, const std::string& to, std::string* err) {
+  if (link(from.c_str(), to.c_str()) == 0) return true;
+  Fail(err, to, errno);
+  return false;
+}
+
+bool DosReplace(const std::string& from, const std::string& to, std::string* err) {
+  if (rename(from.c_str(), to.c_str()) == 0) return true;
+  Fail(err, to, errno);
+  return false;
+}

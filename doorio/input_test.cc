@@ -1,0 +1,187 @@
+#include "doorio/input.h"
+
+#include "doorio/test_fixture.h"
+#include "platform/keys.h"
+
+namespace {
+
+using InputTest = DoorioTest;
+
+TEST_F(InputTest, LineKeepsMaxCharactersAndDropsTheRestUnechoed) {
+  GraphicsFlag = "0";
+  CallerTypes("abc\r");
+  std::string text;
+  InputLine(&text, 2);
+  EXPECT_EQ("ab", text);
+  EXPECT_EQ("ab\r\n", FakeCallerReceived);
+}
+
+TEST_F(InputTest, LineKeyTable) {
+  GraphicsFlag = "0";
+  struct Row {
+    std::string keys;
+    std::string text;
+    std::string sent;
+  } rows[] = {
+      {"\ba\r", "a", "a\r\n"},         // BS on an empty text sends nothing
+      {"ab\b\r", "a", "ab\b \b\r\n"},  // BS removes and erases
+      {"a\tb\r", "a b", "a b\r\n"},    // TAB is a blank
+      {std::string("\x7f\x01\x02", 3) + "\r", std::string(3, '\0'), std::string(3, '\0') + "\r\n"},
+      {"a\x1b[31mb\r", "a[31mb", "a[31mb\r\n"},  // ESC and other control codes dropped
+      {"\x03\x07\x0c\x1f\r", "", "\r\n"},
+      {std::string("\xff\x80", 2) + "\r", std::string(2, '\0'), std::string(2, '\0') + "\r\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    FakeFossilReset();
+    CallerTypes(r.keys);
+    std::string text;
+    InputLine(&text, 10);
+    EXPECT_EQ(r.text, text);
+    EXPECT_EQ(r.sent, FakeCallerReceived);
+  }
+}
+
+TEST_F(InputTest, CallerKeyComesBeforeConsoleKey) {
+  CallerTypes("c");
+  FakeConsoleKeys.push_back('s');
+  EXPECT_EQ('c', DoorGetKey());
+  EXPECT_EQ('s', DoorGetKey());
+}
+
+TEST_F(InputTest, F9DuringLineBlanksConsoleAndStoresNul) {
+  GraphicsFlag = "0";
+  std::string text;
+  FakeConsoleKeys.push_back(KeyF9);
+  FakeConsoleKeys.push_back(KeyEnter);
+  InputLine(&text, 5);
+  EXPECT_EQ(std::string(1, '\0'), text);
+  EXPECT_EQ(1, LocalScreenOff);
+  EXPECT_EQ(std::string(1, '\0') + "\r\n", FakeCallerReceived);
+  EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 24));
+}
+
+TEST_F(InputTest, LocalVisitReadsConsoleKeysWithWait) {
+  ComPortText = "COM0";
+  PortNumber = -1;
+  FakeConsoleKeys.push_back(KeyEnter);
+  EXPECT_EQ(13, DoorGetKey());
+  EXPECT_TRUE(FakeFossilCallsOf(0x0C).empty());
+  EXPECT_EQ(1u, FakeFossilCallsOf(0x0E).size());
+  EXPECT_EQ(-1, FakeFossilCallsOf(0x0E)[0].port);
+}
+
+TEST_F(InputTest, WarningExactlyAtTwoAndOnlyOnce) {
+  GraphicsFlag = "0";
+  MinutesLeftText = "2";
+  UpdateTimeLeft();
+  EXPECT_EQ(1, WarningShown);
+  std::string warning = "        ****** WARNING: You only have 2 minutes remaining! ******";
+  EXPECT_EQ(warning, ArgsOf(0x01));
+  EXPECT_EQ(0u, FakeCallerReceived.find("\x1b[s"));
+  std::string erase;
+  for (int i = 0; i < 65; ++i) erase += "\b \b";
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find(warning + erase + "\x1b[0;1;37m\x1b[u"));
+  EXPECT_EQ(2.0, FakePausedSeconds);
+  size_t sent = FakeCallerReceived.size();
+  UpdateTimeLeft();
+  EXPECT_EQ(sent, FakeCallerReceived.size());
+}
+
+TEST_F(InputTest, ThreeToOneShowsNoWarning) {
+  MinutesLeftText = "3";
+  UpdateTimeLeft();
+  EXPECT_EQ(3, TimeLeft);
+  FakeClockAdvance(120);
+  OutOfTimeShown = 1;  // so that 1 does not end the visit here
+  UpdateTimeLeft();
+  EXPECT_EQ(1, TimeLeft);
+  EXPECT_EQ(0, WarningShown);
+  EXPECT_TRUE(FakeFossilCallsOf(0x01).empty());
+}
+
+TEST_F(InputTest, TimeFieldOnRowTwentyFive) {
+  MinutesLeftText = "45";
+  UpdateTimeLeft();
+  EXPECT_EQ(" Time left: 45 ", ScreenRowText(ConsoleScreen, 25).substr(0, 15));
+  EXPECT_EQ(0x0C, ConsoleScreen.cells[24][0].attr);
+  EXPECT_EQ("\x1b[s\x1b[u", FakeConsoleWritten);
+}
+
+TEST_F(InputTest, TimeFieldFitsFourCharacters) {
+  struct Row {
+    int minutes;
+    std::string field;
+  } rows[] = {{5, " 5  "},    {0, " 0  "},     {-12, "-12 "},  {999, " 999"},
+              {1000, "1000"}, {12345, "9999"}, {-100, "-100"}, {-1000, "-999"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.minutes);
+    EXPECT_EQ(r.field, TimeFieldText(r.minutes));
+  }
+}
+
+TEST_F(InputTest, OutOfTimeAtZeroOrBelow) {
+  for (const char* minutes : {"0", "-1", "", "x"}) {
+    SCOPED_TRACE(minutes);
+    MinutesLeftText = minutes;
+    EXPECT_EXIT(
+        {
+          std::atexit(DumpAtExit);
+          UpdateTimeLeft();
+        },
+        testing::ExitedWithCode(0),
+        "caller=.*SORRY!!  But you are out of time!! \\*+.*Returning to .*Nimbulon BBS.*deinit=1");
+  }
+}
+
+TEST_F(InputTest, InactivityAfterThreeRoundedMinutes) {
+  // Noon: the rounded minute reaches 723 at 12:02:30.05 (722.5 rounds to 722).
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpAtExit);
+        DoorGetKey();
+      },
+      testing::ExitedWithCode(0),
+      "caller=.*USER INACTIVITY TIMEOUT.*Returning to.*deinit=1\nseconds=4335[0-9]");
+}
+
+TEST_F(InputTest, KeyWaitAcrossMidnightStillTimesOut) {
+  FakeSeconds = 86340;  // 23:59
+  ClockStart = RoundedMinuteOfDay();
+  MinutesLeftText = "600";
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpAtExit);
+        DoorGetKey();
+      },
+      testing::ExitedWithCode(0), "USER INACTIVITY TIMEOUT.*\nseconds=15[0-9]\n");
+}
+
+TEST_F(InputTest, LostCarrierEndsKeyWaitWithoutDriverRelease) {
+  FakeCarrier = false;
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpAtExit);
+        DoorGetKey();
+      },
+      testing::ExitedWithCode(ExitCarrierLost),
+      "                    Carrier lost -- Returning to the BBS.\ncaller=\\[\\]\ndeinit=0\n");
+}
+
+TEST_F(InputTest, VisitAcrossMidnightKeepsTheRightTime) {
+  FakeSeconds = 23 * 3600 + 50 * 60;  // 23:50 with 30 minutes
+  ClockStart = RoundedMinuteOfDay();
+  MinutesLeftText = "30";
+  struct Step {
+    double advance;
+    int left;
+  } steps[] = {{9 * 60 + 50, 20}, {20, 20}, {10 * 60 - 10, 10}, {5 * 60, 5}};
+  for (const Step& s : steps) {
+    FakeClockAdvance(s.advance);
+    UpdateTimeLeft();
+    EXPECT_EQ(s.left, TimeLeft) << FakeSeconds;
+  }
+  EXPECT_EQ(0, ClockStart);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/main_menu.h"
+#include "doorio/doorio.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_fossil.h"
+#include "platform/screen.h"
+
+namespace {
+
+ItemRecord Item(const std::string& by, const std::string& date, const std::string& name,
+                const std::vector<std::string>& lines = {}) {
+  ItemRecord r;
+  BlankItem(&r);
+  SetField(r.EnteredBy, by);
+  SetField(r.DateEntered, date);
+  SetField(r.ItemName, name);
+  for (size_t i = 0; i < lines.size() && i < 4; ++i) SetField(r.Description[i], lines[i]);
+  return r;
+}
+
+void WriteItems(const std::vector<ItemRecord>& items) {
+  FILE* f = fopen(ItemFileName, "wb");
+  for (const ItemRecord& r : items) fwrite(&r, sizeof r, 1, f);
+  fclose(f);
+}
+
+class SearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/search_items_test_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    FakeFossilReset();
+    FakeClockReset();
+    ResetOutput();
+    ResetInput();
+    ResetGateway();
+    ResetDropFiles();
+    ResetSysopKeys();
+    ResetDoorState();
+    ResetSearch();
+    CallerFirstText = "JOHN";
+    CallerLastText = "SMITH";
+    ComPortText = "COM1";
+    SetPortFromText(ComPortText);
+    GraphicsFlag = "1";
+    MinutesLeftText = "60";
+    ClockStart = RoundedMinuteOfDay();
+  }
+  void TearDown() override {
+    CloseDataFiles();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
+  std::string dir_, old_;
+};
+
+// Record numbers shown in match boxes, in order.
+std::vector<int> Shown(const std::string& out) {
+  std::vector<int> numbers;
+  const std::string label = std::string("  Record No.  :") + HiCyan;
+  for (size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1)) {
+    numbers.push_back(std::atoi(out.c_str() + at + label.size()));
+  }
+  return numbers;
+}
+
+TEST_F(SearchTest, MatchingRules) {
+  std::string split(66, ' ');
+  WriteItems({
+      Item("John Smith", "06-14-1990", "Fender guitar", {"", "for sale", "amplifier"}),
+      Item("Al Smithers", "06-14-1990", std::string(58, 'X'), {"", "red", "wagon"}),
+      Item("Bob Jones", "6-14-1990", "Drum kit", {"", std::string(62, ' ') + "big", "red"}),
+  });
+  struct Row {
+    std::string keys;  // letter and search text
+    std::vector<int> found;
+  } rows[] = {
+      {"Nsmith", {1, 2}},                           // anywhere, letter case ignored
+      {"NJONES", {3}},    {"E06-14-1990", {1, 2}},  // the date only as stored
+      {"E06-14-90", {}},  {"E6-14-1990", {3}},
+      {"I ", {1, 3}},                           // filler blanks are part of the name
+      {"IGUITAR", {1}},   {"Damplifier", {1}},  // a word on line 3
+      {"Dbig red", {}},                         // not across lines 2 and 3
+      {"Dred", {2, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    FakeFossilReset();
+    ResetOutput();
+    std::string keys = row.keys + "\r" + std::string(row.found.size(), 'y');
+    if (row.found.empty()) keys += "\r";
+    Keys(keys + "Q");
+    SearchItems();
+    EXPECT_EQ(row.found, Shown(FakeCallerReceived));
+    EXPECT_EQ(row.found.empty(),
+              FakeCallerReceived.find("Sorry, could not locate ") != std::string::npos);
+    EXPECT_TRUE(FakeCallerKeys.empty());
+  }
+}
+
+TEST_F(SearchTest, NoKeepsSearchingStopsAndTheNextSearchStartsAgain) {
+  std::vector<ItemRecord> items;
+  for (int i = 0; i < 4; ++i) items.push_back(Item("Smith", "01-01-1990", "Item"));
+  WriteItems(items);
+  // Y, Enter, then N after the third; the next search by Enter shows all four
+  // (x and Escape ignored at the question); a search that finds nothing after
+  // one that did gives the notice.
+  Keys("Nsmith\ry\rnx\rsmith\rx\x1byyyyInone\r\rQ");
+  SearchItems();
+  std::vector<int> expected = {1, 2, 3, 1, 2, 3, 4};
+  EXPECT_EQ(expected, Shown(FakeCallerReceived));
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, could not locate none!"));
+  EXPECT_FALSE(DataFileIsOpen(ItemFile));
+}
+
+TEST_F(SearchTest, NotFoundCentring) {
+  struct Row {
+    std::string keys;
+    std::string text;
+    int blanks;
+  } rows[] = {
+      {"N", "abc", 25},                                         // 40 - 30 / 2
+      {"N", "ab", 26},                                          // 25.5 rounds to the even 26
+      {"E", "06-14-1990", 22},                                  // 40 - 36 / 2
+      {"E", "1", 26},                                           // 26.5 rounds to 26
+      {"I", "xyz", 26},                                         // 40 - 29 / 2 = 25.5
+      {"D", "abcd", 25},       {"D", std::string(66, 'q'), 0},  // would be negative
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys + row.text);
+    FakeFossilReset();
+    ResetOutput();
+    Keys(row.keys + row.text + "\r\rQ");
+    SearchItems();
+    std::string line = "\r\n" + std::string(row.blanks, ' ') + HiMagenta +
+                       "Sorry, could not locate " + row.text + "!\r\n";
+    EXPECT_NE(std::string::npos, FakeCallerReceived.find(line));
+  }
+}
+
+TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
+  auto highlight = [](int entry, const std::string& text) {
+    return "\x1b[" + std::to_string(entry + 5) + ";28H" + HiCyan + OnBlue + text;
+  };
+  // 8 on the first entry wraps to Quit; Enter there leaves.
+  Keys("8\r");
+  SearchItems();
+  EXPECT_EQ(5, SearchSelection);
+  EXPECT_EQ(10, SearchRow);
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")));
+
+  // The next visit opens on Quit; 2 wraps to the first entry; Escape leaves
+  // with the selection as it was.
+  FakeFossilReset();
+  ResetOutput();
+  Keys("2\x1b");
+  SearchItems();
+  EXPECT_EQ(1, SearchSelection);
+  std::string out = FakeCallerReceived;
+  EXPECT_LT(out.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")),
+            out.find(highlight(1, "  [ N ] - Name of Entrant    ")));
+
+  // A letter selects without drawing; an empty search text goes back to the menu.
+  FakeFossilReset();
+  ResetOutput();
+  Keys("d\rq");
+  SearchItems();
+  EXPECT_EQ(5, SearchSelection);
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find(highlight(4, "  [ D ] - Description        ")));
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+}
+
+TEST_F(SearchTest, MissingAndDamagedFilesFindNothingOrWork) {
+  // Missing: created empty, nothing found.
+  Keys("Nx\r\rQ");
+  SearchItems();
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, could not locate x!"));
+  EXPECT_TRUE(std::filesystem::exists(ItemFileName));
+
+  // Any byte values, NUL included, and a trailing fragment that counts.
+  ItemRecord r = Item("", "", "");
+  for (size_t i = 0; i < sizeof r; ++i) reinterpret_cast<unsigned char*>(&r)[i] = i % 256;
+  WriteItems({r});
+  std::filesystem::resize_file(ItemFileName, ItemRecordSize + 200);
+  FakeFossilReset();
+  ResetOutput();
+  Keys("Iabc\ryQ");
+  SearchItems();
+  EXPECT_EQ(std::vector<int>({1}), Shown(FakeCallerReceived));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "platform/render.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// PC colour order (blue first) to ANSI order (red first).
+constexpr int AnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool Same(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
+
+}  // namespace
+
+int RenderTerminalColor(int pc, int colors) {
+  pc = std::clamp(pc, 0, 15);
+  int base = AnsiColor[pc & 7];
+  return (pc & 8) && colors >= 16 ? base + 8 : base;
+}
+
+void RenderStringsDefault(RenderStrings* rs) {
+  rs->reset = "\x1b[0m";
+  rs->bold = "\x1b[1m";
+  rs->blink = "\x1b[5m";
+  rs->boldBright = true;
+  for (int i = 0; i < 16; ++i)
+    rs->fg[i] = "\x1b[3" + std::to_string(RenderTerminalColor(i, 8)) + "m";
+  for (int i = 0; i < 8; ++i)
+    rs->bg[i] = "\x1b[4" + std::to_string(RenderTerminalColor(i, 8)) + "m";
+  rs->clear = "\x1b[H\x1b[2J";
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (int c = 0; c < ScreenCols; ++c) {
+      rs->move[r][c] = "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
+    }
+  }
+}
+
+std::string RenderAttr(const RenderStrings& rs, unsigned char attr) {
+  std::string out = rs.reset;
+  if ((attr & 0x08) && rs.boldBright) out += rs.bold;
+  if (attr & 0x80) out += rs.blink;
+  out += rs.fg[attr & 0x0F];
+  out += rs.bg[(attr >> 4) & 0x07];
+  return out;
+}
+
+std::string RenderUpdate(const Screen& shown, const Screen& now, bool full,
+                         const RenderStrings& rs) {
+  std::string out;
+  if (full) out += rs.reset + rs.clear;
+  int termRow = -1, termCol = -1;  // where the terminal's cursor is; -1 unknown
+  int termAttr = -1;
+  bool wrote = full;
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (int c = 0; c < ScreenCols; ++c) {
+      const Cell& cell = now.cells[r][c];
+      if (!full && Same(cell, shown.cells[r][c])) continue;
+      if (r != termRow || c != termCol) out += rs.move[r][c];
+      if (cell.attr != termAttr) {
+        out += RenderAttr(rs, cell.attr);
+        termAttr = cell.attr;
+      }
+      out += Cp437ToUtf8(cell.ch);
+      wrote = true;
+      termRow = r;
+      termCol = c + 1;
+      // Past the last column terminals differ (wrap now, wrap later): unknown.
+      if (termCol == ScreenCols) termRow = termCol = -1;
+    }
+  }
+  int row = std::clamp(now.cursorRow, 0, ScreenRows - 1);
+  int col = std::clamp(now.cursorCol, 0, ScreenCols - 1);
+  bool cursorMoved = row != std::clamp(shown.cursorRow, 0, ScreenRows - 1) ||
+                     col != std::clamp(shown.cursorCol, 0, ScreenCols - 1);
+  if ((wrote || cursorMoved) && (row != termRow || col != termCol)) out += rs.move[row][col];
+  return out;
+}

@@ -1,0 +1,74 @@
+#include "platform/render.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+RenderStrings Ecma() {
+  RenderStrings rs;
+  RenderStringsDefault(&rs);
+  return rs;
+}
+
+TEST(Render, UnchangedScreenSendsNothing) {
+  RenderStrings rs = Ecma();
+  Screen s;
+  ScreenReset(&s);
+  ScreenWrite(&s, "hello");
+  EXPECT_EQ("", RenderUpdate(s, s, false, rs));
+}
+
+TEST(Render, OneChangedCellIsOneShortUpdate) {
+  RenderStrings rs = Ecma();
+  Screen before, after;
+  ScreenReset(&before);
+  after = before;
+  after.cells[4][9] = Cell{201, 0x1E};  // ╔ yellow on blue
+  EXPECT_EQ("\x1b[5;10H\x1b[0m\x1b[1m\x1b[33m\x1b[44m╔\x1b[1;1H",
+            RenderUpdate(before, after, false, rs));
+}
+
+TEST(Render, CursorOnlyMoveAndRunsWithoutRedundantMoves) {
+  RenderStrings rs = Ecma();
+  Screen before;
+  ScreenReset(&before);
+  Screen after = before;
+  after.cursorRow = 2;
+  after.cursorCol = 3;
+  EXPECT_EQ("\x1b[3;4H", RenderUpdate(before, after, false, rs));
+
+  ScreenWrite(&after, "ab");  // cursor ends just after the text: no move back
+  EXPECT_EQ("\x1b[3;4H\x1b[0m\x1b[37m\x1b[40mab", RenderUpdate(before, after, false, rs));
+}
+
+TEST(Render, FullRedrawDrawsEveryCell) {
+  RenderStrings rs = Ecma();
+  Screen s;
+  ScreenReset(&s);
+  s.cells[24][79].ch = 0;  // shows as a blank
+  std::string out = RenderUpdate(s, s, true, rs);
+  EXPECT_EQ(0u, out.find("\x1b[0m\x1b[H\x1b[2J"));
+  EXPECT_EQ(ScreenRows * ScreenCols, std::count(out.begin(), out.end(), ' '));
+  EXPECT_EQ(ScreenRows, static_cast<int>(std::count(out.begin(), out.end(), 'H')) - 2);
+}
+
+TEST(Render, ColoursMapToTheTerminal) {
+  const struct {
+    int pc, colors, terminal;
+  } rows[] = {
+      {0, 8, 0},    {1, 8, 4},  {2, 8, 2},    {3, 8, 6},   {4, 8, 1},   {5, 8, 5},
+      {6, 8, 3},    {7, 8, 7},  {12, 8, 1},   {14, 8, 3},  {9, 16, 12}, {12, 256, 9},
+      {15, 16, 15}, {8, 16, 8}, {99, 16, 15}, {-3, 16, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pc);
+    EXPECT_EQ(r.terminal, RenderTerminalColor(r.pc, r.colors));
+  }
+  RenderStrings rs = Ecma();
+  EXPECT_EQ("\x1b[0m\x1b[1m\x1b[5m\x1b[37m\x1b[40m", RenderAttr(rs, 0x8F));  // BlinkWhite
+  EXPECT_EQ("\x1b[0m\x1b[34m\x1b[47m", RenderAttr(rs, 0x71));
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/main_menu.h"
+#include "doorio/doorio.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_fossil.h"
+#include "platform/screen.h"
+
+namespace {
+
+ItemRecord Item(const std::string& by, const std::string& date, const std::string& name,
+                const std::vector<std::string>& lines = {}) {
+  ItemRecord r;
+  BlankItem(&r);
+  SetField(r.EnteredBy, by);
+  SetField(r.DateEntered, date);
+  SetField(r.ItemName, name);
+  for (size_t i = 0; i < lines.size() && i < 4; ++i) SetField(r.Description[i], lines[i]);
+  return r;
+}
+
+void WriteItems(const std::vector<ItemRecord>& items) {
+  FILE* f = fopen(ItemFileName, "wb");
+  for (const ItemRecord& r : items) fwrite(&r, sizeof r, 1, f);
+  fclose(f);
+}
+
+class EraseTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/erase_item_test_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    FakeFossilReset();
+    FakeClockReset();
+    ResetOutput();
+    ResetInput();
+    ResetGateway();
+    ResetDropFiles();
+    ResetSysopKeys();
+    ResetDoorState();
+    ResetSearch();
+    CallerFirstText = "JOHN";
+    CallerLastText = "SMITH";
+    ComPortText = "COM1";
+    SetPortFromText(ComPortText);
+    GraphicsFlag = "1";
+    MinutesLeftText = "60";
+    ClockStart = RoundedMinuteOfDay();
+  }
+  void TearDown() override {
+    CloseDataFiles();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
+  std::string dir_, old_;
+};
+
+std::string ReadAll(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return "";
+  std::string s;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+std::string Bytes(const std::vector<ItemRecord>& items) {
+  std::string s;
+  for (const ItemRecord& r : items) s.append(reinterpret_cast<const char*>(&r), sizeof r);
+  return s;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::vector<ItemRecord> Five() {
+  std::vector<ItemRecord> items;
+  for (int i = 1; i <= 5; ++i) {
+    items.push_back(
+        Item(i == 4 ? "Bob Jones" : "JOHN SMITH", "01-01-1990", "Item" + std::to_string(i)));
+  }
+  return items;
+}
+
+TEST_F(EraseTest, ErasesTheChosenOwnItemKeepingTheOldFile) {
+  std::vector<ItemRecord> items = Five();
+  WriteItems(items);
+  Keys("2\ry\r");
+  EraseItem();
+  // The caller's items in capitals are theirs; Bob's is not listed.
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find(std::string(Cyan) + "  2. " + HiCyan +
+                                                       FieldText(items[1].ItemName) + " " +
+                                                       HiYellow + "01-01-1990\r\n"));
+  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Item4"));
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("\x1b[1;54H" + std::string(HiWhite)));
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find(std::string(14, ' ') +
+                                    "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+  EXPECT_EQ(Bytes({items[0], items[2], items[3], items[4]}), ReadAll(ItemFileName));
+  EXPECT_EQ(Bytes(items), ReadAll(ScratchFileName));
+}
+
+TEST_F(EraseTest, RefusalsLeaveTheFileAsItWas) {
+  std::vector<ItemRecord> items = Five();
+  const std::string before = Bytes(items);
+  struct Row {
+    std::string keys;
+    bool notYours;
+  } rows[] = {
+      {"4\r", true},     // another caller's
+      {"0\r", true},     // no record
+      {"6\r", true},     // above the count
+      {"ab\r", true},    // not a number
+      {"-1\r", true},    // negative
+      {"  \r", true},    // blanks
+      {"\r", false},     // empty: straight back
+      {"1\r\r", false},  // Enter at the question is No
+      {"1\rn\r", false}, {"1\rx\r", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    WriteItems(items);
+    FakeFossilReset();
+    ResetOutput();
+    Keys(row.keys + (row.notYours ? "\r" : ""));
+    EraseItem();
+    EXPECT_EQ(row.notYours, FakeCallerReceived.find("You can only delete an ad YOU placed!") !=
+                                std::string::npos);
+    EXPECT_EQ(before, ReadAll(ItemFileName));
+    EXPECT_FALSE(std::filesystem::exists(ScratchFileName));
+    EXPECT_TRUE(FakeCallerKeys.empty());
+  }
+}
+
+TEST_F(EraseTest, ConfirmationRepeatsTheNumberAsTyped) {
+  std::vector<ItemRecord> items;
+  for (int i = 1; i <= 8; ++i)
+    items.push_back(Item("John Smith", "01-01-1990", "I" + std::to_string(i)));
+  WriteItems(items);
+  Keys("07\rY\r");
+  EraseItem();
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Erase Record No. 07 (y/N)? "));
+  items.erase(items.begin() + 6);
+  EXPECT_EQ(Bytes(items), ReadAll(ItemFileName));
+}
+
+TEST_F(EraseTest, PagesBreakBeforeEveryNineteenthRecord) {
+  std::vector<ItemRecord> items;
+  for (int i = 1; i <= 40; ++i) {
+    items.push_back(Item(i == 3 || i == 25 ? "John Smith" : "Other One", "01-01-1990", "Thing"));
+  }
+  WriteItems(items);
+  Keys("ab\r");  // two page keys, then Enter at the number
+  EraseItem();
+  std::string out = FakeCallerReceived;
+  EXPECT_EQ(2u, Occurrences(out, "Press any key to view the next page;"));
+  EXPECT_EQ(3u, Occurrences(out, "Enter the Record No. to Erase : "));
+  size_t page2 = out.find("Press any key");
+  size_t page3 = out.find("Press any key", page2 + 1);
+  EXPECT_LT(out.find("  3. "), page2);
+  EXPECT_GT(out.find(" 25. "), page2);
+  EXPECT_LT(out.find(" 25. "), page3);
+  EXPECT_GT(out.rfind("\x1b[1;54H"), page3);
+}
+
+TEST_F(EraseTest, NothingToEraseNotices) {
+  // Missing and empty files: the empty one is deleted.
+  Keys("\r");
+  EraseItem();
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find("Sorry, there are no records to delete!  Try adding one!"));
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+  WriteItems({});
+  FakeFossilReset();
+  Keys("\r");
+  EraseItem();
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, there are no records to delete!"));
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+
+  // 19 items, none the caller's: one page prompt, then the notice.
+  std::vector<ItemRecord> items(19, Item("Other One", "01-01-1990", "Thing"));
+  WriteItems(items);
+  FakeFossilReset();
+  ResetOutput();
+  Keys(" \r");
+  EraseItem();
+  EXPECT_EQ(1u, Occurrences(FakeCallerReceived, "Press any key to view the next page;"));
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, you haven't posted any records!"));
+
+  // A damaged file: one record and a fragment of any bytes.
+  std::string damaged = Bytes({Item("John Smith", "01-01-1990", "Mine")}) + std::string(250, '\0');
+  FILE* f = fopen(ItemFileName, "wb");
+  fwrite(damaged.data(), 1, damaged.size(), f);
+  fclose(f);
+  FakeFossilReset();
+  ResetOutput();
+  Keys("2\r\r");
+  EraseItem();
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("You can only delete an ad YOU placed!"));
+  EXPECT_EQ(damaged, ReadAll(ItemFileName));
+}
+
+}  // namespace

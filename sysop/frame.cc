@@ -49,13 +49,19 @@ const MenuEntry& EntryOfRow(int row) { return MenuEntries[std::clamp(row, 5, 9) 
 bool IsScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
 // Writes a blank where the control byte goes, then puts the byte's glyph into
-// the cell the blank landed in (it may have wrapped or scrolled).
+// the cell the blank landed in: left of the cursor, or under it when the row
+// is full and the wrap still pending.
 void WriteGlyph(unsigned char c) {
   Screen& s = ConsoleScreen;
-  int row = s.cursorRow, col = s.cursorCol;
   ScreenWrite(&s, " ");
-  if (s.cursorRow < row || (s.cursorRow == row && s.cursorCol <= col)) row -= 1;  // scrolled
-  if (row >= 0 && row < ScreenRows && col >= 0 && col < ScreenCols) s.cells[row][col].ch = c;
+  int col = s.wrapPending ? s.cursorCol : s.cursorCol - 1;
+  if (col >= 0 && col < ScreenCols) s.cells[s.cursorRow][col].ch = c;
+}
+
+// A prompt that filled its row leaves the wrap pending: the reply goes to the
+// start of the next row.
+void StartReply() {
+  if (ConsoleScreen.wrapPending) ScreenWrite(&ConsoleScreen, "\r\n");
 }
 
 void DrawMenuLabel(int row, bool lit) {
@@ -263,6 +269,7 @@ int WaitKey() {
 
 std::string ReadReply() {
   Screen& s = ConsoleScreen;
+  StartReply();
   const int row = s.cursorRow, col = s.cursorCol;
   const int room = std::max(1, std::min(MaxReply, ScreenCols - 1 - col));
   // An earlier reply at the same place must not show through a shorter one.
@@ -290,6 +297,7 @@ std::string ReadReply() {
 
 int ReadNumber() {
   for (;;) {
+    StartReply();
     const int row = ConsoleScreen.cursorRow, col = ConsoleScreen.cursorCol;
     int n = 0;
     if (ReplyNumber(ReadReply(), &n)) return n;

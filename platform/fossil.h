@@ -27,3 +27,7 @@ uint16_t FossilCall(int function, int argument, int16_t port);
 /// Sends everything the driver has queued and brings the console terminal up to
 /// date. Called before pauses and waits; the driver also does it itself.
 void FossilFlush();
+
+/// Releases everything, the caller's line included (05h keeps the line, so
+/// that a shell does not hang up the caller). A following 04h starts afresh.
+void FossilShutdown();

@@ -106,3 +106,5 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
 }
 
 void FossilFlush() {}
+
+void FossilShutdown() {}

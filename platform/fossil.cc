@@ -1,0 +1,392 @@
+#include "platform/fossil.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/ansi.h"
+#include "platform/line.h"
+#include "platform/screen.h"
+#include "platform/telnet.h"
+#include "platform/terminal.h"
+
+namespace {
+
+constexpr size_t HighWater = 64 * 1024;   // queued bytes before 0Bh refuses
+constexpr size_t InputLimit = 64 * 1024;  // received bytes held before the line is left to wait
+constexpr int IdleWaitMs = 20;            // how long 0Ch and 0Dh sleep before "nothing"
+constexpr int RefuseWaitMs = 10;          // how long 0Bh waits for room before refusing
+constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is dead
+
+volatile sig_atomic_t HangupSeen = 0;
+
+void OnHangup(int) { HangupSeen = 1; }
+
+struct Driver {
+  bool active = false;    // between 04h and 05h
+  bool lineOpen = false;  // kept from the first good 04h: a shell must not hang up the caller
+  Line line;
+  bool telnet = false;
+  Telnet tn;
+  std::string out;               // bytes for the wire, telnet escapes included
+  std::deque<unsigned char> in;  // the caller's bytes, telnet commands removed
+  std::deque<uint16_t> keys;     // console keys
+  bool consoleChosen = false;    // the console was looked for since the last 04h
+  AnsiState ansi;
+  int drainMs = DefaultDrainMs;
+  double lastProgress = 0;  // when the line last took bytes, or bytes were first queued
+  bool hupInstalled = false;
+  struct sigaction oldHup {};
+  bool exitHooked = false;
+};
+
+Driver D;
+
+double Now() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+bool LineUsable(int port) {
+  return port >= 0 && D.active && D.lineOpen && !D.line.gone && HangupSeen == 0;
+}
+
+bool ConsoleUsable() { return TerminalIsOpen() && !TerminalGone(); }
+
+void Queue(const char* data, size_t size) {
+  if (D.out.empty()) D.lastProgress = Now();
+  D.out.append(data, size);
+}
+
+// One write of everything queued; the rest stays for later.
+void PushOut() {
+  if (D.out.empty()) return;
+  size_t n = LineWrite(&D.line, D.out.data(), D.out.size());
+  if (n > 0) {
+    D.out.erase(0, n);
+    D.lastProgress = Now();
+  }
+  if (D.line.gone) D.out.clear();
+}
+
+// A line that has taken nothing for the drain limit counts as hung up, so that
+// a dead caller cannot hold the door for ever.
+bool GiveUpIfDead() {
+  if (D.out.empty() || Now() - D.lastProgress < D.drainMs) return false;
+  D.line.gone = true;
+  D.out.clear();
+  return true;
+}
+
+void WaitWritable(int ms) {
+  struct pollfd p = {D.line.writeFd, POLLOUT, 0};
+  poll(&p, 1, ms);
+}
+
+void FlushLine() {
+  if (D.out.empty()) return;
+  if (!D.lineOpen || D.line.gone || HangupSeen != 0) {
+    D.out.clear();
+    return;
+  }
+  PushOut();
+  while (!D.out.empty() && !D.line.gone && HangupSeen == 0) {
+    if (GiveUpIfDead()) break;
+    double left = D.drainMs - (Now() - D.lastProgress);
+    WaitWritable(left < 100 ? static_cast<int>(left) + 1 : 100);
+    PushOut();
+  }
+  if (HangupSeen != 0) D.out.clear();
+}
+
+void ReceiveBytes(const char* data, size_t size) {
+  if (D.telnet) {
+    TelnetReceive(&D.tn, data, size);
+    D.in.insert(D.in.end(), D.tn.keys.begin(), D.tn.keys.end());
+    D.tn.keys.clear();
+    if (!D.tn.wire.empty()) {
+      Queue(D.tn.wire.data(), D.tn.wire.size());
+      D.tn.wire.clear();
+    }
+  } else {
+    D.in.insert(D.in.end(), data, data + size);
+  }
+}
+
+// Takes what the line has without waiting; true when bytes came.
+bool LineIntake() {
+  bool any = false;
+  char buf[4096];
+  // Bounded, so that endless input cannot keep the program here.
+  for (int round = 0; round < 16 && D.in.size() < InputLimit; ++round) {
+    size_t n = LineRead(&D.line, buf, sizeof buf);
+    if (n == 0) break;
+    any = true;
+    ReceiveBytes(buf, n);
+    if (n < sizeof buf) break;
+  }
+  return any;
+}
+
+void ConsoleIntake() {
+  if (!ConsoleUsable()) return;
+  uint16_t key = 0;
+  for (int i = 0; i < 64 && TerminalReadKey(0, &key); ++i) D.keys.push_back(key);
+}
+
+// Sleeps up to `ms` on the caller's line and the console, then takes what came.
+void Wait(int port, int ms) {
+  struct pollfd p[2];
+  int n = 0;
+  int lineAt = -1;
+  if (LineUsable(port) && D.in.size() < InputLimit) {
+    p[n] = {D.line.readFd, POLLIN, 0};
+    lineAt = n++;
+  }
+  if (ConsoleUsable()) p[n++] = {TerminalFd(), POLLIN, 0};
+  int ready = poll(p, static_cast<nfds_t>(n), ms);
+  if (ready > 0 && lineAt >= 0 && p[lineAt].revents != 0) {
+    bool got = LineIntake();
+    // A hang-up with nothing left to read would wake every poll from now on.
+    if (!got && (p[lineAt].revents & (POLLHUP | POLLERR)) != 0) D.line.gone = true;
+  }
+  // Always asked, also without input: a lone Escape is given out after a while.
+  ConsoleIntake();
+}
+
+void ShowAll() {
+  FlushLine();
+  if (TerminalIsOpen()) TerminalShow();
+}
+
+void OpenConsole(int16_t port) {
+  if (D.consoleChosen) return;
+  D.consoleChosen = true;
+  if (TerminalIsOpen()) return;
+  std::string path = Env("FOSSIL_CONSOLE");
+  std::string err;
+  if (path == "none") return;
+  if (!path.empty()) {
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
+      return;
+    }
+    if (!TerminalOpen(fd, true, &err)) {
+      std::fprintf(stderr, "%s\n", err.c_str());
+      close(fd);
+    }
+    return;
+  }
+  // The terminal the program runs in, unless it is the caller's own line.
+  std::string line = Env("FOSSIL_LINE");
+  if (port >= 0 && (line.empty() || line == "stdio")) return;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
+      TerminalOpen(fd, false, &err);
+      return;
+    }
+  }
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name == nullptr) return;
+  int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && !TerminalOpen(fd, true, &err)) close(fd);
+}
+
+void AtExit() {
+  ShowAll();
+  if (D.lineOpen) LineClose(&D.line);
+}
+
+bool OpenLine() {
+  std::string spec = Env("FOSSIL_LINE");
+  std::string err;
+  if (!LineOpen(&D.line, spec, &err)) {
+    std::fprintf(stderr, "FOSSIL_LINE %s\n", err.c_str());
+    return false;
+  }
+  D.lineOpen = true;
+  D.telnet = Env("FOSSIL_TELNET") == "1";
+  if (D.telnet) {
+    TelnetStart(&D.tn);
+    Queue(D.tn.wire.data(), D.tn.wire.size());
+    D.tn.wire.clear();
+  }
+  return true;
+}
+
+uint16_t Init(int16_t port) {
+  signal(SIGPIPE, SIG_IGN);
+  D.drainMs = DefaultDrainMs;
+  std::string drain = Env("FOSSIL_DRAIN_MS");
+  int ms = 0;
+  auto [ptr, ec] = std::from_chars(drain.data(), drain.data() + drain.size(), ms);
+  if (ec == std::errc() && ptr == drain.data() + drain.size() && ms > 0) D.drainMs = ms;
+
+  if (!TerminalIsOpen()) D.consoleChosen = false;
+  OpenConsole(port);
+  // After the terminal's own handlers: a hang-up is a lost carrier the door
+  // reports, not an immediate end.
+  struct sigaction hup {};
+  hup.sa_handler = OnHangup;
+  sigemptyset(&hup.sa_mask);
+  sigaction(SIGHUP, &hup, D.hupInstalled ? nullptr : &D.oldHup);
+  D.hupInstalled = true;
+  if (!D.exitHooked) {
+    std::atexit(AtExit);
+    D.exitHooked = true;
+  }
+  if (port >= 0 && !D.lineOpen && !OpenLine()) return 0;
+  D.active = true;
+  return FossilSignature;
+}
+
+void Deinit() {
+  ShowAll();
+  D.active = false;
+  if (TerminalIsOpen()) TerminalClose();
+  D.consoleChosen = true;  // no terminal taken again until the next 04h
+}
+
+uint16_t Transmit(int port, unsigned char c, bool wait) {
+  // Port -1 and a line without carrier: taken and dropped.
+  if (!LineUsable(port)) return 1;
+  if (D.out.size() >= HighWater) {
+    PushOut();
+    if (wait) {
+      FlushLine();
+    } else if (D.out.size() >= HighWater) {
+      WaitWritable(RefuseWaitMs);
+      PushOut();
+    }
+    if (D.line.gone) return 1;
+    if (D.out.size() >= HighWater) return GiveUpIfDead() ? 1 : 0;
+  }
+  if (D.telnet) {
+    // A 255 byte goes out doubled on a telnet line.
+    TelnetSend(&D.tn, reinterpret_cast<const char*>(&c), 1);
+    Queue(D.tn.wire.data(), D.tn.wire.size());
+    D.tn.wire.clear();
+  } else {
+    Queue(reinterpret_cast<const char*>(&c), 1);
+  }
+  return 1;
+}
+
+uint16_t Status(int port) {
+  if (port < 0) return FossilCarrier | 0x6000;
+  if (LineUsable(port) && D.in.size() < InputLimit) LineIntake();
+  uint16_t status = 0;
+  if (LineUsable(port) && LineCarrier(&D.line)) status |= FossilCarrier;
+  if (D.out.empty()) status |= 0x6000;  // output buffer and shift register empty
+  if (!D.in.empty()) status |= 0x0100;  // data ready
+  return status;
+}
+
+uint16_t ReceiveWait(int port) {
+  while (D.in.empty()) {
+    ShowAll();
+    if (port < 0) {
+      // A local visit's keys are the console's.
+      if (!D.keys.empty()) {
+        uint16_t key = D.keys.front();
+        D.keys.pop_front();
+        return key & 0xFF;
+      }
+    } else if (!LineUsable(port)) {
+      return 0;  // nobody will ever send it
+    }
+    Wait(port, 1000);
+  }
+  unsigned char c = D.in.front();
+  D.in.pop_front();
+  return c;
+}
+
+uint16_t KeyWait(int port) {
+  while (D.keys.empty()) {
+    ShowAll();
+    if (HangupSeen != 0 || (TerminalIsOpen() && TerminalGone())) {
+      // Nobody can press a key any more: end as a hang-up would.
+      std::exit(128 + SIGHUP);
+    }
+    Wait(port, 1000);
+  }
+  uint16_t key = D.keys.front();
+  D.keys.pop_front();
+  return key;
+}
+
+}  // namespace
+
+uint16_t FossilCall(int function, int argument, int16_t port) {
+  unsigned char c = static_cast<unsigned char>(argument);
+  switch (function) {
+    case FossilTransmitWait:
+      return Transmit(port, c, true);
+    case FossilReceiveWait:
+      return ReceiveWait(port);
+    case FossilStatus:
+      return Status(port);
+    case FossilInit:
+      return Init(port);
+    case FossilDeinit:
+      Deinit();
+      return 0;
+    case FossilTransmitNoWait:
+      return Transmit(port, c, false);
+    case FossilPeek:
+      if (D.in.empty()) {
+        ShowAll();
+        Wait(port, IdleWaitMs);
+      }
+      return D.in.empty() ? FossilNothing : D.in.front();
+    case FossilKeyTest:
+      OpenConsole(port);
+      if (D.keys.empty()) {
+        ShowAll();
+        Wait(port, IdleWaitMs);
+      }
+      return D.keys.empty() ? FossilNothing : D.keys.front();
+    case FossilKeyWait:
+      OpenConsole(port);
+      return KeyWait(port);
+    case FossilScreenWrite:
+      OpenConsole(port);
+      AnsiPut(&D.ansi, &ConsoleScreen, c);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void FossilFlush() { ShowAll(); }
+
+void FossilShutdown() {
+  Deinit();
+  if (D.lineOpen) LineClose(&D.line);
+  TelnetEnd(&D.tn);
+  if (D.hupInstalled) sigaction(SIGHUP, &D.oldHup, nullptr);
+  HangupSeen = 0;
+  bool hooked = D.exitHooked;
+  D = Driver{};
+  D.exitHooked = hooked;
+}

@@ -1,0 +1,314 @@
+#include "platform/fossil.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <libtelnet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int16_t Com1 = 0;
+constexpr int16_t Local = -1;
+
+// Everything the peer has been sent within `ms`.
+std::string ReadFor(int fd, int ms) {
+  std::string got;
+  struct pollfd p = {fd, POLLIN, 0};
+  while (poll(&p, 1, ms) > 0) {
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+    ms = 50;
+  }
+  return got;
+}
+
+void Send(int fd, const std::string& bytes) {
+  ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fd, bytes.data(), bytes.size()));
+}
+
+void Transmit(const std::string& text) {
+  for (char c : text) {
+    ASSERT_NE(0, FossilCall(FossilTransmitNoWait, static_cast<unsigned char>(c), Com1));
+  }
+}
+
+// The caller's bytes as the door takes them: read-ahead, then receive.
+std::string TakeKeys(size_t count) {
+  std::string keys;
+  for (int round = 0; round < 200 && keys.size() < count; ++round) {
+    if (FossilCall(FossilPeek, 0, Com1) != FossilNothing) {
+      keys.push_back(static_cast<char>(FossilCall(FossilReceiveWait, 0, Com1) & 0xFF));
+    }
+  }
+  return keys;
+}
+
+bool CarrierAfterWaiting() {
+  for (int round = 0; round < 100; ++round) {
+    if ((FossilCall(FossilStatus, 0, Com1) & FossilCarrier) == 0) return false;
+    FossilCall(FossilPeek, 0, Com1);
+  }
+  return true;
+}
+
+class Fossil : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("FOSSIL_CONSOLE", "none", 1);
+    unsetenv("FOSSIL_TELNET");
+    unsetenv("FOSSIL_DRAIN_MS");
+  }
+  void TearDown() override {
+    FossilShutdown();
+    for (int fd : fds_) close(fd);
+    unsetenv("FOSSIL_LINE");
+  }
+  // A connected pair; the driver gets one end as fd:N, the test keeps the other.
+  int OpenPair(int type = SOCK_STREAM) {
+    int sv[2];
+    EXPECT_EQ(0, socketpair(AF_UNIX, type, 0, sv));
+    fds_.push_back(sv[0]);
+    fds_.push_back(sv[1]);
+    setenv("FOSSIL_LINE", ("fd:" + std::to_string(sv[0])).c_str(), 1);
+    EXPECT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
+    return sv[1];
+  }
+  std::vector<int> fds_;
+};
+
+TEST_F(Fossil, ReadAheadReceiveAndTransmit) {
+  int peer = OpenPair();
+  EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Com1));
+  Send(peer, "hi");
+  uint16_t peek = FossilNothing;
+  for (int i = 0; i < 50 && peek == FossilNothing; ++i) peek = FossilCall(FossilPeek, 0, Com1);
+  EXPECT_EQ('h', peek);
+  EXPECT_EQ('h', FossilCall(FossilPeek, 0, Com1));  // read-ahead takes nothing away
+  EXPECT_EQ('h', FossilCall(FossilReceiveWait, 0, Com1) & 0xFF);
+  EXPECT_EQ('i', FossilCall(FossilReceiveWait, 0, Com1) & 0xFF);
+  EXPECT_NE(0, FossilCall(FossilStatus, 0, Com1) & FossilCarrier);
+
+  Transmit("ok\xff");
+  EXPECT_NE(0, FossilCall(FossilTransmitWait, '!', Com1));
+  EXPECT_EQ("", ReadFor(peer, 20));  // queued until the door waits
+  EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Com1));
+  EXPECT_EQ("ok\xff!", ReadFor(peer, 500));  // raw line: 255 as it is
+}
+
+TEST_F(Fossil, EndOfInputDropsCarrierAfterTheLastByte) {
+  int peer = OpenPair();
+  Send(peer, "x");
+  shutdown(peer, SHUT_WR);
+  EXPECT_EQ("x", TakeKeys(1));
+  EXPECT_FALSE(CarrierAfterWaiting());
+  Transmit("gone");  // taken and dropped: the door must not wait for it
+  FossilFlush();
+}
+
+TEST_F(Fossil, HangupSignalDropsCarrier) {
+  OpenPair();
+  EXPECT_NE(0, FossilCall(FossilStatus, 0, Com1) & FossilCarrier);
+  raise(SIGHUP);
+  EXPECT_EQ(0, FossilCall(FossilStatus, 0, Com1) & FossilCarrier);
+  EXPECT_NE(0, FossilCall(FossilTransmitNoWait, 'a', Com1));
+}
+
+TEST_F(Fossil, OutputLeavesInOneWrite) {
+  // Each write on a packet socket arrives as one packet: packets count writes.
+  int peer = OpenPair(SOCK_SEQPACKET);
+  for (int i = 0; i < 1000; ++i) Transmit(std::string(1, static_cast<char>('a' + i % 26)));
+  FossilFlush();
+  int packets = 0;
+  size_t bytes = 0;
+  char buf[4096];
+  while (true) {
+    ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+    if (n <= 0) break;
+    ++packets;
+    bytes += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(1, packets);
+  EXPECT_EQ(1000u, bytes);
+}
+
+TEST_F(Fossil, DeinitKeepsTheCallerForTheNextInit) {
+  int peer = OpenPair();
+  Transmit("a");
+  FossilCall(FossilDeinit, 0, Com1);
+  EXPECT_EQ("a", ReadFor(peer, 500));  // released: everything sent
+  EXPECT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
+  Transmit("b");
+  FossilFlush();
+  EXPECT_EQ("b", ReadFor(peer, 500));
+  EXPECT_NE(0, FossilCall(FossilStatus, 0, Com1) & FossilCarrier);
+}
+
+TEST_F(Fossil, LocalVisitHasNoLine) {
+  setenv("FOSSIL_LINE", "tcp:127.0.0.1:1", 1);  // never tried for port -1
+  EXPECT_EQ(FossilSignature, FossilCall(FossilInit, 0, Local));
+  EXPECT_NE(0, FossilCall(FossilStatus, 0, Local) & FossilCarrier);
+  for (int i = 0; i < 100000; ++i) ASSERT_NE(0, FossilCall(FossilTransmitNoWait, 'x', Local));
+  EXPECT_NE(0, FossilCall(FossilTransmitWait, 'x', Local));
+  EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Local));
+  EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, Local));
+  raise(SIGHUP);
+  EXPECT_NE(0, FossilCall(FossilStatus, 0, Local) & FossilCarrier);
+}
+
+TEST_F(Fossil, DeadLineEndsAsLostCarrier) {
+  setenv("FOSSIL_DRAIN_MS", "300", 1);
+  int peer = OpenPair();
+  (void)peer;  // never reads
+  int refused = 0;
+  bool lost = false;
+  for (int i = 0; i < 5000000 && !lost; ++i) {
+    if (FossilCall(FossilTransmitNoWait, 'z', Com1) == 0) ++refused;
+    if (i % 1024 == 0) lost = (FossilCall(FossilStatus, 0, Com1) & FossilCarrier) == 0;
+  }
+  EXPECT_TRUE(lost);
+  EXPECT_GT(refused, 0);
+  EXPECT_NE(0, FossilCall(FossilTransmitNoWait, 'z', Com1));
+  FossilFlush();  // nothing left to wait for
+}
+
+TEST_F(Fossil, DeadLineDoesNotHoldAFlush) {
+  setenv("FOSSIL_DRAIN_MS", "200", 1);
+  OpenPair();
+  int small = 4096;
+  setsockopt(fds_[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  for (int i = 0; i < 60000; ++i) FossilCall(FossilTransmitNoWait, 'z', Com1);
+  bool lost = false;
+  for (int i = 0; i < 3 && !lost; ++i) {
+    // 01h waits for room, but never past the bound.
+    for (int j = 0; j < 30000; ++j) FossilCall(FossilTransmitWait, 'w', Com1);
+    FossilFlush();
+    lost = (FossilCall(FossilStatus, 0, Com1) & FossilCarrier) == 0;
+  }
+  EXPECT_TRUE(lost);
+}
+
+// The caller's side of a telnet connection, through libtelnet as well.
+struct Peer {
+  std::string data;
+  std::string wire;
+};
+
+void OnPeerEvent(telnet_t*, telnet_event_t* ev, void* user) {
+  Peer* p = static_cast<Peer*>(user);
+  switch (ev->type) {
+    case TELNET_EV_DATA:
+      p->data.append(ev->data.buffer, ev->data.size);
+      break;
+    case TELNET_EV_SEND:
+      p->wire.append(ev->data.buffer, ev->data.size);
+      break;
+    default:
+      break;
+  }
+}
+
+TEST_F(Fossil, TelnetLine) {
+  setenv("FOSSIL_TELNET", "1", 1);
+  int fd = OpenPair();
+  static const telnet_telopt_t peerOptions[] = {{TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                                {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
+                                                {-1, 0, 0}};
+  Peer peer;
+  telnet_t* t = telnet_init(peerOptions, OnPeerEvent, 0, &peer);
+  ASSERT_NE(nullptr, t);
+
+  FossilCall(FossilPeek, 0, Com1);
+  std::string offers = ReadFor(fd, 500);
+  telnet_recv(t, offers.data(), offers.size());
+  // IAC WILL ECHO, IAC WILL SGA, IAC DO SGA: character mode, the door echoes.
+  EXPECT_EQ("\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03", offers);
+
+  // The peer's answers, an offer the driver refuses, commands and data.
+  telnet_negotiate(t, TELNET_WILL, TELNET_TELOPT_TTYPE);
+  telnet_iac(t, TELNET_AYT);
+  std::string keys = std::string("a\xff", 2) + "b\r" + std::string(1, '\0') + "c\r\nd";
+  telnet_send(t, keys.data(), keys.size());
+  Send(fd, peer.wire);
+  peer.wire.clear();
+  EXPECT_EQ(
+      "a\xff"
+      "b\rc\rd",
+      TakeKeys(7));
+
+  Transmit("x\xffy");
+  FossilFlush();
+  std::string back = ReadFor(fd, 500);
+  telnet_recv(t, back.data(), back.size());
+  EXPECT_EQ("x\xffy", peer.data);  // the 255 went out doubled and came back one
+  EXPECT_NE(std::string::npos, back.find("x\xff\xffy"));
+  EXPECT_EQ(0u, back.find("\xff\xfe\x18"));  // IAC DONT TTYPE: refused
+  telnet_free(t);
+}
+
+TEST_F(Fossil, TcpLine) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  fds_.push_back(listener);
+  struct sockaddr_in addr {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ASSERT_EQ(0, listen(listener, 1));
+  socklen_t len = sizeof addr;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string port = std::to_string(ntohs(addr.sin_port));
+
+  setenv("FOSSIL_LINE", ("tcp:127.0.0.1:" + port).c_str(), 1);
+  ASSERT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
+  int peer = accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  fds_.push_back(peer);
+  Send(peer, "k");
+  EXPECT_EQ("k", TakeKeys(1));
+  Transmit("hello");
+  FossilFlush();
+  EXPECT_EQ("hello", ReadFor(peer, 500));
+  close(peer);
+  fds_.pop_back();
+  EXPECT_FALSE(CarrierAfterWaiting());
+
+  // Nobody listening: the driver does not answer.
+  FossilShutdown();
+  close(listener);
+  fds_.clear();
+  EXPECT_NE(FossilSignature, FossilCall(FossilInit, 0, Com1));
+}
+
+TEST_F(Fossil, TerminalDeviceLine) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
+  fds_.push_back(master);
+  fds_.push_back(slave);
+  setenv("FOSSIL_LINE", name, 1);
+  ASSERT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
+  EXPECT_NE(0, FossilCall(FossilStatus, 0, Com1) & FossilCarrier);  // no modem lines
+  Send(master, "q\r");
+  EXPECT_EQ("q\r", TakeKeys(2));  // raw: no CR to LF, no echo
+  Transmit("A\r\n");
+  FossilFlush();
+  EXPECT_EQ("A\r\n", ReadFor(master, 500));
+  close(master);
+  close(slave);
+  fds_.clear();
+  EXPECT_FALSE(CarrierAfterWaiting());
+}
+
+}  // namespace

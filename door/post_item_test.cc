@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "door/door_state.h"
+#include "door/item_board.h"
+#include "door/main_menu.h"
+#include "doorio/doorio.h"
+#include "platform/fake/fake_clock.h"
+#include "platform/fake/fake_fossil.h"
+#include "platform/screen.h"
+
+namespace {
+
+ItemRecord Item(const std::string& by, const std::string& date, const std::string& name,
+                const std::vector<std::string>& lines = {}) {
+  ItemRecord r;
+  BlankItem(&r);
+  SetField(r.EnteredBy, by);
+  SetField(r.DateEntered, date);
+  SetField(r.ItemName, name);
+  for (size_t i = 0; i < lines.size() && i < 4; ++i) SetField(r.Description[i], lines[i]);
+  return r;
+}
+
+void WriteItems(const std::vector<ItemRecord>& items) {
+  FILE* f = fopen(ItemFileName, "wb");
+  for (const ItemRecord& r : items) fwrite(&r, sizeof r, 1, f);
+  fclose(f);
+}
+
+class PostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/post_item_test_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    FakeFossilReset();
+    FakeClockReset();
+    ResetOutput();
+    ResetInput();
+    ResetGateway();
+    ResetDropFiles();
+    ResetSysopKeys();
+    ResetDoorState();
+    ResetSearch();
+    CallerFirstText = "JOHN";
+    CallerLastText = "SMITH";
+    ComPortText = "COM1";
+    SetPortFromText(ComPortText);
+    GraphicsFlag = "1";
+    MinutesLeftText = "60";
+    ClockStart = RoundedMinuteOfDay();
+  }
+  void TearDown() override {
+    CloseDataFiles();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
+  std::string dir_, old_;
+};
+
+std::string ReadAll(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return "";
+  std::string s;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  fclose(f);
+  return s;
+}
+
+TEST_F(PostTest, SavedRecordIsTheTypedTextsPaddedWithTheDateOfSaving) {
+  // x, a blank and Escape are ignored at the question; Enter saves.
+  Keys("  Bike  \rline one\r\r Three\r\rx \x1b\r");
+  PostItem();
+  std::string expected = std::string("John Smith") + std::string(25, ' ') + "01-15-1991" +
+                         "  Bike  " + std::string(50, ' ') + "line one" + std::string(58, ' ') +
+                         std::string(66, ' ') + " Three" + std::string(60, ' ') +
+                         std::string(66, ' ');
+  ASSERT_EQ(367u, expected.size());
+  EXPECT_EQ(expected, ReadAll(ItemFileName));
+  std::string out = FakeCallerReceived;
+  EXPECT_NE(std::string::npos,
+            out.find(std::string(HiCyan) + "Name of Item [" + Cyan + "58" + HiCyan + "]: "));
+  EXPECT_NE(std::string::npos, out.find(std::string(HiWhite) + " 4: "));
+  EXPECT_NE(std::string::npos,
+            out.find(std::string(HiYellow) + "  Date entered: " + HiCyan + "01-15-1991\r\n"));
+  EXPECT_NE(std::string::npos, out.find(std::string(HiWhite) + "  2: " + HiCyan + "\r\n"));
+  EXPECT_NE(std::string::npos, out.find("Is this what you want saved (Y/n)? "));
+  EXPECT_FALSE(DataFileIsOpen(ItemFile));
+}
+
+TEST_F(PostTest, AppendsAfterTheLastRecord) {
+  Keys("One\r\r\r\r\rY");
+  PostItem();
+  Keys("Two\r\r\r\r\ry");
+  PostItem();
+  std::string data = ReadAll(ItemFileName);
+  ASSERT_EQ(2u * 367, data.size());
+  EXPECT_EQ("One", data.substr(45, 3));
+  EXPECT_EQ("Two", data.substr(367 + 45, 3));
+}
+
+TEST_F(PostTest, NothingStoredWithoutConfirmation) {
+  // Enter at the name: the file is not even created.
+  Keys("\r");
+  PostItem();
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("lines to enter"));
+  Keys("Bike\r\r\r\r\rN");
+  PostItem();
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+  Keys("Bike\r\r\r\r\rn");
+  PostItem();
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+}
+
+TEST_F(PostTest, FullItemFileIsRefusedAndLeftAsItWas) {
+  WriteItems({Item("A B", "01-01-1990", "Old")});
+  std::filesystem::resize_file(ItemFileName, 32767u * 367);
+  Keys("Bike\r\r\r\r\rY");
+  PostItem();
+  EXPECT_EQ(32767u * 367, std::filesystem::file_size(ItemFileName));
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("the item file is full"));
+}
+
+}  // namespace

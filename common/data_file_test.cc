@@ -249,6 +249,24 @@ TEST_F(DataFileTest, RemovalKeepsOrderAndTheOldContentsInTheScratchFile) {
   }
 }
 
+TEST_F(DataFileTest, RemovalKeepsPermissionsAndOwner) {
+  WriteBytes(ItemFileName, Recs({1, 2}, ItemRecordSize));
+  ASSERT_EQ(0, chmod(ItemFileName, 0664));
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(0, chown(ItemFileName, 4321, 4321));
+  }
+  std::string err;
+  ASSERT_TRUE(RemoveRecord(ItemFileName, ItemRecordSize, 1, &err)) << err;
+  struct stat st;
+  ASSERT_EQ(0, stat(ItemFileName, &st));
+  EXPECT_EQ(0664u, st.st_mode & 07777);
+  if (root) {
+    EXPECT_EQ(4321u, st.st_uid);
+    EXPECT_EQ(4321u, st.st_gid);
+  }
+}
+
 TEST_F(DataFileTest, RemovalOfAMissingRecordChangesNothing) {
   WriteBytes(MessageFileName, Recs({1, 2}));
   for (int bad : {0, 3, -5}) {

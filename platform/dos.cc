@@ -296,6 +296,11 @@ int DosOpenDir(const std::string& dir, std::string* err) {
 bool DosCopyMode(int fromFd, int toFd) {
   struct stat st;
   if (fstat(fromFd, &st) != 0) return false;
+  // A new version made by the SysOp must stay writable for the door's user;
+  // only root (or a member of the group) may hand it over, so failure is fine.
+  bool handedOver = fchown(toFd, st.st_uid, st.st_gid) == 0 ||
+                    fchown(toFd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  (void)handedOver;
   return fchmod(toFd, st.st_mode & 07777) == 0;
 }
 

@@ -56,7 +56,8 @@ int DosRunShell();
 int DosCreateNew(const std::string& path, std::string* err);
 /// Opens a directory ("" for the current one) for DosLock and DosSync; -1 with `err`.
 int DosOpenDir(const std::string& dir, std::string* err);
-/// Gives `toFd` the permission bits of `fromFd`; false when it cannot.
+/// Gives `toFd` the permission bits of `fromFd` and, where allowed, its owner
+/// and group; false when the permission bits cannot be set.
 bool DosCopyMode(int fromFd, int toFd);
 /// A second name `to` for the file `from`; false with `err` (also when `to` exists).
 bool DosLink(const std::string& from, const std::string& to, std::string* err);

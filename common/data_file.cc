@@ -15,7 +15,7 @@ namespace {
 constexpr size_t RewriteChunk = 64 * 1024;
 
 std::string NoRecord(const std::string& path, int n) {
-  return path + ": no record" + NumberText(n);
+  return path + ": no record " + std::to_string(n);
 }
 
 // The one lock of the data files: the directory they live in, which stays the

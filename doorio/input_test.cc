@@ -80,7 +80,8 @@ TEST_F(InputTest, WarningExactlyAtTwoAndOnlyOnce) {
   EXPECT_EQ(0u, FakeCallerReceived.find("\x1b[s"));
   std::string erase;
   for (int i = 0; i < 65; ++i) erase += "\b \b";
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("\x1b[0;1;31m\r\n\r\n" + warning + erase + "\x1b[0;1;37m\x1b[u"));
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find("\x1b[0;1;31m\r\n\r\n" + warning + erase +
+                                                       "\x1b[0;1;37m\x1b[u"));
   EXPECT_EQ(2.0, FakePausedSeconds);
   size_t sent = FakeCallerReceived.size();
   UpdateTimeLeft();

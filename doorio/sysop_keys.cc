@@ -1,5 +1,7 @@
 #include "doorio/sysop_keys.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "common/numbers.h"
@@ -13,6 +15,7 @@
 #include "platform/fossil.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -21,6 +24,24 @@ std::string Field(const std::string& text, size_t width) {
   std::string f = text.substr(0, width);
   f.resize(width, ' ');
   return f;
+}
+
+// Runs the shell with the console terminal as its standard input, output and
+// error: the door's own may be the caller's line, and a caller must never get
+// a shell. Without a console terminal no shell is run.
+void RunShellOnConsole(int consoleFd) {
+  if (consoleFd < 0) return;
+  int saved[3] = {dup(0), dup(1), dup(2)};
+  for (int fd = 0; fd < 3; ++fd) dup2(consoleFd, fd);
+  DosRunShell();
+  for (int fd = 0; fd < 3; ++fd) {
+    if (saved[fd] >= 0) {
+      dup2(saved[fd], fd);
+      close(saved[fd]);
+    } else {
+      close(fd);
+    }
+  }
 }
 
 }  // namespace
@@ -145,11 +166,15 @@ void SysopShell() {
   ClockPause(1);
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
+  FossilFlush();  // the cleared console is what the terminal shows when released
+  // Kept past the release, which closes the driver's console terminal.
+  int consoleFd = TerminalIsOpen() ? dup(TerminalFd()) : -1;
   DoorFossil(FossilDeinit, 0);
   if (DosGetEnv("PROMPT").size() >= 35) {
     DosSetEnv("PROMPT", "Type `EXIT' to return to Door.$_$p >");
   }
-  DosRunShell();
+  RunShellOnConsole(consoleFd);
+  if (consoleFd >= 0) close(consoleFd);
   ScreenClearWindow(&ConsoleScreen);
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
     EndWithLocalNotice(

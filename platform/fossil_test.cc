@@ -89,6 +89,30 @@ class Fossil : public testing::Test {
   std::vector<int> fds_;
 };
 
+// A caller on the door's own standard input and output, in a child process so
+// that the test's output stays where it is. The exit status names the failure.
+void StdioVisit() {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) _exit(2);
+  dup2(in[0], STDIN_FILENO);
+  dup2(out[1], STDOUT_FILENO);
+  if (write(in[1], "k", 1) != 1) _exit(2);
+  close(in[1]);  // the caller hangs up after one key
+  setenv("FOSSIL_LINE", "stdio", 1);
+  if (FossilCall(FossilInit, 0, Com1) != FossilSignature) _exit(3);
+  for (char c : std::string("ok")) FossilCall(FossilTransmitNoWait, c, Com1);
+  if (TakeKeys(1) != "k") _exit(4);
+  if (CarrierAfterWaiting()) _exit(5);
+  if (ReadFor(out[0], 500) != "ok") _exit(6);
+  // Standard input is shared with the BBS: not left non-blocking.
+  if ((fcntl(STDIN_FILENO, F_GETFL) & O_NONBLOCK) != 0) _exit(7);
+  _exit(0);
+}
+
+TEST_F(Fossil, StdioLineEndsWithItsInput) {
+  EXPECT_EXIT(StdioVisit(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Fossil, ReadAheadReceiveAndTransmit) {
   int peer = OpenPair();
   EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Com1));

@@ -27,3 +27,7 @@ void TerminalResume();
 void TerminalClose();
 /// The descriptor, for waiting on it together with the caller's line; -1 when closed.
 int TerminalFd();
+/// Puts the terminal's own mode and screen back from inside a signal handler
+/// (async-signal-safe); does nothing when already done. For handlers that end
+/// the program and replace the terminal unit's own (the driver's SIGHUP).
+void TerminalRestoreFromSignal();

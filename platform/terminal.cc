@@ -1,0 +1,408 @@
+#include "platform/terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/keys.h"
+#include "platform/render.h"
+#include "platform/screen.h"
+
+// After our own headers: term.h defines many short macros.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+// How long the rest of a key sequence may take before a lone ESC is Escape.
+constexpr int EscapeWaitMs = 500;
+
+struct TermState {
+  bool open = false;
+  int fd = -1;
+  bool ownFd = false;
+  bool gone = false;
+  bool suspended = false;
+  termios saved{};
+  termios raw{};
+  RenderStrings strings;
+  Screen shown;
+  bool fullRedraw = true;
+  std::string enterBytes;  // alternate screen on
+  std::string leaveBytes;  // attributes off, alternate screen off or cursor below
+  KeyTable table;
+  KeyDecoder decoder;
+  std::deque<uint16_t> keys;
+  int64_t pendingSinceMs = 0;  // when the bytes held by the decoder last grew
+  int pendingIdleMs = 0;       // time polled in vain since then
+};
+
+TermState T;
+
+// What the signal handlers need, set up before they can run.
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP};
+struct sigaction OldActions[4];
+bool Installed[4];
+struct sigaction OldWinch;
+char SignalLeave[512];
+size_t SignalLeaveLen = 0;
+int SignalFd = -1;
+termios SignalSaved;
+volatile sig_atomic_t SignalArmed = 0;
+volatile sig_atomic_t Resized = 0;
+bool AtExitHooked = false;
+
+int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Terminfo strings may carry padding ("$<5>"), which only matters for real
+// delays on slow terminals; it is left out.
+std::string StripPadding(const char* s) {
+  std::string out;
+  for (size_t i = 0; s[i] != '\0'; ++i) {
+    if (s[i] == '$' && s[i + 1] == '<') {
+      const char* end = std::strchr(s + i, '>');
+      if (end != nullptr) {
+        i = static_cast<size_t>(end - s);
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+std::string Cap(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return "";
+  return StripPadding(s);
+}
+
+std::string Param(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return "";
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s == nullptr ? "" : std::string(s);
+}
+
+// Loads the terminfo entry of `name`; true when it can address the cursor.
+bool LoadEntry(const char* name, int fd) {
+  int result = 0;
+  TERMINAL* before = cur_term;
+  if (setupterm(name, fd, &result) != OK) return false;
+  if (before != nullptr && before != cur_term) del_curterm(before);
+  return !Cap("cup").empty();
+}
+
+void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table, std::string* smcup,
+                             std::string* rmcup) {
+  rs->reset = Cap("sgr0");
+  rs->bold = Cap("bold");
+  rs->blink = Cap("blink");
+  rs->clear = Cap("clear");
+  if (rs->clear.empty()) rs->clear = Param(Cap("cup"), 0, 0) + Cap("ed");
+  int colors = tigetnum("colors");
+  std::string setaf = Cap("setaf"), setab = Cap("setab");
+  rs->boldBright = colors < 16;
+  for (int i = 0; i < 16; ++i) {
+    rs->fg[i] = colors >= 8 ? Param(setaf, RenderTerminalColor(i, colors)) : "";
+  }
+  for (int i = 0; i < 8; ++i) {
+    rs->bg[i] = colors >= 8 ? Param(setab, RenderTerminalColor(i, colors)) : "";
+  }
+  std::string cup = Cap("cup");
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (int c = 0; c < ScreenCols; ++c) rs->move[r][c] = Param(cup, r, c);
+  }
+  *smcup = Cap("smcup");
+  *rmcup = Cap("rmcup");
+
+  static const std::pair<const char*, uint16_t> keyCaps[] = {
+      {"kf1", KeyF1},      {"kf2", 0x3C00},   {"kf3", 0x3D00},    {"kf4", 0x3E00},
+      {"kf5", KeyF5},      {"kf6", 0x4000},   {"kf7", 0x4100},    {"kf8", KeyF8},
+      {"kf9", KeyF9},      {"kf10", KeyF10},  {"kf11", 0x8500},   {"kf12", 0x8600},
+      {"kf49", KeyAltF1},  {"kcuu1", KeyUp},  {"kcud1", KeyDown}, {"kcub1", KeyLeft},
+      {"kcuf1", KeyRight}, {"khome", 0x4700}, {"kend", 0x4F00},   {"kich1", 0x5200},
+      {"kdch1", 0x5300},   {"kpp", 0x4900},   {"knp", 0x5100},
+  };
+  for (const auto& [name, key] : keyCaps) {
+    std::string seq = Cap(name);
+    // Only escape sequences: a single control byte is decoded as itself.
+    if (seq.size() >= 2 && seq[0] == 27) table->sequences.emplace_back(seq, key);
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 1000) <= 0) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void OnSignal(int sig) {
+  TerminalRestoreFromSignal();
+  // SA_RESETHAND put the default action back: the signal, delivered again when
+  // this handler returns, ends the program as it would have.
+  raise(sig);
+}
+
+void OnResize(int) { Resized = 1; }
+
+bool OurHandlerIsIn(int sig, void (*handler)(int)) {
+  struct sigaction now {};
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == handler;
+}
+
+void InstallHandlers() {
+  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
+    int sig = HandledSignals[i];
+    Installed[i] = false;
+    if (sigaction(sig, nullptr, &OldActions[i]) != 0) continue;
+    // A signal the program was told to ignore (nohup) stays ignored.
+    if (OldActions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = OnSignal;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESETHAND;
+    Installed[i] = sigaction(sig, &act, nullptr) == 0;
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &OldWinch);
+}
+
+void RemoveHandlers() {
+  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
+    // Another unit may have put its own handler in since (the driver's SIGHUP).
+    if (Installed[i] && OurHandlerIsIn(HandledSignals[i], OnSignal)) {
+      sigaction(HandledSignals[i], &OldActions[i], nullptr);
+    }
+    Installed[i] = false;
+  }
+  if (OurHandlerIsIn(SIGWINCH, OnResize)) sigaction(SIGWINCH, &OldWinch, nullptr);
+}
+
+void ArmSignalRestore() {
+  SignalArmed = 0;
+  SignalFd = T.fd;
+  SignalSaved = T.saved;
+  SignalLeaveLen = std::min(T.leaveBytes.size(), sizeof SignalLeave);
+  std::memcpy(SignalLeave, T.leaveBytes.data(), SignalLeaveLen);
+  SignalArmed = 1;
+}
+
+void AtExitRestore() { TerminalClose(); }
+
+void Queue(const std::vector<uint16_t>& keys) {
+  T.keys.insert(T.keys.end(), keys.begin(), keys.end());
+}
+
+bool EscapeWaitOver(int64_t now) {
+  return now - T.pendingSinceMs >= EscapeWaitMs || T.pendingIdleMs >= EscapeWaitMs;
+}
+
+}  // namespace
+
+bool TerminalOpen(int fd, bool ownFd, std::string* err) {
+  if (T.open) TerminalClose();
+  termios saved{};
+  if (fd < 0 || tcgetattr(fd, &saved) != 0) {
+    *err = "terminal on descriptor " + std::to_string(fd) + ": " + std::strerror(errno);
+    return false;
+  }
+  T = TermState{};
+  T.fd = fd;
+  T.ownFd = ownFd;
+  T.saved = saved;
+
+  std::string smcup, rmcup;
+  const char* term = std::getenv("TERM");
+  bool loaded = false;
+  for (const char* name : {term, "ansi", "vt100"}) {
+    if (name != nullptr && *name != '\0' && LoadEntry(name, fd)) {
+      loaded = true;
+      break;
+    }
+  }
+  if (loaded) {
+    TakeStringsFromTerminfo(&T.strings, &T.table, &smcup, &rmcup);
+  } else {
+    RenderStringsDefault(&T.strings);  // no entry at all: plain ECMA-48
+  }
+  KeyTableAddDefaults(&T.table);
+  bool altScreen = !smcup.empty() && !rmcup.empty();
+  T.enterBytes = altScreen ? smcup : "";
+  T.leaveBytes = T.strings.reset + (altScreen ? rmcup : T.strings.move[ScreenRows - 1][0] + "\r\n");
+
+  // Raw: every byte a key (Ctrl-C included), nothing echoed, output as sent.
+  T.raw = saved;
+  T.raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  T.raw.c_oflag &= ~OPOST;
+  T.raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  T.raw.c_cflag &= ~(CSIZE | PARENB);
+  T.raw.c_cflag |= CS8;
+  T.raw.c_cc[VMIN] = 1;
+  T.raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &T.raw) != 0) {
+    *err = "terminal on descriptor " + std::to_string(fd) + ": " + std::strerror(errno);
+    T = TermState{};
+    return false;
+  }
+  T.open = true;
+  ScreenReset(&T.shown);
+  InstallHandlers();
+  ArmSignalRestore();
+  if (!AtExitHooked) {
+    std::atexit(AtExitRestore);
+    AtExitHooked = true;
+  }
+  if (!WriteAll(fd, T.enterBytes)) T.gone = true;
+  return true;
+}
+
+bool TerminalIsOpen() { return T.open; }
+
+void TerminalShow() {
+  if (!T.open || T.suspended || T.gone) return;
+  if (Resized) {
+    Resized = 0;
+    T.fullRedraw = true;
+  }
+  std::string out = RenderUpdate(T.shown, ConsoleScreen, T.fullRedraw, T.strings);
+  T.fullRedraw = false;
+  T.shown = ConsoleScreen;
+  if (!WriteAll(T.fd, out)) T.gone = true;
+}
+
+bool TerminalReadKey(int timeoutMs, uint16_t* key) {
+  if (!T.open || T.suspended) return false;
+  int64_t deadline = NowMs() + std::max(0, timeoutMs);
+  for (;;) {
+    if (!T.keys.empty()) {
+      *key = T.keys.front();
+      T.keys.pop_front();
+      return true;
+    }
+    if (T.gone) return false;
+    int64_t now = NowMs();
+    bool pending = KeyPending(T.decoder);
+    if (pending && EscapeWaitOver(now)) {
+      std::vector<uint16_t> keys;
+      KeyFlush(&T.decoder, &keys);
+      Queue(keys);
+      continue;
+    }
+    int64_t left = deadline - now;
+    int wait = static_cast<int>(std::clamp<int64_t>(left, 0, 60000));
+    if (pending) {
+      int64_t waited = std::max<int64_t>(now - T.pendingSinceMs, T.pendingIdleMs);
+      wait = std::min(wait, static_cast<int>(std::max<int64_t>(0, EscapeWaitMs - waited)));
+    }
+    pollfd p{T.fd, POLLIN, 0};
+    int ready = poll(&p, 1, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      T.gone = true;
+      return false;
+    }
+    if (ready == 0) {
+      if (pending) T.pendingIdleMs += wait;
+      if (left <= 0 && !(pending && EscapeWaitOver(NowMs()))) return false;
+      continue;
+    }
+    if ((p.revents & POLLIN) != 0) {
+      char buf[256];
+      ssize_t n = read(T.fd, buf, sizeof buf);
+      if (n > 0) {
+        std::vector<uint16_t> keys;
+        KeyFeed(&T.decoder, T.table, std::string(buf, static_cast<size_t>(n)), &keys);
+        Queue(keys);
+        T.pendingSinceMs = NowMs();
+        T.pendingIdleMs = 0;
+        continue;
+      }
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      T.gone = true;  // end of input, or EIO after a hang-up
+      return false;
+    }
+    T.gone = true;  // POLLHUP, POLLERR or POLLNVAL with nothing to read
+    return false;
+  }
+}
+
+bool TerminalGone() { return T.open && T.gone; }
+
+void TerminalSuspend() {
+  if (!T.open || T.suspended) return;
+  SignalArmed = 0;
+  WriteAll(T.fd, T.leaveBytes);
+  tcsetattr(T.fd, TCSANOW, &T.saved);
+  T.suspended = true;
+}
+
+void TerminalResume() {
+  if (!T.open || !T.suspended) return;
+  tcsetattr(T.fd, TCSANOW, &T.raw);
+  T.suspended = false;
+  T.decoder = KeyDecoder{};
+  T.keys.clear();
+  T.fullRedraw = true;
+  ArmSignalRestore();
+  if (!WriteAll(T.fd, T.enterBytes)) T.gone = true;
+  TerminalShow();
+}
+
+void TerminalClose() {
+  if (!T.open) return;
+  SignalArmed = 0;
+  if (!T.suspended) {
+    WriteAll(T.fd, T.leaveBytes);
+    tcsetattr(T.fd, TCSANOW, &T.saved);
+  }
+  RemoveHandlers();
+  if (T.ownFd) close(T.fd);
+  T = TermState{};
+}
+
+int TerminalFd() { return T.open ? T.fd : -1; }
+
+void TerminalRestoreFromSignal() {
+  if (!SignalArmed) return;
+  SignalArmed = 0;
+  int savedErrno = errno;
+  size_t done = 0;
+  while (done < SignalLeaveLen) {
+    ssize_t n = write(SignalFd, SignalLeave + done, SignalLeaveLen - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (!(n < 0 && errno == EINTR)) {
+      break;
+    }
+  }
+  tcsetattr(SignalFd, TCSANOW, &SignalSaved);
+  errno = savedErrno;
+}

@@ -1,0 +1,310 @@
+// The item board through the real door: posting, browsing, fast browse,
+// searching and erasing, as a caller meets them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+// Ten times as fast, on a fixed day, so that the two-second notices cost little.
+const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
+
+constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
+constexpr const char* PressEnter = "Press [ENTER] to continue.";
+constexpr int Size = 367;
+
+std::string Field(const std::string& text, size_t width) {
+  std::string f = text.substr(0, width);
+  f.resize(width, ' ');
+  return f;
+}
+
+std::string ItemBytes(const std::string& by, const std::string& date, const std::string& name,
+                      const std::vector<std::string>& lines = {}) {
+  std::string r = Field(by, 35) + Field(date, 10) + Field(name, 58);
+  for (size_t i = 0; i < 4; ++i) r += Field(i < lines.size() ? lines[i] : "", 66);
+  return r;
+}
+
+size_t Count(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+class ItemBoard : public testing::Test {
+ protected:
+  void SetUp() override { TempDirMake(&dir_); }
+  void TearDown() override {
+    Stop(&door_);
+    TempDirRemove(&dir_);
+  }
+  std::string Items() { return ReadFile(dir_.path + "/Swapola.Dat"); }
+  void WriteItems(const std::string& bytes) { WriteFile(dir_.path + "/Swapola.Dat", bytes); }
+  // A visit of John Smith, past the introduction and the mail check.
+  void StartVisit() {
+    WriteDoorSetup(dir_.path, Visit());
+    StartDoor(&door_, dir_.path, Clock);
+    ASSERT_TRUE(WaitCaller(&door_, PressEnter));
+    SendCaller(&door_, "\r");
+    ASSERT_TRUE(AtMenu());
+  }
+  bool AtMenu() { return WaitCaller(&door_, MenuFooter); }
+  void QuitDoor() {
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door_, "q");
+    ASSERT_TRUE(WaitExit(&door_));
+    EXPECT_EQ(0, door_.exitStatus);
+    EXPECT_EQ(std::string::npos, door_.errBytes.find("Sanitizer")) << door_.errBytes;
+    EXPECT_EQ(std::string::npos, door_.errBytes.find("runtime error")) << door_.errBytes;
+  }
+  std::string Row(int row) { return EmulatorRow(door_.caller, row); }
+  bool RowStarts(int row, const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 50) {
+      if (Row(row).rfind(text, 0) == 0) return true;
+      Pump(&door_, 50);
+    }
+    ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
+    return false;
+  }
+  // Waits until the whole screen no longer shows `text`.
+  bool Gone(const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 50) {
+      if (EmulatorText(door_.caller).find(text) == std::string::npos) return true;
+      Pump(&door_, 50);
+    }
+    return false;
+  }
+
+  TempDir dir_;
+  Program door_;
+};
+
+TEST_F(ItemBoard, PostingIntoAMissingFile) {
+  StartVisit();
+  // Enter at the item name: back to the menu, no file made.
+  SendCaller(&door_, "p");
+  ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
+  SendCaller(&door_, "\r");
+  ASSERT_TRUE(AtMenu());
+  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.Dat"));
+
+  SendCaller(&door_, "p");
+  ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
+  SendCaller(&door_, "Mountain Bike\r");
+  ASSERT_TRUE(WaitCaller(&door_, " 1: "));
+  SendCaller(&door_, "Red, 21 gears\r\r  $50 or best offer\r\r");
+  ASSERT_TRUE(WaitCaller(&door_, "Is this what you want saved (Y/n)? "));
+  EXPECT_TRUE(RowStarts(1, "  Entered by  : John Smith"));
+  EXPECT_TRUE(RowStarts(2, "  Date entered: 01-15-1991"));
+  EXPECT_TRUE(RowStarts(3, "  Name of Item: Mountain Bike"));
+  EXPECT_TRUE(RowStarts(8, "  3:   $50 or best offer"));
+  SendCaller(&door_, "\r");
+  QuitDoor();
+  EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Mountain Bike",
+                      {"Red, 21 gears", "", "  $50 or best offer", ""}),
+            Items());
+}
+
+TEST_F(ItemBoard, BrowsingStopsAtTheLastRecord) {
+  std::string items;
+  for (int i = 1; i <= 5; ++i)
+    items += ItemBytes("Al Smithers", "06-14-1990", "Item " + std::to_string(i));
+  WriteItems(items);
+  StartVisit();
+  SendCaller(&door_, "b");
+  ASSERT_TRUE(WaitCaller(&door_, "Enter the number to start at (Max = 5): "));
+  SendCaller(&door_, "5\r");
+  ASSERT_TRUE(WaitCaller(&door_, "[B]ack,  [N]ext,  [Q]uit: "));
+  EXPECT_TRUE(RowStarts(2, Utf8("\xBA  Record No.  : 5" + std::string(57, ' ') + "\xBA")));
+  EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: " + Field("Item 5", 58) + "\xBA")));
+  SendCaller(&door_, "n");
+  EXPECT_TRUE(RowStarts(15, std::string(22, ' ') + "There are no more records to display!"));
+  EXPECT_TRUE(Gone("There are no more records"));
+  EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Item 5")));
+  SendCaller(&door_, "b");
+  EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Item 4")));
+  SendCaller(&door_, "q");
+  QuitDoor();
+}
+
+TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
+  std::string items;
+  for (int i = 1; i <= 45; ++i)
+    items += ItemBytes("Owner " + std::to_string(i), "06-14-1990", "Thing " + std::to_string(i));
+  WriteItems(items);
+  StartVisit();
+  SendCaller(&door_, "f");
+  ASSERT_TRUE(WaitCaller(&door_, "Press any key for the next page..."));
+  EXPECT_TRUE(RowStarts(23, "20.  Thing 20"));
+  SendCaller(&door_, "x");
+  ASSERT_TRUE(RowStarts(23, "40.  Thing 40"));
+  EXPECT_TRUE(RowStarts(1, std::string(23, ' ') + "Press any key for the next page..."));
+  SendCaller(&door_, "\r");
+  ASSERT_TRUE(WaitCaller(&door_, PressEnter));
+  EXPECT_TRUE(RowStarts(4, "41.  Thing 41" + std::string(26, ' ') + "Owner 41"));
+  EXPECT_TRUE(RowStarts(8, "45.  Thing 45"));
+  EXPECT_TRUE(RowStarts(22, PressEnter));
+  SendCaller(&door_, "\r");
+  QuitDoor();
+}
+
+TEST_F(ItemBoard, SearchingByEntrantAndDate) {
+  WriteItems(ItemBytes("John Smith", "06-14-1990", "Bike") +
+             ItemBytes("Bob Jones", "06-14-1990", "Lamp") +
+             ItemBytes("Al Smithers", "06-15-1990", "Desk"));
+  StartVisit();
+  SendCaller(&door_, "s");
+  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
+  SendCaller(&door_, "n");
+  ASSERT_TRUE(
+      WaitCaller(&door_, "Enter the string to search for in the Name of Entrant listings."));
+  SendCaller(&door_, "smith\r");
+  ASSERT_TRUE(WaitCaller(&door_, "Do you wish to keep searching (Y/n)? "));
+  EXPECT_TRUE(RowStarts(3, Utf8("\xBA  Entered by  : John Smith")));
+  EXPECT_TRUE(RowStarts(6, Utf8("\xBA  Description : " + std::string(58, ' ') + "\xBA")));
+  SendCaller(&door_, "y");
+  ASSERT_TRUE(RowStarts(3, Utf8("\xBA  Entered by  : Al Smithers")));
+  SendCaller(&door_, "y");
+  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
+
+  SendCaller(&door_, "e");
+  ASSERT_TRUE(WaitCaller(&door_, "(i.e. 06-14-1990)."));
+  SendCaller(&door_, "06-14-90\r");
+  ASSERT_TRUE(RowStarts(9, std::string(23, ' ') + "Sorry, could not locate 06-14-90!"));
+  SendCaller(&door_, "\r");
+  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
+  SendCaller(&door_, "\x1b");
+  QuitDoor();
+}
+
+TEST_F(ItemBoard, ErasingOwnItemsOnly) {
+  std::string items;
+  for (int i = 1; i <= 5; ++i) {
+    items +=
+        ItemBytes(i == 3 ? "Bob Jones" : "John Smith", "06-14-1990", "Item " + std::to_string(i));
+  }
+  WriteItems(items);
+  StartVisit();
+  // Another caller's ad is refused.
+  SendCaller(&door_, "e");
+  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
+  EXPECT_TRUE(RowStarts(3, "  1. Item 1"));
+  EXPECT_TRUE(RowStarts(5, "  4. Item 4"));
+  SendCaller(&door_, "3\r");
+  ASSERT_TRUE(WaitCaller(&door_, "You can only delete an ad YOU placed!"));
+  SendCaller(&door_, "\r");
+  ASSERT_TRUE(AtMenu());
+  EXPECT_EQ(items, Items());
+
+  SendCaller(&door_, "e");
+  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
+  SendCaller(&door_, "2\r");
+  ASSERT_TRUE(WaitCaller(&door_, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+  SendCaller(&door_, "y\r");
+  QuitDoor();
+  EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
+  // The door's orderly end deletes the scratch file.
+  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.$$$"));
+}
+
+TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
+  std::string items;
+  for (int i = 1; i <= 5; ++i)
+    items += ItemBytes("John Smith", "06-14-1990", "Item " + std::to_string(i));
+  WriteItems(items);
+  StartVisit();
+  SendCaller(&door_, "e");
+  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
+  SendCaller(&door_, "2\ry\r");
+  ASSERT_TRUE(Gone("Are you SURE"));
+  ASSERT_TRUE(AtMenu());
+  EXPECT_EQ(items, ReadFile(dir_.path + "/Swapola.$$$"));
+  EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
+  QuitDoor();
+}
+
+// Another node may change the file while the caller confirms: the record at
+// the chosen position is then not the one confirmed, and nothing is erased.
+TEST_F(ItemBoard, EraseRefusedWhenTheItemChangedMeanwhile) {
+  std::string mine = ItemBytes("John Smith", "06-14-1990", "Mine");
+  std::string theirs = ItemBytes("Bob Jones", "06-14-1990", "Theirs");
+  WriteItems(theirs + mine);
+  StartVisit();
+  SendCaller(&door_, "e");
+  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
+  SendCaller(&door_, "2\r");
+  ASSERT_TRUE(WaitCaller(&door_, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+  // Record 1 erased elsewhere, another caller's ad posted: record 2 is theirs.
+  std::string changed = mine + theirs;
+  WriteItems(changed);
+  SendCaller(&door_, "y\r");
+  ASSERT_TRUE(WaitCaller(&door_, "nothing erased"));
+  QuitDoor();
+  EXPECT_EQ(changed, Items());
+}
+
+TEST_F(ItemBoard, LargestAndDamagedFiles) {
+  // 32,767 records: a few written, the rest NUL bytes.
+  WriteItems(ItemBytes("John Smith", "06-14-1990", "First"));
+  int fd = open((dir_.path + "/Swapola.Dat").c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, ftruncate(fd, 32767LL * Size));
+  std::string last = ItemBytes("Al Smithers", "06-14-1990", "Last");
+  ASSERT_EQ(Size, pwrite(fd, last.data(), Size, 32766LL * Size));
+  close(fd);
+  StartVisit();
+  SendCaller(&door_, "b");
+  ASSERT_TRUE(WaitCaller(&door_, "(Max = 32767): "));
+  SendCaller(&door_, "999\r");
+  ASSERT_TRUE(RowStarts(2, Utf8("\xBA  Record No.  : 999" + std::string(55, ' ') + "\xBA")));
+  SendCaller(&door_, "q");
+  ASSERT_TRUE(AtMenu());
+  // The whole file is searched: the last record is found.
+  SendCaller(&door_, "sN");
+  ASSERT_TRUE(WaitCaller(&door_, "Name of Entrant listings."));
+  SendCaller(&door_, "smithers\r");
+  ASSERT_TRUE(WaitCaller(&door_, "Do you wish to keep searching (Y/n)? ", 20000));
+  EXPECT_TRUE(RowStarts(2, Utf8("\xBA  Record No.  : 32767" + std::string(53, ' ') + "\xBA")));
+  SendCaller(&door_, "n");
+  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
+  SendCaller(&door_, "q");
+  ASSERT_TRUE(AtMenu());
+  // Posting into the full file is refused; the file stays as it was.
+  SendCaller(&door_, "p");
+  ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
+  SendCaller(&door_, "More\r\r\r\r\ry");
+  ASSERT_TRUE(WaitCaller(&door_, "the item file is full"));
+  QuitDoor();
+  EXPECT_EQ(32767LL * Size, static_cast<long long>(Items().size()));
+
+  // A damaged file: a record of every byte value and a fragment that counts.
+  std::string damaged;
+  for (int i = 0; i < Size; ++i) damaged += static_cast<char>(i % 256);
+  damaged += std::string(200, '\xFF');
+  WriteItems(damaged);
+  Stop(&door_);
+  door_ = Program();
+  StartVisit();
+  SendCaller(&door_, "b");
+  ASSERT_TRUE(WaitCaller(&door_, "(Max = 2): "));
+  SendCaller(&door_, "2\r");
+  ASSERT_TRUE(WaitCaller(&door_, "[B]ack,  [N]ext,  [Q]uit: "));
+  SendCaller(&door_, "bq");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door_, "f");
+  ASSERT_TRUE(WaitCaller(&door_, PressEnter));
+  SendCaller(&door_, "\re");
+  ASSERT_TRUE(WaitCaller(&door_, "Sorry, you haven't posted any records!"));
+  SendCaller(&door_, "\r");
+  QuitDoor();
+  EXPECT_EQ(damaged, Items());
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// Messages between callers through the real door: the editor writes one
+// record, the addressee's next visit finds it at log-in.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+// Ten times as fast, on a fixed day, so that the one-second pauses cost little.
+const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
+
+std::string Field(const std::string& text, size_t width) {
+  std::string f = text.substr(0, width);
+  f.resize(width, ' ');
+  return f;
+}
+
+std::string MessageBytes(const std::string& from, const std::string& to, const std::string& subj,
+                         const std::vector<std::string>& lines) {
+  std::string r = Field("01-14-1991", 10) + Field(from, 35) + Field(to, 35) + Field(subj, 50);
+  for (size_t i = 0; i < 10; ++i) r += Field(i < lines.size() ? lines[i] : "", 70);
+  return r;
+}
+
+class Messaging : public testing::Test {
+ protected:
+  void SetUp() override { TempDirMake(&dir_); }
+  void TearDown() override {
+    Stop(&door_);
+    TempDirRemove(&dir_);
+  }
+  // Starts a visit of `first last` and passes the introduction.
+  void StartVisit(const std::string& first, const std::string& last) {
+    Visit v;
+    v.callerFirst = first;
+    v.callerLast = last;
+    WriteDoorSetup(dir_.path, v);
+    StartDoor(&door_, dir_.path, Clock);
+    ASSERT_TRUE(WaitCaller(&door_, "Press [ENTER] to continue."));
+    SendCaller(&door_, "\r");
+  }
+  bool AtMenu() { return WaitCaller(&door_, "Make sure NumLock is ON"); }
+  void QuitDoor() {
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door_, "q");
+    ASSERT_TRUE(WaitExit(&door_));
+    EXPECT_EQ(0, door_.exitStatus);
+    EXPECT_EQ(std::string::npos, door_.errBytes.find("Sanitizer")) << door_.errBytes;
+    EXPECT_EQ(std::string::npos, door_.errBytes.find("runtime error")) << door_.errBytes;
+  }
+  // The notice stays only a second before the menu replaces it.
+  bool SawNoMail() {
+    return door_.callerBytes.find(" Sorry, no mail to you found...") != std::string::npos;
+  }
+  std::string Messages() { return ReadFile(dir_.path + "/Swapola.Msg"); }
+  std::string Row(int row) { return EmulatorRow(door_.caller, row); }
+  // The caller's screen shows `text` at the start of `row`.
+  bool RowStarts(int row, const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 50) {
+      if (Row(row).rfind(text, 0) == 0) return true;
+      Pump(&door_, 50);
+    }
+    ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
+    return false;
+  }
+
+  TempDir dir_;
+  Program door_;
+};
+
+TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
+  StartVisit("JANE", "DOE");
+  ASSERT_TRUE(AtMenu());
+  EXPECT_TRUE(SawNoMail());
+  SendCaller(&door_, "L");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  EXPECT_TRUE(RowStarts(2, "    Enter a message: Maximum 10 lines, to abort, press ENTER"));
+  EXPECT_TRUE(RowStarts(5, "Date: 01-15-1991"));
+  EXPECT_TRUE(RowStarts(6, "From: Jane Doe"));
+  SendCaller(&door_, "john smith\rYour bicycle\r");
+  ASSERT_TRUE(WaitCaller(&door_, "   1: "));
+  SendCaller(&door_, "one\rtwo\rthree\rfour\rfive\rsix\r\r");
+  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  // The listing: header on rows 1-4, line k on row k + 5, the prompt on 18.
+  EXPECT_TRUE(RowStarts(3, "  To: john smith"));
+  EXPECT_TRUE(RowStarts(4, "Subj: Your bicycle"));
+  EXPECT_TRUE(RowStarts(8, "   3: three"));
+  EXPECT_TRUE(RowStarts(15, "  10: "));
+  EXPECT_TRUE(RowStarts(18, "[A]bort, [D]elete Line, [E]dit Line, [L]ist Message, [S]ave : "));
+
+  SendCaller(&door_, "e");
+  ASSERT_TRUE(RowStarts(19, "Which line do you wish to Edit: "));
+  SendCaller(&door_, "3\r");
+  EXPECT_TRUE(RowStarts(19, "3: three"));
+  EXPECT_TRUE(RowStarts(20, "Type in the new line or press Enter to keep it as is."));
+  EXPECT_TRUE(RowStarts(21, "3: "));
+  SendCaller(&door_, "THREE, edited\r");
+  EXPECT_TRUE(RowStarts(8, "   3: THREE, edited"));
+  EXPECT_TRUE(RowStarts(19, std::string(80, ' ')));
+  EXPECT_TRUE(RowStarts(21, std::string(80, ' ')));
+
+  SendCaller(&door_, "c");  // accepted although the prompt does not show it
+  ASSERT_TRUE(WaitCaller(&door_, "   7: "));
+  SendCaller(&door_, "seven\reight\r\r");
+  ASSERT_TRUE(RowStarts(13, "   8: eight"));
+  SendCaller(&door_, "s");
+  QuitDoor();
+  const std::string record =
+      MessageBytes("Jane Doe", "john smith", "Your bicycle",
+                   {"one", "two", "THREE, edited", "four", "five", "six", "seven", "eight"})
+          .replace(0, 10, "01-15-1991");
+  ASSERT_EQ(830u, record.size());
+  EXPECT_EQ(record, Messages());
+
+  // The addressee's next visit: the box, then Enter deletes the message.
+  StartVisit("JOHN", "SMITH");
+  ASSERT_TRUE(WaitCaller(&door_, "Do you wish to delete this message (Y/n)?"));
+  int row = 0, col = 0;
+  ASSERT_TRUE(EmulatorFind(door_.caller, "  From: Jane Doe", &row, &col));
+  EXPECT_EQ(2, col);
+  EXPECT_EQ(Utf8("\xBA  From: Jane Doe" + std::string(27 + 32, ' ') + "\xBA"),
+            Row(row).substr(0, Utf8("\xBA").size() * 2 + 75));
+  EXPECT_NE(std::string::npos, Row(row + 6).find(Utf8(" 3: THREE, edited")));
+  SendCaller(&door_, "\r");
+  ASSERT_TRUE(AtMenu());
+  EXPECT_EQ("", Messages());
+  EXPECT_EQ(record, ReadFile(dir_.path + "/Swapola.$$$"));  // the old message file
+  QuitDoor();
+  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.$$$"));
+}
+
+TEST_F(Messaging, MailboxAnswers) {
+  const std::string others = MessageBytes("Jane Doe", "Someone Else", "Not yours", {});
+  const std::string two = MessageBytes("Jane Doe", "john smith", "Subject two", {"first"});
+  const std::string five = MessageBytes("Ann Lee", "JOHN SMITH", "Subject five", {"second"});
+  const std::string file = others + two + others + others + five;
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;   // each sent once the delete question shows again
+    std::vector<std::string> subjects;  // the message shown before each answer
+    std::string after;
+  } rows[] = {
+      {"Enter deletes the first found", {"\r"}, {"Subject two"}, others + others + others + five},
+      {"y deletes too", {"y\r"}, {"Subject two"}, others + others + others + five},
+      {"n keeps both", {"n\r"}, {"Subject two"}, file},
+      {"x passes to the next", {"x\r", "n\r"}, {"Subject two", "Subject five"}, file},
+      {"a blank shows the same again", {" \r", "N\r"}, {"Subject two", "Subject two"}, file},
+      {"passing all ends in the notice", {"x\r", "x\r"}, {"Subject two", "Subject five"}, file},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteFile(dir_.path + "/Swapola.Msg", file);
+    StartVisit("JOHN", "SMITH");
+    for (size_t i = 0; i < r.answers.size(); ++i) {
+      ASSERT_TRUE(WaitCaller(&door_, "Do you wish to delete this message (Y/n)?"));
+      int row = 0, col = 0;
+      ASSERT_TRUE(EmulatorFind(door_.caller, "  Subj: " + r.subjects[i], &row, &col));
+      SendCaller(&door_, r.answers[i]);
+      // The next screen replaces the question (or shows it again lower down).
+      Pump(&door_, 300);
+    }
+    if (std::string(r.name) == "passing all ends in the notice") {
+      ASSERT_TRUE(AtMenu());
+      EXPECT_TRUE(SawNoMail());
+    }
+    QuitDoor();
+    EXPECT_EQ(r.after, Messages());
+  }
+}
+
+TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
+  const std::string mine = MessageBytes("Jane Doe", "John Smith", "For you", {});
+  const std::string other = MessageBytes("Jane Doe", "Ann Lee", "Not yours", {});
+  std::string large;
+  for (int i = 0; i < 3000; ++i) large += other;
+  const struct {
+    const char* name;
+    std::string file;
+    std::string answer;  // "" when no message may show
+    std::string after;
+  } rows[] = {
+      {"leading blank never matches", MessageBytes("Jane Doe", " John Smith", "x", {}), "",
+       MessageBytes("Jane Doe", " John Smith", "x", {})},
+      {"a short fragment is no record", mine + std::string(300, 'z'), "n\r",
+       mine + std::string(300, 'z')},
+      {"half a record counts and reads blank", mine + std::string(415, 'z'), "x\r",
+       mine + std::string(415, 'z')},
+      {"thousands of messages, the last one mine", large + mine, "\r", large},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteFile(dir_.path + "/Swapola.Msg", r.file);
+    StartVisit("JOHN", "SMITH");
+    if (!r.answer.empty()) {
+      ASSERT_TRUE(WaitCaller(&door_, "Do you wish to delete this message (Y/n)?", 15000));
+      SendCaller(&door_, r.answer);
+    }
+    ASSERT_TRUE(AtMenu());
+    EXPECT_EQ(r.answer != "\r" && r.answer != "n\r", SawNoMail());
+    QuitDoor();
+    EXPECT_TRUE(r.after == Messages()) << Messages().size() << " bytes";
+  }
+}
+
+TEST_F(Messaging, EditorRefusesBadLineNumbersAndAborts) {
+  StartVisit("JANE", "DOE");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door_, "l");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door_, "Ann Lee\rLamp\rone\rtwo\rthree\rfour\rfive\rsix\r\r");
+  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  SendCaller(&door_, "qd");  // q does nothing here
+  ASSERT_TRUE(RowStarts(19, "Which line do you wish to Delete: "));
+  // Each refused answer asks again; an accepted one would leave the dialog and
+  // the rest would fall on the command prompt, which ignores digits.
+  for (const char* bad : {"0\r", "11\r", "x\r", "99\r", "  \r"}) {
+    SendCaller(&door_, bad);
+    Pump(&door_, 200);
+    EXPECT_TRUE(RowStarts(19, "Which line do you wish to Delete: "));
+  }
+  SendCaller(&door_, " 4\r");
+  ASSERT_TRUE(RowStarts(20, "Is this the line you wish to delete (Y/N): "));
+  EXPECT_TRUE(RowStarts(19, " 4: four"));
+  SendCaller(&door_, "y\r");
+  ASSERT_TRUE(RowStarts(9, "    4:"));
+  EXPECT_TRUE(RowStarts(10, "   5: five"));
+  SendCaller(&door_, "s");
+
+  // A second message in the same visit starts empty; lower-case a aborts it.
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door_, "l");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door_, "Ann Lee\rSecond\r\r");
+  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  EXPECT_TRUE(RowStarts(6, "   1: " + std::string(74, ' ')));
+  EXPECT_TRUE(RowStarts(8, "   3: " + std::string(74, ' ')));
+  SendCaller(&door_, "a");
+  ASSERT_TRUE(WaitCaller(&door_, "Aborted!"));
+  QuitDoor();
+  std::string saved = Messages();
+  ASSERT_EQ(830u, saved.size());
+  EXPECT_EQ(MessageBytes("Jane Doe", "Ann Lee", "Lamp", {"one", "two", "three", "", "five", "six"})
+                .substr(10),
+            saved.substr(10));
+}
+
+TEST_F(Messaging, EmptyAddresseeOrSubjectWritesNothing) {
+  StartVisit("JANE", "DOE");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door_, "L");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door_, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door_, "L");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door_, "Ann Lee\r\r");
+  ASSERT_TRUE(WaitCaller(&door_, "You must enter a subject!"));
+  EXPECT_TRUE(RowStarts(7, std::string(27, ' ') + "You must enter a subject!"));
+  SendCaller(&door_, "\r");
+  QuitDoor();
+  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.Msg"));
+}
+
+}  // namespace

@@ -244,12 +244,17 @@ uint16_t Init(int16_t port) {
   if (!TerminalIsOpen()) D.consoleChosen = false;
   OpenConsole(port);
   // After the terminal's own handlers: a hang-up is a lost carrier the door
-  // reports, not an immediate end.
-  struct sigaction hup {};
-  hup.sa_handler = OnHangup;
-  sigemptyset(&hup.sa_mask);
-  sigaction(SIGHUP, &hup, D.hupInstalled ? nullptr : &D.oldHup);
-  D.hupInstalled = true;
+  // reports, not an immediate end. A hang-up the program was told to ignore
+  // (nohup) stays ignored.
+  struct sigaction now {};
+  sigaction(SIGHUP, nullptr, &now);
+  if (now.sa_handler != SIG_IGN && now.sa_handler != OnHangup) {
+    struct sigaction hup {};
+    hup.sa_handler = OnHangup;
+    sigemptyset(&hup.sa_mask);
+    sigaction(SIGHUP, &hup, D.hupInstalled ? nullptr : &D.oldHup);
+    D.hupInstalled = true;
+  }
   if (!D.exitHooked) {
     std::atexit(AtExit);
     D.exitHooked = true;

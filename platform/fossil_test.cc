@@ -335,4 +335,33 @@ TEST_F(Fossil, TerminalDeviceLine) {
   EXPECT_FALSE(CarrierAfterWaiting());
 }
 
+TEST_F(Fossil, ConsoleShowsScreenWritesAndGivesKeys) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
+  fds_.push_back(master);
+  fds_.push_back(slave);
+  setenv("FOSSIL_CONSOLE", name, 1);
+  OpenPair();
+  for (char c : std::string("\x1b[2JHi")) FossilCall(FossilScreenWrite, c, Com1);
+  EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, Com1));
+  EXPECT_NE(std::string::npos, ReadFor(master, 500).find("Hi"));
+
+  Send(master, "\x1b[21~");  // F10 as xterm sends it
+  uint16_t key = FossilNothing;
+  for (int i = 0; i < 100 && key == FossilNothing; ++i) key = FossilCall(FossilKeyTest, 0, Com1);
+  EXPECT_EQ(0x4400, key);
+  EXPECT_EQ(0x4400, FossilCall(FossilKeyWait, 0, Com1));
+  EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Com1));  // console keys are not the caller's
+
+  // Released, the console's terminal is back in its own mode (for a shell).
+  FossilCall(FossilDeinit, 0, Com1);
+  struct termios mode {};
+  tcgetattr(slave, &mode);
+  EXPECT_NE(0u, mode.c_lflag & ECHO);
+  EXPECT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
+  tcgetattr(slave, &mode);
+  EXPECT_EQ(0u, mode.c_lflag & ECHO);
+}
+
 }  // namespace

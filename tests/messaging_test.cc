@@ -235,7 +235,9 @@ TEST_F(Messaging, EditorRefusesBadLineNumbersAndAborts) {
   ASSERT_TRUE(AtMenu());
   SendCaller(&door_, "l");
   ASSERT_TRUE(WaitCaller(&door_, "  To: "));
-  SendCaller(&door_, "Ann Lee\rSecond\r\r");
+  SendCaller(&door_, "Ann Lee\rSecond\r");
+  EXPECT_TRUE(RowStarts(10, "   1: "));  // the menu set the line counter back
+  SendCaller(&door_, "\r");
   ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
   EXPECT_TRUE(RowStarts(6, "   1: " + std::string(74, ' ')));
   EXPECT_TRUE(RowStarts(8, "   3: " + std::string(74, ' ')));

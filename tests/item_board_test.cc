@@ -151,6 +151,7 @@ TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
   EXPECT_TRUE(RowStarts(4, "41.  Thing 41" + std::string(26, ' ') + "Owner 41"));
   EXPECT_TRUE(RowStarts(8, "45.  Thing 45"));
   EXPECT_TRUE(RowStarts(22, PressEnter));
+  EXPECT_EQ(2u, Count(door_.callerBytes, "Press any key for the next page..."));
   SendCaller(&door_, "\r");
   QuitDoor();
 }
@@ -245,7 +246,8 @@ TEST_F(ItemBoard, EraseRefusedWhenTheItemChangedMeanwhile) {
   std::string changed = mine + theirs;
   WriteItems(changed);
   SendCaller(&door_, "y\r");
-  ASSERT_TRUE(WaitCaller(&door_, "nothing erased"));
+  ASSERT_TRUE(AtMenu());
+  EXPECT_NE(std::string::npos, door_.callerBytes.find("nothing erased"));
   QuitDoor();
   EXPECT_EQ(changed, Items());
 }
@@ -280,7 +282,8 @@ TEST_F(ItemBoard, LargestAndDamagedFiles) {
   SendCaller(&door_, "p");
   ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
   SendCaller(&door_, "More\r\r\r\r\ry");
-  ASSERT_TRUE(WaitCaller(&door_, "the item file is full"));
+  ASSERT_TRUE(AtMenu());
+  EXPECT_NE(std::string::npos, door_.callerBytes.find("the item file is full"));
   QuitDoor();
   EXPECT_EQ(32767LL * Size, static_cast<long long>(Items().size()));
 
@@ -289,8 +292,6 @@ TEST_F(ItemBoard, LargestAndDamagedFiles) {
   for (int i = 0; i < Size; ++i) damaged += static_cast<char>(i % 256);
   damaged += std::string(200, '\xFF');
   WriteItems(damaged);
-  Stop(&door_);
-  door_ = Program();
   StartVisit();
   SendCaller(&door_, "b");
   ASSERT_TRUE(WaitCaller(&door_, "(Max = 2): "));

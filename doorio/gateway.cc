@@ -32,7 +32,7 @@ void OpenNoticeConsole() {
   if (TerminalIsOpen()) return;
   std::string path = DosGetEnv("FOSSIL_CONSOLE");
   if (path.empty() || path == "none") return;
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   std::string err;
   if (!TerminalOpen(fd, true, &err)) DosClose(fd);

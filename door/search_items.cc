@@ -43,16 +43,13 @@ void Select(int entry) {
   SearchRow = entry + 5;
 }
 
+void PrintEntry(int entry) { DoorPrint(Entries[entry - 1]); }
+
 void DrawEntry(int entry, bool highlighted) {
   GotoXY(entry + 5, 28);
-  if (highlighted) {
-    DoorAnsi(HiCyan);
-    DoorAnsi(OnBlue);
-  } else {
-    DoorAnsi(Black);
-    DoorAnsi(OnWhite);
-  }
-  DoorPrint(Entries[entry - 1]);
+  DoorAnsi(highlighted ? HiCyan : Black);
+  DoorAnsi(highlighted ? OnBlue : OnWhite);
+  PrintEntry(entry);
 }
 
 void DrawFieldMenu() {
@@ -74,7 +71,12 @@ void DrawFieldMenu() {
   CenterLine("Use your arrow keys, or press the number of your choice");
   GotoXY(15, 1);
   CenterLine("Make sure NumLock is ON to use your arrow keys!");
-  for (int entry = 1; entry <= 5; ++entry) DrawEntry(entry, false);
+  DoorAnsi(Black);
+  DoorAnsi(OnWhite);
+  for (int entry = 1; entry <= 5; ++entry) {
+    GotoXY(entry + 5, 28);
+    PrintEntry(entry);
+  }
   // A selection damaged from outside is shown as the first entry.
   if (SearchSelection < 1 || SearchSelection > 5) Select(1);
   DrawEntry(SearchSelection, true);

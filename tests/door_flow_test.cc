@@ -136,7 +136,9 @@ class DoorFlow : public testing::Test {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
     SendCaller(&door, "\r");
     ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
-    ASSERT_TRUE(WaitBar(&door, 6));
+    if (visit.graphics == "1") {
+      ASSERT_TRUE(WaitBar(&door, 6));
+    }
   }
 
   // Quit's closing screen, the return notice, the orderly end.
@@ -167,7 +169,8 @@ TEST_F(DoorFlow, IntroductionBoxesAndTexts) {
   const Emulator& s = door.caller;
   EXPECT_EQ(ScreenRow(""), EmulatorRow(s, 1));
   EXPECT_EQ(ScreenRow(Blanks(12) + "\xC9" + Repeat(55, '\xCD') + "\xBB"), EmulatorRow(s, 2));
-  EXPECT_EQ(Utf8(Blanks(12) + "\xBA  Swapola v2.2"), EmulatorRow(s, 3).substr(0, 30));
+  EXPECT_EQ(0u, EmulatorRow(s, 3).find(Utf8(Blanks(12) + "\xBA  Swapola v2.2")))
+      << EmulatorRow(s, 3);
   EXPECT_EQ("║", CellText(s, 3, 69));
   EXPECT_EQ(ScreenRow(Blanks(12) + "\xC8" + Repeat(55, '\xCD') + "\xBC"), EmulatorRow(s, 4));
   ExpectColor(s, 2, 13, 9, -1);   // HiBlue box
@@ -221,8 +224,9 @@ TEST_F(DoorFlow, ConsoleMirrorsCallerAndShowsStatusRows) {
     SCOPED_TRACE(r);
     EXPECT_EQ(EmulatorRow(door.caller, r), EmulatorRow(door.console, r));
   }
-  ExpectColor(door.console, 3, 16, 11, -1);
-  ExpectColor(door.console, 8, 5, 14, -1);
+  // The console's colours are the PC's own: black where the caller has the default.
+  ExpectColor(door.console, 3, 16, 11, 0);
+  ExpectColor(door.console, 8, 5, 14, 0);
 
   std::string name = " John Smith";
   name.resize(28, ' ');
@@ -269,7 +273,7 @@ TEST_F(DoorFlow, WelcomeLineIsCentred) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.first + " at " + c.bbs);
     Program* d = doors[i].get();
-    EXPECT_TRUE(WaitCaller(d, "Welcome, ")) << EmulatorText(d->caller);
+    EXPECT_TRUE(WaitCaller(d, MenuFooter)) << EmulatorText(d->caller);
     std::string first = c.first.substr(0, 1);
     for (size_t k = 1; k < c.first.size(); ++k) first += static_cast<char>(tolower(c.first[k]));
     std::string line =

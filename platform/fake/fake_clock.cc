@@ -1,4 +1,5 @@
 #include "platform/fake/fake_clock.h"
+#include "platform/fake/exit_guard.h"
 
 #include <cmath>
 
@@ -9,6 +10,7 @@ double FakeSeconds = 43200;
 double FakePausedSeconds = 0;
 
 void FakeClockReset() {
+  FakeExitGuardInstall();
   FakeDate = "01-15-1991";
   FakeSeconds = 43200;
   FakePausedSeconds = 0;

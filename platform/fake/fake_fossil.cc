@@ -1,4 +1,5 @@
 #include "platform/fake/fake_fossil.h"
+#include "platform/fake/exit_guard.h"
 
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ constexpr double IdleSeconds = 0.05;
 }  // namespace
 
 void FakeFossilReset() {
+  FakeExitGuardInstall();
   FakeFossilCalls.clear();
   FakeCallerKeys.clear();
   FakeConsoleKeys.clear();

@@ -3,11 +3,14 @@
 // through a terminal emulator.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "tests/harness/harness.h"
@@ -543,3 +546,49 @@ TEST_F(DoorFlow, TwoMinuteWarningOnceThenOutOfTime) {
 }
 
 }  // namespace
+
+TEST_F(DoorFlow, MenuSurvivesEveryByteValue) {
+  Start();
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  // Every byte but the menu's letters, Enter and the bar keys, telnet
+  // commands and broken escape sequences among them.
+  std::string noise;
+  for (int c = 0; c < 256; ++c) {
+    if (c == 13 || c == '8' || c == '2' || strchr("PLBESFQplbesfq", c) != nullptr) continue;
+    if (c != 0) noise += static_cast<char>(c);
+  }
+  noise += std::string("\0", 1) + "\xff\xfb\x01\xff\xfd\x03\x1b[999999999999;1H\x1b[" + "\x1b";
+  SendCaller(&door, noise + noise);
+  Pump(&door, 500);
+  EXPECT_LT(door.exitStatus, 0) << "the door ended";
+  SendCaller(&door, "2");
+  EXPECT_TRUE(WaitBar(&door, 7));
+  EXPECT_EQ(ScreenRow(Blanks(16) + MenuFooter), EmulatorRow(door.caller, 16));
+}
+
+TEST_F(DoorFlow, ConsoleTerminalIsRestoredOnEveryEnd) {
+  struct Case {
+    const char* how;
+    int signal;  // 0: quit from the menu, -1: hang-up
+  } cases[] = {{"quit", 0}, {"hang-up", -1}, {"termination signal", SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Start(FakeTimeEnv("+0 x10"));  // the closing pauses, quicker
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    termios raw{};
+    ASSERT_EQ(0, tcgetattr(door.consoleSlave, &raw));
+    EXPECT_EQ(0u, raw.c_lflag & (ICANON | ECHO)) << "the console is not in raw mode";
+    if (c.signal == 0) {
+      SendCaller(&door, "Q");
+    } else if (c.signal < 0) {
+      HangUp(&door);
+    } else {
+      kill(door.pid, c.signal);
+    }
+    ASSERT_TRUE(WaitExit(&door, 5000));
+    termios after{};
+    ASSERT_EQ(0, tcgetattr(door.consoleSlave, &after));
+    EXPECT_EQ(static_cast<tcflag_t>(ICANON | ECHO | ISIG), after.c_lflag & (ICANON | ECHO | ISIG));
+    Stop(&door);
+  }
+}

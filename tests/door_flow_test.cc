@@ -340,12 +340,14 @@ TEST_F(DoorFlow, LetterStartsItsItemAndTheBarRemembersIt) {
 }
 
 TEST_F(DoorFlow, QuitLeavesNoScratchFile) {
-  // A scratch file left over from an earlier visit goes as well.
-  WriteFile("Swapola.$$$", std::string(367, 'x'));
+  // A scratch file left over from an earlier visit goes as well, in whatever
+  // letter case DOS gave its name.
+  WriteFile("SWAPOLA.$$$", std::string(367, 'x'));
   Start();
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   SendCaller(&door, "q");
   ExpectOrderlyQuit();
+  EXPECT_FALSE(FileThere("SWAPOLA.$$$"));
 }
 
 TEST_F(DoorFlow, NonAnsiCallerGetsFormFeedsAndPlainNotices) {
@@ -590,5 +592,32 @@ TEST_F(DoorFlow, ConsoleTerminalIsRestoredOnEveryEnd) {
     ASSERT_EQ(0, tcgetattr(door.consoleSlave, &after));
     EXPECT_EQ(static_cast<tcflag_t>(ICANON | ECHO | ISIG), after.c_lflag & (ICANON | ECHO | ISIG));
     Stop(&door);
+  }
+}
+
+TEST_F(DoorFlow, DropFileFoundInAnyLetterCaseWithEitherLineEnd) {
+  struct Case {
+    const char* name;
+    bool lfOnly;
+  } cases[] = {{"dorinfo1.def", false}, {"Dorinfo1.Def", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteDoorSetup(dir.path, visit);
+    std::string def = ReadFile("DORINFO1.DEF");
+    unlink("DORINFO1.DEF");
+    if (c.lfOnly) {
+      std::string lf;
+      for (char ch : def) {
+        if (ch != '\r') lf += ch;
+      }
+      def = lf;
+    }
+    WriteFile(c.name, def);
+    StartDoor(&door, dir.path);
+    EXPECT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.console);
+    EXPECT_TRUE(WaitConsole(&door, " John Smith   ")) << EmulatorText(door.console);
+    EXPECT_TRUE(WaitConsole(&door, "2400 BAUD")) << EmulatorText(door.console);
+    Stop(&door);
+    unlink(c.name);
   }
 }

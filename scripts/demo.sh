@@ -5,6 +5,7 @@
 # was posted and erased (remove demo/run to start afresh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 build=build/demo
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

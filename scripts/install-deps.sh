@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, the Debian packages the build and the tests need
+# that this machine lacks. Quiet when everything is there.
+set -euo pipefail
+
+packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libncurses-dev libtelnet-dev
+          libvterm-dev faketime)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -6,7 +6,7 @@ namespace {
 
 constexpr char Esc = 27;
 
-// A sequence that grows past this without ending is noise: dropped.
+// A sequence that grows past this without ending is taken as complete.
 constexpr size_t LongestSequence = 32;
 
 enum class Shape { Incomplete, Complete, NotASequence };
@@ -94,7 +94,8 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
     switch (SequenceShape(p, &len)) {
       case Shape::Incomplete:
         return false;
-      case Shape::Complete:  // a key this table does not know: dropped whole
+      case Shape::Complete:  // a key this table does not know: key value 0, never letters
+        keys->push_back(0);
         p.erase(0, len);
         return true;
       case Shape::NotASequence:
@@ -105,7 +106,8 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
       keys->push_back(KeyEscape);  // Escape typed just before another key
       p.erase(0, 1);
     } else {
-      p.erase(0, 2);  // ESC and a character (Alt and a key): not a PC key here
+      keys->push_back(0);  // ESC and a character (Alt and a key): not a PC key here
+      p.erase(0, 2);
     }
     return true;
   }
@@ -132,9 +134,10 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
   p.erase(0, len);
   static constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (u < Smallest[len] || u > 0x10FFFF) return true;  // over-long forms
-  // Glyphs of the control codes (a typed ☺) would act as Ctrl keys: dropped.
+  // Glyphs of the control codes (a typed ☺) would act as Ctrl keys, and a
+  // character CP437 lacks has no PC key: both are key value 0.
   int code = UnicodeToCp437(u);
-  if (code >= 0x80) keys->push_back(static_cast<uint16_t>(code));
+  keys->push_back(code >= 0x80 ? static_cast<uint16_t>(code) : 0);
   return true;
 }
 

@@ -1,93 +1,11 @@
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/records.h"
-#include "door/door_state.h"
-#include "door/item_board.h"
-#include "door/main_menu.h"
-#include "doorio/doorio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_fossil.h"
-#include "platform/screen.h"
+#include "door/test_fixture.h"
 
 namespace {
 
-ItemRecord Item(const std::string& by, const std::string& date, const std::string& name,
-                const std::vector<std::string>& lines = {}) {
-  ItemRecord r;
-  BlankItem(&r);
-  SetField(r.EnteredBy, by);
-  SetField(r.DateEntered, date);
-  SetField(r.ItemName, name);
-  for (size_t i = 0; i < lines.size() && i < 4; ++i) SetField(r.Description[i], lines[i]);
-  return r;
-}
-
-void WriteItems(const std::vector<ItemRecord>& items) {
-  FILE* f = fopen(ItemFileName, "wb");
-  for (const ItemRecord& r : items) fwrite(&r, sizeof r, 1, f);
-  fclose(f);
-}
-
-class EraseTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/erase_item_test_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    FakeFossilReset();
-    FakeClockReset();
-    ResetOutput();
-    ResetInput();
-    ResetGateway();
-    ResetDropFiles();
-    ResetSysopKeys();
-    ResetDoorState();
-    ResetSearch();
-    CallerFirstText = "JOHN";
-    CallerLastText = "SMITH";
-    ComPortText = "COM1";
-    SetPortFromText(ComPortText);
-    GraphicsFlag = "1";
-    MinutesLeftText = "60";
-    ClockStart = RoundedMinuteOfDay();
-  }
-  void TearDown() override {
-    CloseDataFiles();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
-  std::string dir_, old_;
-};
-
-std::string ReadAll(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return "";
-  std::string s;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  fclose(f);
-  return s;
-}
-
-std::string Bytes(const std::vector<ItemRecord>& items) {
-  std::string s;
-  for (const ItemRecord& r : items) s.append(reinterpret_cast<const char*>(&r), sizeof r);
-  return s;
-}
-
-size_t Occurrences(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+class EraseTest : public DoorTest {};
 
 std::vector<ItemRecord> Five() {
   std::vector<ItemRecord> items;

@@ -10,17 +10,7 @@
 
 namespace {
 
-// Code page 437 box characters.
-constexpr char Horizontal = '\xCD';   // ═
-constexpr char Vertical = '\xBA';     // ║
-constexpr char TopLeft = '\xC9';      // ╔
-constexpr char TopRight = '\xBB';     // ╗
-constexpr char BottomLeft = '\xC8';   // ╚
-constexpr char BottomRight = '\xBC';  // ╝
-
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
-int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
 
 void NoItemsScreen() {
   DoorCls();
@@ -41,30 +31,65 @@ void StepRefused(const std::string& text, int erase) {
   DoorBackspace(erase);
 }
 
-// The start number typed by the caller, or 0 when it names no record of
-// `count`. Wild values are refused before rounding so that no record number
-// leaves the 16-bit range.
-int StartNumber(const std::string& answer, int count) {
-  double v = ReadNumber(answer);
-  if (!(v > -32768.0 && v < 32768.0)) return 0;
-  long n = RoundHalfEven(v);
-  return (n >= 1 && n <= count) ? static_cast<int>(n) : 0;
+// The start sequence, asked again until the answer names a record of the
+// count of that moment. Returns the start number with the item file open and
+// `count` set, or 0 when the browse ends here.
+int AskStartNumber(int* count) {
+  std::string err;
+  for (;;) {
+    CloseDataFiles();
+    if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+      FileFailureNotice(err);
+      return 0;
+    }
+    *count = DataFileCount(ItemFile);
+    DataFileClose(&ItemFile);
+    if (*count < 1) {
+      NoItemsScreen();
+      return 0;
+    }
+    DoorCls();
+    DoorBlankLines(3);
+    DoorPrint(HiYellow + std::string("Enter the number to start at (Max =") + NumberText(*count) +
+              "): ");
+    std::string answer;
+    InputLine(&answer, 3);
+    if (answer.empty()) return 0;
+    if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+      FileFailureNotice(err);
+      return 0;
+    }
+    DoorCls();
+    // The count of this moment bounds the browse.
+    *count = DataFileCount(ItemFile);
+    int start = TypedRecordNumber(answer);
+    if (start >= 1 && start <= *count) return start;
+  }
 }
 
 }  // namespace
+
+int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+
+int TypedRecordNumber(const std::string& answer) {
+  double v = ReadNumber(answer);
+  if (!(v > -32768.0 && v < 32768.0)) return 0;
+  return static_cast<int>(RoundHalfEven(v));
+}
 
 void DrawRecordBox(int recordNo) { DrawRecordBox(recordNo, false); }
 
 void DrawRecordBox(int recordNo, bool searchMatch) {
   const ItemRecord& r = ItemBuffer;
-  const std::string bar(1, Vertical);
+  const std::string bar(1, BoxVertical);
   const std::string side = HiRed + bar;
+  const std::string rule(74, BoxHorizontal);
   std::string number = NumberText(recordNo);
   // The filler keeps the closing bar in column 76 for numbers of any length.
   int filler = 74 - 15 - static_cast<int>(number.size());
   if (filler < 0) filler = 0;
 
-  PrintLine(HiRed + std::string(1, TopLeft) + std::string(74, Horizontal) + TopRight);
+  PrintLine(HiRed + std::string(1, BoxTopLeft) + rule + BoxTopRight);
   PrintLine(side + HiYellow + "  Record No.  :" + HiCyan + number + HiRed +
             std::string(filler, ' ') + bar);
   PrintLine(side + HiYellow + "  Entered by  : " + HiCyan + FieldText(r.EnteredBy) + HiRed +
@@ -81,47 +106,20 @@ void DrawRecordBox(int recordNo, bool searchMatch) {
     PrintLine(side + HiYellow + " " + NumberText(n + 1) + ": " + HiCyan +
               FieldText(r.Description[n]) + HiRed + "   " + bar);
   }
-  PrintLine(HiRed + std::string(1, BottomLeft) + std::string(74, Horizontal) + BottomRight);
+  PrintLine(HiRed + std::string(1, BoxBottomLeft) + rule + BoxBottomRight);
 }
 
 void BrowseItems() {
-  std::string err;
   int count = 0;
-  int current = 0;
-  while (current == 0) {
-    CloseDataFiles();
-    if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
-      FileFailureNotice(err);
-      return;
-    }
-    count = DataFileCount(ItemFile);
-    DataFileClose(&ItemFile);
-    if (count < 1) {
-      NoItemsScreen();
-      return;
-    }
-    DoorCls();
-    DoorBlankLines(3);
-    DoorPrint(HiYellow + std::string("Enter the number to start at (Max =") + NumberText(count) +
-              "): ");
-    std::string answer;
-    InputLine(&answer, 3);
-    if (answer.empty()) return;
-    if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
-      FileFailureNotice(err);
-      return;
-    }
-    DoorCls();
-    // The count of this moment bounds the browse.
-    count = DataFileCount(ItemFile);
-    current = StartNumber(answer, count);
-  }
+  int current = AskStartNumber(&count);
+  if (current == 0) return;
   if (DosLength(ItemFile.fd) < ItemRecordSize) {
     DataFileClose(&ItemFile);
     NoItemsScreen();
     return;
   }
 
+  std::string err;
   for (;;) {
     DoorCls();
     if (!DataFileRead(ItemFile, current, &ItemBuffer, &err)) {

@@ -9,28 +9,19 @@
 
 namespace {
 
-constexpr char Rule = '\xC4';  // ─ in code page 437
-
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 // The stored name without its filler against the caller's name as it stands,
 // letter case ignored.
 bool OwnedByCaller(const ItemRecord& r) {
-  return Upper(FieldTrimmed(r.EnteredBy)) == Upper(CallerName());
+  return UpperText(FieldTrimmed(r.EnteredBy)) == UpperText(CallerName());
 }
 
 void Header() {
   DoorCls();
   GotoXY(1, 1);
   PrintLine(HiRed + std::string(21, ' ') + "Enter the Record No. to Erase : ");
-  PrintLine(HiWhite + std::string(21, ' ') + std::string(34, Rule));
+  PrintLine(HiWhite + std::string(21, ' ') + std::string(34, RuleLine));
 }
 
 // Right-aligned in two columns after one blank.
@@ -73,14 +64,6 @@ bool ListOwnItems(bool* failed) {
   }
   DataFileClose(&ItemFile);
   return listed;
-}
-
-// The record number typed, or 0 when it cannot name a record. Wild values
-// are refused before rounding so that no record number leaves the 16-bit range.
-int ChosenNumber(const std::string& answer) {
-  double v = ReadNumber(answer);
-  if (!(v > -32768.0 && v < 32768.0)) return 0;
-  return static_cast<int>(RoundHalfEven(v));
 }
 
 void NotYours() {
@@ -148,7 +131,7 @@ void EraseItem() {
   std::string answer;
   InputLine(&answer, 2);
   if (answer.empty()) return;
-  int n = ChosenNumber(answer);
+  int n = TypedRecordNumber(answer);
 
   if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);

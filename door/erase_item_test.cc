@@ -123,9 +123,7 @@ TEST_F(EraseTest, NothingToEraseNotices) {
 
   // A damaged file: one record and a fragment of any bytes.
   std::string damaged = Bytes({Item("John Smith", "01-01-1990", "Mine")}) + std::string(250, '\0');
-  FILE* f = fopen(ItemFileName, "wb");
-  fwrite(damaged.data(), 1, damaged.size(), f);
-  fclose(f);
+  WriteFile(ItemFileName, damaged);
   FakeFossilReset();
   ResetOutput();
   Keys("2\r\r");

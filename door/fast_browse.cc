@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char Rule = '\xC4';  // ─ in code page 437
-
 void Headings() {
   DoorAnsi(HiYellow);
   GotoXY(2, 1);
@@ -20,11 +18,11 @@ void Headings() {
   DoorPrint("Name of Entrant");
   DoorAnsi(HiBlue);
   GotoXY(3, 1);
-  DoorPrint(std::string(3, Rule));
+  DoorPrint(std::string(3, RuleLine));
   GotoXY(3, 6);
-  DoorPrint(std::string(27, Rule));
+  DoorPrint(std::string(27, RuleLine));
   GotoXY(3, 40);
-  DoorPrint(std::string(30, Rule));
+  DoorPrint(std::string(30, RuleLine));
 }
 
 // Only one-digit numbers get a leading blank.

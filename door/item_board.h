@@ -1,6 +1,17 @@
 #pragma once
 // The commands of the main menu that work on the item file.
 
+#include <string>
+
+/// Code page 437 characters of the boxes, frames and rules.
+constexpr char BoxHorizontal = '\xCD';   ///< ═
+constexpr char BoxVertical = '\xBA';     ///< ║
+constexpr char BoxTopLeft = '\xC9';      ///< ╔
+constexpr char BoxTopRight = '\xBB';     ///< ╗
+constexpr char BoxBottomLeft = '\xC8';   ///< ╚
+constexpr char BoxBottomRight = '\xBC';  ///< ╝
+constexpr char RuleLine = '\xC4';        ///< ─
+
 /// Post an item: the form, the review, the append.
 void PostItem();
 /// Browse items one by one from a chosen start number.
@@ -27,3 +38,10 @@ extern int SearchRow;
 void ResetSearch();
 /// Erase one of the caller's own items.
 void EraseItem();
+/// The text with a-z in upper case; other bytes as they are.
+std::string UpperText(std::string text);
+/// A key code with a-z in upper case.
+int UpperKey(int k);
+/// A typed record number, rounded halves to even; 0 when the text reads as a
+/// value no record number can hold, so that none leaves the 16-bit range.
+int TypedRecordNumber(const std::string& answer);

@@ -13,13 +13,6 @@ namespace {
 
 enum SearchKind { Entrant = 1, EntryDate = 2, ItemName = 3, Description = 4 };
 
-constexpr char Horizontal = '\xCD';   // ═
-constexpr char Vertical = '\xBA';     // ║
-constexpr char TopLeft = '\xC9';      // ╔
-constexpr char TopRight = '\xBB';     // ╗
-constexpr char BottomLeft = '\xC8';   // ╚
-constexpr char BottomRight = '\xBC';  // ╝
-
 // Each entry is 29 characters, the width of the white bar.
 const char* const Entries[5] = {
     "  [ N ] - Name of Entrant    ", "  [ E ] - Entry Date         ",
@@ -28,15 +21,6 @@ const char* const Entries[5] = {
 };
 
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
-int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
-
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
 
 void Select(int entry) {
   SearchSelection = entry;
@@ -59,12 +43,12 @@ void DrawFieldMenu() {
   CenterLine("Please enter the field you wish to search by:");
   DoorBlankLines(1);
   const std::string margin(26, ' ');
-  PrintLine(HiBlue + margin + TopLeft + std::string(29, Horizontal) + TopRight);
+  PrintLine(HiBlue + margin + BoxTopLeft + std::string(29, BoxHorizontal) + BoxTopRight);
   for (int i = 0; i < 5; ++i) {
-    PrintLine(HiBlue + margin + Vertical + OnWhite + std::string(29, ' ') + Normal + HiBlue +
-              Vertical);
+    PrintLine(HiBlue + margin + BoxVertical + OnWhite + std::string(29, ' ') + Normal + HiBlue +
+              BoxVertical);
   }
-  PrintLine(HiBlue + margin + BottomLeft + std::string(29, Horizontal) + BottomRight);
+  PrintLine(HiBlue + margin + BoxBottomLeft + std::string(29, BoxHorizontal) + BoxBottomRight);
   DoorBlankLines(1);
   DoorAnsi(HiYellow);
   GotoXY(14, 1);
@@ -82,9 +66,9 @@ void DrawFieldMenu() {
   DrawEntry(SearchSelection, true);
 }
 
-// "abc" in `field` at its full width, letter case ignored.
+// Filler blanks are part of the field, so a blank finds every short one.
 bool Contains(const std::string& field, const std::string& text) {
-  return Upper(field).find(Upper(text)) != std::string::npos;
+  return UpperText(field).find(UpperText(text)) != std::string::npos;
 }
 
 bool Matches(int kind, const ItemRecord& r, const std::string& text) {
@@ -196,6 +180,13 @@ bool RunSearch(int kind) {
 }
 
 }  // namespace
+
+std::string UpperText(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
 
 void ResetSearch() { Select(1); }
 

@@ -8,52 +8,31 @@ namespace {
 
 constexpr const char* NoAdsNotice = "There are no ads in the database!";
 
-void BoxEdge(const char* left, const char* right) {
-  SetColor(14, 0);
-  WriteLine(left + std::string(74, '\xCD') + right);
-}
-
-// One field line: edge, label in its colour, value and filler in yellow.
-void FieldLine(int labelColor, const std::string& label, const std::string& value, int filler) {
-  SetColor(14, 0);
-  WriteText("\xBA");
-  SetColor(labelColor, 0);
-  WriteText(label);
-  SetColor(14, 0);
-  WriteText(value + std::string(filler, ' '));
-  WriteLine("\xBA");
-}
-
-bool OpenItems(DataFile* f) {
-  std::string err;
-  if (!DataFileOpen(f, ItemFileName, ItemRecordSize, &err)) FileFailure(err);
-  return true;
-}
+const std::string Across(74, '\xCD');
 
 }  // namespace
 
 void WriteAdBox(const ItemRecord& ad, int recordNo) {
-  BoxEdge("\xC9", "\xBB");
-  std::string number = NumberBetween(recordNo);
+  const std::string number = NumberBetween(recordNo);
   // The number's width changes, the line does not: 76 characters in all.
-  int filler = 75 - 16 - static_cast<int>(number.size());
-  FieldLine(13, "  Record No.  :", number, filler < 0 ? 0 : filler);
-  FieldLine(12, "  Entered by  : ", FieldText(ad.EnteredBy), 23);
-  FieldLine(11, "  Date entered: ", FieldText(ad.DateEntered), 48);
-  FieldLine(10, "  Name of Item: ", FieldText(ad.ItemName), 0);
-  SetColor(14, 0);
-  WriteLine("\xBA" + std::string(74, ' ') + "\xBA");
+  const std::string filler(59 - number.size(), ' ');
+  WriteRuns({{14, "\xC9" + Across + "\xBB"}});
+  WriteRuns({{14, "\xBA"}, {13, "  Record No.  :"}, {14, number + filler + "\xBA"}});
+  WriteRuns({{14, "\xBA"},
+             {12, "  Entered by  : "},
+             {14, FieldText(ad.EnteredBy) + std::string(23, ' ') + "\xBA"}});
+  WriteRuns({{14, "\xBA"},
+             {11, "  Date entered: "},
+             {14, FieldText(ad.DateEntered) + std::string(48, ' ') + "\xBA"}});
+  WriteRuns({{14, "\xBA"}, {10, "  Name of Item: "}, {14, FieldText(ad.ItemName) + "\xBA"}});
+  WriteRuns({{14, "\xBA" + std::string(74, ' ') + "\xBA"}});
   for (int i = 0; i < 4; ++i) {
-    SetColor(14, 0);
-    WriteText("\xBA");
-    SetColor(3, 0);
-    WriteText("  " + std::to_string(i + 1) + ": ");
-    SetColor(11, 0);
-    WriteText(FieldText(ad.Description[i]));
-    SetColor(14, 0);
-    WriteLine("   \xBA");
+    WriteRuns({{14, "\xBA"},
+               {3, "  " + std::to_string(i + 1) + ": "},
+               {11, FieldText(ad.Description[i])},
+               {14, "   \xBA"}});
   }
-  BoxEdge("\xC8", "\xBC");
+  WriteRuns({{14, "\xC8" + Across + "\xBC"}});
   WriteLine("");
   ContinuePrompt();
 }
@@ -62,17 +41,11 @@ void ListAds() {
   SetColor(14, 0);
   ClearScreen();
   DataFile f;
-  OpenItems(&f);
-  int count = DataFileCount(f);
-  if (count < 1) {
-    EmptyFileNotice(NoAdsNotice, 25);
-    DataFileClose(&f);
-    return;
-  }
+  int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
   for (int n = 1; n <= count; ++n) {
     ItemRecord ad;
     std::string err;
-    if (!DataFileRead(f, n, &ad, &err)) FileFailure(err);
+    if (!DataFileRead(f, n, &ad, &err)) SysopFail(err);
     WriteAdBox(ad, n);
   }
   DataFileClose(&f);
@@ -81,13 +54,8 @@ void ListAds() {
 void EraseAd() {
   ClearScreen();
   DataFile f;
-  OpenItems(&f);
-  int count = DataFileCount(f);
-  if (count < 1) {
-    EmptyFileNotice(NoAdsNotice, 25);
-    DataFileClose(&f);
-    return;
-  }
+  int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
+  if (count < 1) return;
   SetColor(11, 0);
   WriteAt(10, 20,
           "Enter the Record No. to Erase [Max =" + NumberBetween(count) + "] (or Enter to quit): ");
@@ -108,5 +76,5 @@ void EraseAd() {
   // Only a lone "Y" or "y" erases; "yes" does not.
   if (reply != "Y" && reply != "y") return;
   std::string err;
-  if (!RemoveRecord(ItemFileName, ItemRecordSize, n, &err)) FileFailure(err);
+  if (!RemoveRecord(ItemFileName, ItemRecordSize, n, &err)) SysopFail(err);
 }

@@ -151,9 +151,11 @@ std::string TrimLeadingBlanks(const std::string& s) {
   return i == std::string::npos ? "" : s.substr(i);
 }
 
-[[noreturn]] void UsageFailure(const std::string& text) {
-  std::fprintf(stderr, "swsysop: %s\n", text.c_str());
-  std::exit(1);
+// The screen as it stands reaches a terminal that is still there.
+void LeaveTerminal() {
+  if (!TerminalIsOpen()) return;
+  if (!TerminalGone()) TerminalShow();
+  TerminalClose();
 }
 
 }  // namespace
@@ -189,14 +191,14 @@ void SysopMain(const std::string& commandLine) {
     double v = command.days;
     long rounded = (v >= -32768.5 && v <= 32767.5) ? RoundHalfEven(v) : 40000;
     if (rounded < -32768 || rounded > 32767)
-      UsageFailure("the number of days must lie between -32768 and 32767");
+      SysopFail("the number of days must lie between -32768 and 32767");
     days = static_cast<int>(rounded);
   }
 
   std::string err;
   if (command.mode == SysopMode::Menu) {
     if (!isatty(STDOUT_FILENO) || !TerminalOpen(STDOUT_FILENO, false, &err))
-      UsageFailure("the menu needs a terminal; for an unattended purge give /P date or /D days");
+      SysopFail("the menu needs a terminal; for an unattended purge give /P date or /D days");
   } else {
     // Cron, a pipe or a log file get plain lines; a terminal gets the screen.
     PlainOutput = !isatty(STDOUT_FILENO) || !TerminalOpen(STDOUT_FILENO, false, &err);
@@ -253,17 +255,21 @@ void WriteLine(const std::string& text) {
 
 std::string NumberBetween(long n) { return NumberText(n) + " "; }
 
+void WriteRuns(std::initializer_list<ColorRun> runs) {
+  for (const ColorRun& r : runs) {
+    SetColor(r.fg, 0);
+    WriteText(r.text);
+  }
+  ScreenWrite(&ConsoleScreen, "\r\n");
+}
+
 int WaitKey() {
   TerminalShow();
   for (;;) {
     uint16_t key = 0;
     if (TerminalReadKey(1000, &key)) return (key & 0xFF) != 0 ? (key & 0xFF) : key;
-    if (TerminalGone()) {
-      // Nobody is left to answer; no data file is half written at a key wait.
-      TerminalClose();
-      std::fprintf(stderr, "swsysop: the terminal has gone\n");
-      std::exit(1);
-    }
+    // Nobody is left to answer; no data file is half written at a key wait.
+    if (TerminalGone()) SysopFail("the terminal has gone");
   }
 }
 
@@ -323,6 +329,17 @@ void EmptyFileNotice(const std::string& text, int col) {
   ContinuePrompt(20, 1);
 }
 
+int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string& emptyText,
+                int col) {
+  std::string err;
+  if (!DataFileOpen(f, name, recordSize, &err)) SysopFail(err);
+  int count = DataFileCount(*f);
+  if (count >= 1) return count;
+  EmptyFileNotice(emptyText, col);
+  DataFileClose(f);
+  return 0;
+}
+
 void SysopMenu() {
   for (;;) {
     DrawMenu();
@@ -339,21 +356,15 @@ void SysopMenu() {
   }
 }
 
-void FileFailure(const std::string& err) {
-  if (TerminalIsOpen()) {
-    TerminalShow();
-    TerminalClose();
-  }
+void SysopFail(const std::string& why) {
+  LeaveTerminal();
   std::fflush(stdout);
-  std::fprintf(stderr, "swsysop: %s\n", err.c_str());
-  std::exit(1);
+  std::fprintf(stderr, "swsysop: %s\n", why.c_str());
+  SysopEnd(1);
 }
 
 void SysopEnd(int status) {
-  if (TerminalIsOpen()) {
-    TerminalShow();
-    TerminalClose();
-  }
+  LeaveTerminal();
   std::fflush(stdout);
   std::exit(status);
 }

@@ -2,7 +2,10 @@
 // The SysOp program's frame: its command line, the title screen, the menu, the
 // way it writes to the screen and reads keys and replies, and its ways to end.
 
+#include <initializer_list>
 #include <string>
+
+#include "common/data_file.h"
 
 /// The highlighted menu row, 5-9 (owned by frame.cc). Kept between showings.
 extern int MenuRow;
@@ -37,6 +40,14 @@ void WriteAt(int row, int col, const std::string& text);
 void WriteLine(const std::string& text);
 /// A whole number written between texts: " 5 ", " 12 ", "-3 ".
 std::string NumberBetween(long n);
+/// One piece of a screen line: text in colour `fg` on black.
+struct ColorRun {
+  int fg;
+  std::string text;
+};
+/// Writes the pieces in turn, each in its colour, then the line end. The last
+/// piece's colour stays in force.
+void WriteRuns(std::initializer_list<ColorRun> runs);
 
 /// Waits for a key: the character code, or 256 x scan code for an extended key.
 int WaitKey();
@@ -53,11 +64,17 @@ void ContinuePrompt(int row, int col);
 /// The notice of a data file without records: `text` at row 11, column `col`
 /// in yellow on black, then the continue prompt at row 20, column 1.
 void EmptyFileNotice(const std::string& text, int col);
+/// Opens data file `name` for a menu function and returns its record count.
+/// With no records, shows `emptyText` at column `col` through EmptyFileNotice,
+/// closes the file again and returns 0. A failure ends the program.
+int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string& emptyText,
+                int col);
 /// Shows the menu and runs its entries until Escape ends the program.
 [[noreturn]] void SysopMenu();
 
-/// Ends the program after a file operation failed: the failure and the file
-/// are named, the exit status is 1.
-[[noreturn]] void FileFailure(const std::string& err);
-/// Ends the program: the terminal shown and restored, exit with `status`.
+/// The two ends of the program; nothing else exits.
+/// The orderly end: the screen shown, the terminal restored, exit with `status`.
 [[noreturn]] void SysopEnd(int status);
+/// The end after a failure: the terminal restored, then `why` (naming the file
+/// and the reason for a file failure) on standard error, exit status 1.
+[[noreturn]] void SysopFail(const std::string& why);

@@ -6,67 +6,44 @@
 
 namespace {
 
-void BoxEdge(const char* left, const char* right) {
-  SetColor(14, 0);
-  WriteLine(left + std::string(75, '\xCD') + right);
-}
-
-// Label and value share one colour here; filler and edges are yellow.
-void FieldLine(int color, const std::string& labelAndValue, int filler) {
-  SetColor(14, 0);
-  WriteText("\xBA");
-  SetColor(color, 0);
-  WriteText(labelAndValue);
-  SetColor(14, 0);
-  WriteLine(std::string(filler, ' ') + "\xBA");
-}
-
-void OpenMessages(DataFile* f) {
-  std::string err;
-  if (!DataFileOpen(f, MessageFileName, MessageRecordSize, &err)) FileFailure(err);
-}
+const std::string Across(75, '\xCD');
 
 }  // namespace
 
 void WriteMessageBox(const MessageRecord& m, int recordNo) {
-  BoxEdge("\xC9", "\xBB");
-  FieldLine(13, "  Date: " + FieldText(m.MsgDate), 57);
-  FieldLine(12, "  From: " + FieldText(m.MsgFrom), 32);
-  FieldLine(11, "    To: " + FieldText(m.MsgTo), 32);
-  FieldLine(10, "  Subj: " + FieldText(m.MsgSubject), 17);
-  std::string number = NumberBetween(recordNo);
+  // Unlike the ad box, a label shares its value's colour.
+  WriteRuns({{14, "\xC9" + Across + "\xBB"}});
+  WriteRuns(
+      {{14, "\xBA"}, {13, "  Date: " + FieldText(m.MsgDate)}, {14, std::string(57, ' ') + "\xBA"}});
+  WriteRuns(
+      {{14, "\xBA"}, {12, "  From: " + FieldText(m.MsgFrom)}, {14, std::string(32, ' ') + "\xBA"}});
+  WriteRuns(
+      {{14, "\xBA"}, {11, "    To: " + FieldText(m.MsgTo)}, {14, std::string(32, ' ') + "\xBA"}});
+  WriteRuns({{14, "\xBA"},
+             {10, "  Subj: " + FieldText(m.MsgSubject)},
+             {14, std::string(17, ' ') + "\xBA"}});
+  const std::string number = NumberBetween(recordNo);
   // 77 characters whatever the number's width.
-  int filler = 76 - 9 - static_cast<int>(number.size());
-  FieldLine(11, "  Rec#: " + number, filler < 0 ? 0 : filler);
+  WriteRuns({{14, "\xBA"},
+             {11, "  Rec#: " + number},
+             {14, std::string(67 - number.size(), ' ') + "\xBA"}});
   for (int i = 0; i < 10; ++i) {
     std::string label = i < 9 ? "  " + std::to_string(i + 1) + ": " : " 10: ";
-    SetColor(14, 0);
-    WriteText("\xBA");
-    SetColor(3, 0);
-    WriteText(label);
-    SetColor(11, 0);
-    WriteText(FieldText(m.MsgLine[i]));
-    SetColor(14, 0);
-    WriteLine("\xBA");
+    WriteRuns({{14, "\xBA"}, {3, label}, {11, FieldText(m.MsgLine[i])}, {14, "\xBA"}});
   }
-  BoxEdge("\xC8", "\xBC");
+  WriteRuns({{14, "\xC8" + Across + "\xBC"}});
   ContinuePrompt();
 }
 
 void ReadMessages() {
   ClearScreen();
   DataFile f;
-  OpenMessages(&f);
-  int count = DataFileCount(f);
-  if (count < 1) {
-    EmptyFileNotice("There are no messages to read!", 25);
-    DataFileClose(&f);
-    return;
-  }
+  int count =
+      OpenForMenu(&f, MessageFileName, MessageRecordSize, "There are no messages to read!", 25);
   for (int n = 1; n <= count; ++n) {
     MessageRecord m;
     std::string err;
-    if (!DataFileRead(f, n, &m, &err)) FileFailure(err);
+    if (!DataFileRead(f, n, &m, &err)) SysopFail(err);
     WriteMessageBox(m, n);
   }
   DataFileClose(&f);
@@ -75,13 +52,9 @@ void ReadMessages() {
 void DeleteMessage() {
   ClearScreen();
   DataFile f;
-  OpenMessages(&f);
-  int count = DataFileCount(f);
-  if (count < 1) {
-    EmptyFileNotice("There are no messages to delete!", 25);
-    DataFileClose(&f);
-    return;
-  }
+  int count =
+      OpenForMenu(&f, MessageFileName, MessageRecordSize, "There are no messages to delete!", 25);
+  if (count < 1) return;
   SetColor(13, 0);
   int n = 0;
   do {
@@ -93,5 +66,5 @@ void DeleteMessage() {
   DataFileClose(&f);
   if (n <= 0) return;
   std::string err;
-  if (!RemoveRecord(MessageFileName, MessageRecordSize, n, &err)) FileFailure(err);
+  if (!RemoveRecord(MessageFileName, MessageRecordSize, n, &err)) SysopFail(err);
 }

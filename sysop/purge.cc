@@ -37,7 +37,7 @@ void RunPurge(const PurgeRule& rule, bool unattended, const std::string& headlin
     UnattendedLine(1, headline);
   }
   std::string err;
-  if (!PurgeItems(rule, unattended, &err)) FileFailure(err);
+  if (!PurgeItems(rule, unattended, &err)) SysopFail(err);
   if (unattended) {
     UnattendedLine(0, "Done!  No problems to report...");
     UnattendedLine(0, "");
@@ -111,13 +111,9 @@ void PurgeByDays(int days, bool unattended) {
 void PurgeMenu() {
   ClearScreen();
   DataFile f;
-  std::string err;
-  if (!DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) FileFailure(err);
-  if (DataFileCount(f) < 1) {
-    EmptyFileNotice("There aren't any ads in the database to purge!", 20);
-    DataFileClose(&f);
+  if (OpenForMenu(&f, ItemFileName, ItemRecordSize,
+                  "There aren't any ads in the database to purge!", 20) < 1)
     return;
-  }
   SetColor(15, 0);
   WriteAt(3, 1, "1) Purge by date (MM-DD-YYYY)");
   WriteLine("");

@@ -18,6 +18,10 @@ extern char** environ;
 
 namespace {
 
+// The interactive program's clock at ten times the speed: the second after
+// "You have selected: " passes in a tenth.
+const std::vector<std::string> Quick = FakeTimeEnv("+0 x10");
+
 std::string AdBytes(const std::string& name, const std::string& date) {
   ItemRecord r;
   BlankItem(&r);
@@ -109,7 +113,7 @@ class Sysop : public testing::Test {
 
   // Starts the menu program and passes the title screen.
   void StartAtMenu() {
-    StartSysop(&p_, dir_.path);
+    StartSysop(&p_, dir_.path, {}, Quick);
     ASSERT_TRUE(WaitConsole(&p_, "Swapola v2.2 - SysOp Editor Program"));
     SendConsole(&p_, "\r");
     ASSERT_TRUE(WaitConsole(&p_, "Make your selection, or [ESC] to quit"));
@@ -148,7 +152,7 @@ class Sysop : public testing::Test {
 };
 
 TEST_F(Sysop, TitleScreenThenMenuWithItsBoxAndColours) {
-  StartSysop(&p_, dir_.path, {"/X"});
+  StartSysop(&p_, dir_.path, {"/X"}, Quick);
   ASSERT_TRUE(WaitConsole(&p_, "Swapola v2.2 - SysOp Editor Program"));
   EXPECT_EQ("Swapola v2.2 - SysOp Editor Program", EmulatorRow(p_.console, 11).substr(21, 35));
   EXPECT_TRUE(WaitColor(11, 22, 14, 1));
@@ -483,7 +487,7 @@ TEST_F(Sysop, BadCommandLinesGiveANoticeOrTheMenu) {
   EXPECT_FALSE(FileThere("Swapola.Dat"));
 
   // Anything else, of any length, is the interactive program.
-  StartSysop(&p_, dir_.path, {std::string(100000, 'q'), "\x1b[2J", "/P"});
+  StartSysop(&p_, dir_.path, {std::string(100000, 'q'), "\x1b[2J", "/P"}, Quick);
   ASSERT_TRUE(WaitConsole(&p_, "Swapola v2.2 - SysOp Editor Program"));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));

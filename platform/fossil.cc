@@ -42,6 +42,7 @@ struct Driver {
   std::deque<unsigned char> in;  // the caller's bytes, telnet commands removed
   std::deque<uint16_t> keys;     // console keys
   bool consoleChosen = false;    // the console was looked for since the last 04h
+  bool consoleReleased = false;  // 05h gave the console terminal back (for a shell)
   AnsiState ansi;
   int drainMs = DefaultDrainMs;
   double lastProgress = 0;  // when the line last took bytes, or bytes were first queued
@@ -67,7 +68,7 @@ bool LineUsable(int port) {
   return port >= 0 && D.active && D.lineOpen && !D.line.gone && HangupSeen == 0;
 }
 
-bool ConsoleUsable() { return TerminalIsOpen() && !TerminalGone(); }
+bool ConsoleUsable() { return TerminalIsOpen() && !TerminalGone() && !D.consoleReleased; }
 
 void Queue(const char* data, size_t size) {
   if (D.out.empty()) D.lastProgress = Now();
@@ -242,6 +243,8 @@ uint16_t Init(int16_t port) {
   if (ec == std::errc() && ptr == drain.data() + drain.size() && ms > 0) D.drainMs = ms;
 
   if (!TerminalIsOpen()) D.consoleChosen = false;
+  D.consoleReleased = false;
+  TerminalResume();
   OpenConsole(port);
   // After the terminal's own handlers: a hang-up is a lost carrier the door
   // reports, not an immediate end. A hang-up the program was told to ignore
@@ -264,10 +267,14 @@ uint16_t Init(int16_t port) {
   return FossilSignature;
 }
 
+// The console terminal is given back in its own mode but kept: what the door
+// writes locally after the release (its last clear) still reaches it when the
+// program ends, and 04h takes it again after a shell.
 void Deinit() {
   ShowAll();
   D.active = false;
-  if (TerminalIsOpen()) TerminalClose();
+  TerminalSuspend();
+  D.consoleReleased = true;
   D.consoleChosen = true;  // no terminal taken again until the next 04h
 }
 
@@ -387,6 +394,7 @@ void FossilFlush() { ShowAll(); }
 
 void FossilShutdown() {
   Deinit();
+  TerminalClose();
   if (D.lineOpen) LineClose(&D.line);
   TelnetEnd(&D.tn);
   if (D.hupInstalled) sigaction(SIGHUP, &D.oldHup, nullptr);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
+
 namespace {
 
 constexpr int16_t Com1 = 0;
@@ -362,6 +364,28 @@ TEST_F(Fossil, ConsoleShowsScreenWritesAndGivesKeys) {
   EXPECT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
   tcgetattr(slave, &mode);
   EXPECT_EQ(0u, mode.c_lflag & ECHO);
+}
+
+TEST_F(Fossil, ConsoleShowsWhatIsWrittenAfterTheRelease) {
+  int master = -1, slave = -1;
+  char name[256];
+  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
+  fds_.push_back(master);
+  fds_.push_back(slave);
+  setenv("FOSSIL_CONSOLE", name, 1);
+  OpenPair();
+  for (char c : std::string("\x1b[2JReturning")) FossilCall(FossilScreenWrite, c, Com1);
+  FossilCall(FossilDeinit, 0, Com1);
+  EXPECT_NE(std::string::npos, ReadFor(master, 500).find("Returning"));
+  // The door's last clear, done on the local screen after the release.
+  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
+  ScreenSetColor(&ConsoleScreen, 7, 0);
+  ScreenClearWindow(&ConsoleScreen);
+  FossilShutdown();
+  std::string last = ReadFor(master, 500);
+  EXPECT_NE(std::string::npos, last.find(std::string(ScreenCols, ' '))) << last;
+  EXPECT_EQ(std::string::npos, last.find("Returning")) << last;
+  EXPECT_EQ(std::string::npos, last.find("\x1b[?1049")) << "no alternate screen";
 }
 
 }  // namespace

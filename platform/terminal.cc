@@ -37,8 +37,9 @@ struct TermState {
   RenderStrings strings;
   Screen shown;
   bool fullRedraw = true;
-  std::string enterBytes;  // alternate screen on
-  std::string leaveBytes;  // attributes off, alternate screen off or cursor below
+  // Attributes off. No alternate screen: like the PC's own screen, the terminal
+  // keeps what the program showed last once it is given back.
+  std::string leaveBytes;
   KeyTable table;
   KeyDecoder decoder;
   std::deque<uint16_t> keys;
@@ -105,8 +106,7 @@ bool LoadEntry(const char* name, int fd) {
   return !Cap("cup").empty();
 }
 
-void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table, std::string* smcup,
-                             std::string* rmcup) {
+void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table) {
   rs->reset = Cap("sgr0");
   rs->bold = Cap("bold");
   rs->blink = Cap("blink");
@@ -125,8 +125,6 @@ void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table, std::string* sm
   for (int r = 0; r < ScreenRows; ++r) {
     for (int c = 0; c < ScreenCols; ++c) rs->move[r][c] = Param(cup, r, c);
   }
-  *smcup = Cap("smcup");
-  *rmcup = Cap("rmcup");
 
   static const std::pair<const char*, uint16_t> keyCaps[] = {
       {"kf1", KeyF1},      {"kf2", 0x3C00},   {"kf3", 0x3D00},    {"kf4", 0x3E00},
@@ -239,7 +237,6 @@ bool TerminalOpen(int fd, bool ownFd, std::string* err) {
   T.ownFd = ownFd;
   T.saved = saved;
 
-  std::string smcup, rmcup;
   const char* term = std::getenv("TERM");
   bool loaded = false;
   for (const char* name : {term, "ansi", "vt100"}) {
@@ -249,14 +246,12 @@ bool TerminalOpen(int fd, bool ownFd, std::string* err) {
     }
   }
   if (loaded) {
-    TakeStringsFromTerminfo(&T.strings, &T.table, &smcup, &rmcup);
+    TakeStringsFromTerminfo(&T.strings, &T.table);
   } else {
     RenderStringsDefault(&T.strings);  // no entry at all: plain ECMA-48
   }
   KeyTableAddDefaults(&T.table);
-  bool altScreen = !smcup.empty() && !rmcup.empty();
-  T.enterBytes = altScreen ? smcup : "";
-  T.leaveBytes = T.strings.reset + (altScreen ? rmcup : T.strings.move[ScreenRows - 1][0] + "\r\n");
+  T.leaveBytes = T.strings.reset;
 
   // Raw: every byte a key (Ctrl-C included), nothing echoed, output as sent.
   T.raw = saved;
@@ -280,7 +275,6 @@ bool TerminalOpen(int fd, bool ownFd, std::string* err) {
     std::atexit(AtExitRestore);
     AtExitHooked = true;
   }
-  if (!WriteAll(fd, T.enterBytes)) T.gone = true;
   return true;
 }
 
@@ -372,17 +366,21 @@ void TerminalResume() {
   T.keys.clear();
   T.fullRedraw = true;
   ArmSignalRestore();
-  if (!WriteAll(T.fd, T.enterBytes)) T.gone = true;
   TerminalShow();
 }
 
 void TerminalClose() {
   if (!T.open) return;
   SignalArmed = 0;
-  if (!T.suspended) {
-    WriteAll(T.fd, T.leaveBytes);
-    tcsetattr(T.fd, TCSANOW, &T.saved);
+  // The last state of the screen stays on the terminal, also what was written
+  // while it was given back (after the driver's release); a shell may have
+  // drawn over it since, so then it is drawn whole.
+  if (!T.gone) {
+    bool full = T.fullRedraw || T.suspended || Resized;
+    std::string out = RenderUpdate(T.shown, ConsoleScreen, full, T.strings);
+    WriteAll(T.fd, out + T.leaveBytes);
   }
+  if (!T.suspended) tcsetattr(T.fd, TCSANOW, &T.saved);
   RemoveHandlers();
   if (T.ownFd) close(T.fd);
   T = TermState{};

@@ -23,7 +23,9 @@ bool TerminalGone();
 /// again and redraws everything.
 void TerminalSuspend();
 void TerminalResume();
-/// Restores the terminal's mode and leaves the cursor below the screen.
+/// Brings the terminal up to date with ConsoleScreen one last time (also when
+/// suspended), resets its attributes and restores its mode. The screen stays as
+/// shown, the cursor where ConsoleScreen has it.
 void TerminalClose();
 /// The descriptor, for waiting on it together with the caller's line; -1 when closed.
 int TerminalFd();

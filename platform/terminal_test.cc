@@ -132,6 +132,26 @@ TEST_F(Terminal, SignalRestoresModeAndDies) {
   EXPECT_TRUE(SameMode(before_, after));
 }
 
+TEST_F(Terminal, CloseLeavesTheLastScreenShown) {
+  std::string err;
+  ASSERT_TRUE(TerminalOpen(slave_, false, &err)) << err;
+  ScreenWrite(&ConsoleScreen, "first");
+  TerminalShow();
+  EXPECT_NE(std::string::npos, Drain().find("first"));
+  TerminalSuspend();
+  Drain();
+  // Written while the terminal was given back: shown whole when it is closed.
+  ScreenReset(&ConsoleScreen);
+  ScreenWrite(&ConsoleScreen, "last");
+  TerminalClose();
+  std::string out = Drain();
+  EXPECT_NE(std::string::npos, out.find("last")) << out;
+  EXPECT_EQ(std::string::npos, out.find("\x1b[?1049")) << "no alternate screen";
+  termios after{};
+  ASSERT_EQ(0, tcgetattr(slave_, &after));
+  EXPECT_TRUE(SameMode(before_, after));
+}
+
 TEST_F(Terminal, SuspendGivesTheModeBackAndResumeRedraws) {
   std::string err;
   ASSERT_TRUE(TerminalOpen(slave_, false, &err)) << err;

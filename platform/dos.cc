@@ -241,7 +241,7 @@ void DosSetEnv(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }
 
-int DosRunShell() {
+int DosRunShell(int terminalFd) {
   std::string shell = DosGetEnv("SHELL");
   if (shell.empty()) shell = "/bin/sh";
   // As system() does: the keyboard's interrupt and quit reach the shell, not us.
@@ -254,6 +254,12 @@ int DosRunShell() {
   if (pid == 0) {
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);
+    if (terminalFd >= 0) {
+      for (int fd = 0; fd < 3; ++fd) {
+        if (terminalFd != fd && dup2(terminalFd, fd) < 0) _exit(127);
+      }
+      if (terminalFd > 2) close(terminalFd);
+    }
     execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -47,9 +47,11 @@ bool DosWriteLines(const std::string& path, const std::vector<std::string>& line
 std::string DosGetEnv(const std::string& name);
 /// Sets an environment variable for this program and what it starts.
 void DosSetEnv(const std::string& name, const std::string& value);
-/// Runs the SysOp's shell (SHELL, else /bin/sh) with no arguments on the
-/// program's own terminal and waits for it; returns its exit status.
-int DosRunShell();
+/// Runs the SysOp's shell (SHELL, else /bin/sh) with no arguments and waits for
+/// it; returns its exit status (127 when it cannot be started). The shell's
+/// standard input, output and error are `terminalFd` (the console terminal, never
+/// the caller's line), or the program's own when it is -1.
+int DosRunShell(int terminalFd = -1);
 
 /// Creates `path` empty (0644), failing when any entry of that name exists
 /// (a link is never followed). Returns the descriptor, or -1 with `err`.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -204,6 +206,31 @@ TEST_F(DosTest, RunShellStartsShellWithoutArgumentsAndWaits) {
 
   sigaction(SIGINT, &before, nullptr);
   DosSetEnv("SHELL", oldShell);
+}
+
+TEST_F(DosTest, RunShellUsesTheGivenTerminal) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(0, openpty(&master, &slave, nullptr, nullptr, nullptr));
+  std::string script = (dir_ / "shell.sh").string();
+  WriteBytes(script, "#!/bin/sh\nread line\necho \"got $line\"\necho err >&2\n");
+  fs::permissions(script, fs::perms::owner_all);
+  std::string oldShell = DosGetEnv("SHELL");
+  DosSetEnv("SHELL", script);
+  ASSERT_EQ(4, write(master, "abc\n", 4));
+  EXPECT_EQ(0, DosRunShell(slave));
+  DosSetEnv("SHELL", oldShell);
+  std::string seen;
+  char buf[256];
+  pollfd p{master, POLLIN, 0};
+  while (poll(&p, 1, 200) > 0) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_NE(std::string::npos, seen.find("got abc")) << seen;
+  EXPECT_NE(std::string::npos, seen.find("err")) << seen;
+  close(master);
+  close(slave);
 }
 
 TEST_F(DosTest, RunShellFallsBackToBinSh) {

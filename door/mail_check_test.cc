@@ -1,53 +1,13 @@
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 
-#include "common/records.h"
-#include "door/door_state.h"
-#include "door/messaging.h"
-#include "doorio/doorio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_fossil.h"
+#include "door/test_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class MailCheckTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/mailcheckXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
-    FakeFossilReset();
-    FakeClockReset();
-    ResetOutput();
-    ResetInput();
-    ResetDropFiles();
-    ResetGateway();
-    ResetSysopKeys();
-    ResetDoorState();
-    ResetMessaging();
-    GraphicsFlag = "1";
-    MinutesLeftText = "60";
-    ComPortText = "COM1";
-    SetPortFromText(ComPortText);
-    ClockStart = RoundedMinuteOfDay();
-    CallerFirstText = "JOHN";
-    CallerLastText = "SMITH";
-  }
-  void TearDown() override {
-    CloseDataFiles();
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
-  fs::path oldCwd_;
-};
+class MailCheckTest : public DoorTest {};
 
 void WriteMessages(const std::vector<std::string>& addressees) {
   std::ofstream out("Swapola.Msg", std::ios::binary);

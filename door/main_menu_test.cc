@@ -1,32 +1,13 @@
 #include "door/main_menu.h"
 
-#include <gtest/gtest.h>
-
-#include "doorio/doorio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_fossil.h"
-#include "platform/screen.h"
+#include "door/test_fixture.h"
 
 namespace {
 
-class MainMenuTest : public testing::Test {
+class MainMenuTest : public DoorTest {
  protected:
   void SetUp() override {
-    FakeFossilReset();
-    FakeClockReset();
-    ResetOutput();
-    ResetInput();
-    ResetDropFiles();
-    ResetGateway();
-    ResetSysopKeys();
-    ResetMainMenu();
-    GraphicsFlag = "1";
-    MinutesLeftText = "60";
-    ComPortText = "COM1";
-    SetPortFromText(ComPortText);
-    ClockStart = RoundedMinuteOfDay();
-    CallerFirstText = "JOHN";
-    CallerLastText = "SMITH";
+    DoorTest::SetUp();
     BbsNameText = "Nimbulon BBS";
   }
 };

@@ -1,36 +1,13 @@
 #include "door/screen_helpers.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
-#include "doorio/doorio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_fossil.h"
+#include "door/test_fixture.h"
 
 namespace {
 
-class ScreenHelpers : public testing::Test {
- protected:
-  void SetUp() override {
-    FakeFossilReset();
-    FakeClockReset();
-    ResetOutput();
-    ResetInput();
-    ResetDropFiles();
-    ResetGateway();
-    ResetSysopKeys();
-    GraphicsFlag = "1";
-    MinutesLeftText = "60";
-    ComPortText = "COM1";
-    SetPortFromText(ComPortText);
-    ClockStart = RoundedMinuteOfDay();
-    FakeCallerReceived.clear();
-  }
-};
+class ScreenHelpers : public DoorTest {};
 
 TEST_F(ScreenHelpers, CenterLinePutsHalfEvenBlanksBeforeTheText) {
   const struct {
@@ -73,11 +50,9 @@ TEST_F(ScreenHelpers, PressEnterToContinueReturnsOnCarriageReturnOnly) {
   EXPECT_EQ('Z', FakeCallerKeys.front());
 }
 
-TEST(FileExists, ReportsOnlyAFileWithData) {
+TEST_F(ScreenHelpers, FileExistsReportsOnlyAFileWithData) {
   namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/fileexistsXXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(tmpl));
-  fs::path dir = tmpl;
+  fs::path dir = dir_;
   fs::path missing = dir / "none.cfg", empty = dir / "empty.cfg", full = dir / "full.cfg";
   std::ofstream(empty.string()).close();
   std::ofstream(full.string()) << "x";
@@ -90,7 +65,6 @@ TEST(FileExists, ReportsOnlyAFileWithData) {
   EXPECT_TRUE(fs::exists(full));
   EXPECT_EQ(0, FileExists((dir / "no-such-dir" / "x.cfg").string()));
   EXPECT_EQ(0, FileExists(dir.string()));  // a directory is no configuration file
-  fs::remove_all(dir);
 }
 
 }  // namespace

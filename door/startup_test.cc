@@ -1,33 +1,12 @@
 #include "door/startup.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "door/main_menu.h"
-#include "doorio/doorio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_fossil.h"
-#include "platform/screen.h"
+#include "door/test_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream(path.string(), std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path.string(), std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string DosLines(const std::vector<std::string>& lines) {
   std::string out;
@@ -35,33 +14,13 @@ std::string DosLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-class StartupTest : public testing::Test {
+class StartupTest : public DoorTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/startupXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    oldCwd_ = fs::current_path();
-    fs::current_path(dir_);
-    FakeFossilReset();
-    FakeClockReset();
-    ResetOutput();
-    ResetInput();
-    ResetDropFiles();
-    ResetGateway();
-    ResetSysopKeys();
-    ResetMainMenu();
-  }
-  void TearDown() override {
-    fs::current_path(oldCwd_);
-    fs::remove_all(dir_);
-  }
   void WriteConfig(const std::string& line4, const std::string& line6) {
-    WriteText(dir_ / "swapola.cfg",
-              DosLines({dir_.string(), "Nimbulon BBS", "unused", line4, "", line6}));
+    WriteFile("swapola.cfg", DosLines({dir_, "Nimbulon BBS", "unused", line4, "", line6}));
   }
   void WriteDorinfo(const std::string& sysopFirst) {
-    WriteText(dir_ / "DORINFO1.DEF",
+    WriteFile("DORINFO1.DEF",
               DosLines({"Nimbulon BBS", sysopFirst, "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN",
                         "SMITH", "Boston, MA", "1", "100", "60"}));
   }
@@ -75,15 +34,13 @@ class StartupTest : public testing::Test {
     lines[14] = "100";
     lines[18] = "60";
     lines[19] = "GR";
-    WriteText(dir_ / "DOOR.SYS", DosLines(lines));
+    WriteFile("DOOR.SYS", DosLines(lines));
   }
-  fs::path dir_;
-  fs::path oldCwd_;
 };
 
 TEST_F(StartupTest, AMissingOrShortConfigurationEndsBeforeTheDriver) {
-  WriteText(dir_ / "empty.cfg", "");
-  WriteText(dir_ / "short.cfg", DosLines({"a", "b", "c", "d", "e"}));
+  WriteFile("empty.cfg", "");
+  WriteFile("short.cfg", DosLines({"a", "b", "c", "d", "e"}));
   const struct {
     std::string args;
     std::string notice;
@@ -98,7 +55,7 @@ TEST_F(StartupTest, AMissingOrShortConfigurationEndsBeforeTheDriver) {
     SCOPED_TRACE(row.args);
     EXPECT_EXIT(RunDoor(row.args), testing::ExitedWithCode(ExitStartFailed), row.notice);
   }
-  EXPECT_FALSE(fs::exists(dir_ / "empty.cfg"));  // an empty one is removed by the test
+  EXPECT_FALSE(fs::exists("empty.cfg"));  // an empty one is removed by the test
   EXPECT_TRUE(FakeFossilCalls.empty());
 }
 
@@ -123,7 +80,7 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
     WriteDoorSys();
     FakeCallerKeys = {'\r', 'Q'};  // past the introduction, then Quit
     EXPECT_EXIT(RunDoor("swapola.cfg"), testing::ExitedWithCode(ExitOrderly), "");
-    std::string dorinfo = ReadText(dir_ / "DORINFO1.DEF");
+    std::string dorinfo = ReadAll("DORINFO1.DEF");
     if (row.converted) {
       EXPECT_EQ(DosLines({"Nimbulon BBS", row.first, row.last}),
                 dorinfo.substr(0, 14 + row.first.size() + 2 + row.last.size() + 2));
@@ -137,19 +94,14 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
 TEST_F(StartupTest, QuitRemovesTheScratchFile) {
   WriteConfig("Sam Sysop", "");
   WriteDorinfo("SAM");
-  WriteText(dir_ / "SWAPOLA.$$$", "old contents");
+  WriteFile("SWAPOLA.$$$", "old contents");
   FakeCallerKeys = {'\r', 'q'};
   EXPECT_EXIT(RunDoor("swapola.cfg"), testing::ExitedWithCode(ExitOrderly), "");
-  EXPECT_FALSE(fs::exists(dir_ / "SWAPOLA.$$$"));
-  EXPECT_FALSE(fs::exists(dir_ / "Swapola.$$$"));
+  EXPECT_FALSE(fs::exists("SWAPOLA.$$$"));
+  EXPECT_FALSE(fs::exists("Swapola.$$$"));
 }
 
 TEST_F(StartupTest, IntroductionBoxes) {
-  GraphicsFlag = "1";
-  MinutesLeftText = "60";
-  ComPortText = "COM1";
-  SetPortFromText(ComPortText);
-  ClockStart = RoundedMinuteOfDay();
   FakeCallerKeys = {'\r'};
   ShowIntro();
   const std::string twelve(12, ' ');

@@ -97,6 +97,24 @@ TEST_F(EraseTest, PagesBreakBeforeEveryNineteenthRecord) {
   EXPECT_GT(out.rfind("\x1b[1;54H"), page3);
 }
 
+// The emptied file is no item file at the next erase, though the first found
+// items: the data test starts from a cleared flag each time.
+TEST_F(EraseTest, ErasingTheOnlyItemThenErasingAgain) {
+  std::vector<ItemRecord> items = {Item("John Smith", "01-01-1990", "Only")};
+  WriteItems(items);
+  Keys("1\ry\r");
+  EraseItem();
+  EXPECT_EQ(0u, std::filesystem::file_size(ItemFileName));
+  EXPECT_EQ(Bytes(items), ReadAll(ScratchFileName));
+  FakeFossilReset();
+  Keys("\r");
+  EraseItem();
+  EXPECT_NE(std::string::npos,
+            FakeCallerReceived.find("Sorry, there are no records to delete!  Try adding one!"));
+  EXPECT_FALSE(std::filesystem::exists(ItemFileName));
+  EXPECT_TRUE(FakeCallerKeys.empty());
+}
+
 TEST_F(EraseTest, NothingToEraseNotices) {
   // Missing and empty files: the empty one is deleted.
   Keys("\r");

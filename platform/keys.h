@@ -7,10 +7,9 @@
 #include <utility>
 #include <vector>
 
-constexpr uint16_t KeyF1 = 0x3B00, KeyF5 = 0x3F00, KeyF8 = 0x4200, KeyF9 = 0x4300,
-                   KeyF10 = 0x4400, KeyAltF1 = 0x6800, KeyUp = 0x4800, KeyDown = 0x5000,
-                   KeyLeft = 0x4B00, KeyRight = 0x4D00, KeyEnter = 0x1C0D, KeyEscape = 0x011B,
-                   KeyBackspace = 0x0E08;
+constexpr uint16_t KeyF1 = 0x3B00, KeyF5 = 0x3F00, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
+                   KeyAltF1 = 0x6800, KeyUp = 0x4800, KeyDown = 0x5000, KeyLeft = 0x4B00,
+                   KeyRight = 0x4D00, KeyEnter = 0x1C0D, KeyEscape = 0x011B, KeyBackspace = 0x0E08;
 
 /// Which byte sequences mean which key; filled from terminfo by the terminal
 /// unit, with the common xterm forms added.

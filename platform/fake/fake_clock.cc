@@ -1,9 +1,9 @@
 #include "platform/fake/fake_clock.h"
-#include "platform/fake/exit_guard.h"
 
 #include <cmath>
 
 #include "platform/clock.h"
+#include "platform/fake/exit_guard.h"
 
 std::string FakeDate = "01-15-1991";
 double FakeSeconds = 43200;

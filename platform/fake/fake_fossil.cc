@@ -1,10 +1,10 @@
 #include "platform/fake/fake_fossil.h"
-#include "platform/fake/exit_guard.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/fake/exit_guard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fossil.h"
 #include "platform/screen.h"

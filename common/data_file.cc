@@ -50,6 +50,20 @@ bool Reopen(DataFile* f, std::string* err) {
   return true;
 }
 
+// Every change to an open data file: the lock, then the file now on disk.
+bool LockAndReopen(DataFile* f, int* lockFd, std::string* err) {
+  if (f->fd < 0) {
+    if (err) *err = f->path + ": not open";
+    return false;
+  }
+  *lockFd = LockDirectory(err);
+  if (*lockFd < 0) return false;
+  if (Reopen(f, err)) return true;
+  UnlockDirectory(*lockFd);
+  *lockFd = -1;
+  return false;
+}
+
 int64_t RecordOffset(const DataFile& f, int n) {
   return static_cast<int64_t>(n - 1) * f.recordSize;
 }
@@ -157,13 +171,9 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
 }
 
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {
-  if (f->fd < 0) {
-    if (err) *err = f->path + ": not open";
-    return false;
-  }
-  int lockFd = LockDirectory(err);
-  if (lockFd < 0) return false;
-  bool ok = Reopen(f, err);
+  int lockFd = -1;
+  if (!LockAndReopen(f, &lockFd, err)) return false;
+  bool ok = true;
   if (ok && (n < 1 || n > DataFileCount(*f) + 1 || n > MaxRecordCount)) {
     if (err) *err = NoRecord(f->path, n);
     ok = false;
@@ -178,15 +188,11 @@ bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {
 }
 
 bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* err) {
-  if (f->fd < 0) {
-    if (err) *err = f->path + ": not open";
-    return false;
-  }
-  int lockFd = LockDirectory(err);
-  if (lockFd < 0) return false;
-  bool ok = Reopen(f, err);
-  int64_t length = ok ? DosLength(f->fd) : 0;
-  if (ok && length < 0) {
+  int lockFd = -1;
+  if (!LockAndReopen(f, &lockFd, err)) return false;
+  bool ok = true;
+  int64_t length = DosLength(f->fd);
+  if (length < 0) {
     if (err) *err = f->path + ": " + strerror(errno);
     ok = false;
   }

@@ -347,6 +347,17 @@ uint16_t KeyWait(int port) {
   return key;
 }
 
+// 0Ch and 0Dh: the first of `waiting` without taking it; when there is none,
+// a short sleep on the line and the console first, so that polling costs nothing.
+template <typename Queue>
+uint16_t LookAhead(const Queue& waiting, int port) {
+  if (waiting.empty()) {
+    ShowAll();
+    Wait(port, IdleWaitMs);
+  }
+  return waiting.empty() ? FossilNothing : waiting.front();
+}
+
 }  // namespace
 
 uint16_t FossilCall(int function, int argument, int16_t port) {
@@ -366,18 +377,10 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
     case FossilTransmitNoWait:
       return Transmit(port, c, false);
     case FossilPeek:
-      if (D.in.empty()) {
-        ShowAll();
-        Wait(port, IdleWaitMs);
-      }
-      return D.in.empty() ? FossilNothing : D.in.front();
+      return LookAhead(D.in, port);
     case FossilKeyTest:
       OpenConsole(port);
-      if (D.keys.empty()) {
-        ShowAll();
-        Wait(port, IdleWaitMs);
-      }
-      return D.keys.empty() ? FossilNothing : D.keys.front();
+      return LookAhead(D.keys, port);
     case FossilKeyWait:
       OpenConsole(port);
       return KeyWait(port);

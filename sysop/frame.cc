@@ -127,6 +127,15 @@ void RunEntry(int row) {
   SysopEnd(0);
 }
 
+// Rounded halves to even; false outside the 16-bit signed range (NaN too).
+bool WholeInt16(double v, int* n) {
+  if (!(v >= -32768.5 && v <= 32767.5)) return false;
+  long rounded = RoundHalfEven(v);
+  if (rounded < -32768 || rounded > 32767) return false;
+  *n = static_cast<int>(rounded);
+  return true;
+}
+
 // A reply is a number when, after blanks, it starts with one; reading stops at
 // the first character that cannot continue it, as for every typed number.
 bool ReplyNumber(const std::string& reply, int* n) {
@@ -138,12 +147,7 @@ bool ReplyNumber(const std::string& reply, int* n) {
   if (reply[i] == '+' || reply[i] == '-') ++i;
   if (i < reply.size() && reply[i] == '.') ++i;
   if (i >= reply.size() || reply[i] < '0' || reply[i] > '9') return false;
-  double v = ReadNumber(reply);
-  if (!(v >= -32768.5 && v <= 32767.5)) return false;
-  long rounded = RoundHalfEven(v);
-  if (rounded < -32768 || rounded > 32767) return false;
-  *n = static_cast<int>(rounded);
-  return true;
+  return WholeInt16(ReadNumber(reply), n);
 }
 
 std::string TrimLeadingBlanks(const std::string& s) {
@@ -188,11 +192,8 @@ void SysopMain(const std::string& commandLine) {
   SysopCommand command = ParseCommandLine(commandLine);
   int days = 0;
   if (command.mode == SysopMode::PurgeByDays) {
-    double v = command.days;
-    long rounded = (v >= -32768.5 && v <= 32767.5) ? RoundHalfEven(v) : 40000;
-    if (rounded < -32768 || rounded > 32767)
+    if (!WholeInt16(command.days, &days))
       SysopFail("the number of days must lie between -32768 and 32767");
-    days = static_cast<int>(rounded);
   }
 
   std::string err;

@@ -486,6 +486,19 @@ TEST_F(Sysop, BadCommandLinesGiveANoticeOrTheMenu) {
   EXPECT_NE(std::string::npos, noTerminal.err.find("terminal")) << noTerminal.err;
   EXPECT_FALSE(FileThere("Swapola.Dat"));
 
+  // The ends of the 16-bit range are numbers of days; one past them is not.
+  WriteFile("Swapola.Dat", Ads(1));
+  struct Row {
+    const char* days;
+    bool runs;
+  } rows[] = {{"32767", true}, {"-32768", true}, {"32767.5", false}, {"-32769", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.days);
+    PipedRun run = RunPiped({"/D", r.days}, "1991-01-15 12:00:00");
+    EXPECT_EQ(r.runs, run.status == 0) << run.err;
+    EXPECT_EQ(r.runs, run.out.find("Done!") != std::string::npos);
+  }
+
   // Anything else, of any length, is the interactive program.
   StartSysop(&p_, dir_.path, {std::string(100000, 'q'), "\x1b[2J", "/P"}, Quick);
   ASSERT_TRUE(WaitConsole(&p_, "Swapola v2.2 - SysOp Editor Program"));

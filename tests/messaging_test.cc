@@ -251,6 +251,41 @@ TEST_F(Messaging, EditorRefusesBadLineNumbersAndAborts) {
             saved.substr(10));
 }
 
+TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
+  StartVisit("JANE", "DOE");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door_, "L");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  std::vector<std::string> ten;
+  std::string typed = "Ann Lee\rTen\r";
+  for (int i = 1; i <= 10; ++i) {
+    ten.push_back("line " + std::to_string(i));
+    typed += ten.back() + "\r";
+  }
+  // The tenth line ends the entry without an empty one; C then has nothing to
+  // read, so the "s" after it saves instead of landing in a line.
+  SendCaller(&door_, typed);
+  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  EXPECT_TRUE(RowStarts(15, "  10: line 10"));
+  SendCaller(&door_, "c");
+  ASSERT_TRUE(WaitCaller(&door_, "Continue..."));
+  Pump(&door_, 1500);
+  EXPECT_TRUE(RowStarts(18, "[A]bort, [D]elete Line, [E]dit Line, [L]ist Message, [S]ave : "));
+  SendCaller(&door_, "s");
+  ASSERT_TRUE(AtMenu());
+
+  SendCaller(&door_, "L");
+  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door_, "Bob Roe\rNothing\r\r");
+  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  SendCaller(&door_, "S");
+  QuitDoor();
+  std::string saved = Messages();
+  ASSERT_EQ(2u * 830, saved.size());
+  EXPECT_EQ(MessageBytes("Jane Doe", "Ann Lee", "Ten", ten).substr(10), saved.substr(10, 820));
+  EXPECT_EQ(MessageBytes("Jane Doe", "Bob Roe", "Nothing", {}).substr(10), saved.substr(840));
+}
+
 TEST_F(Messaging, EmptyAddresseeOrSubjectWritesNothing) {
   StartVisit("JANE", "DOE");
   ASSERT_TRUE(AtMenu());

@@ -128,9 +128,11 @@ void ReturnToBbs() {
     DoorPrint("Returning to " + BbsName() + " .....");
   }
   ClockPause(2);
-  DoorFossil(FossilDeinit, 0);
+  // The local screen is cleared before the release, which hands the console
+  // terminal back: so that terminal is left showing the cleared screen.
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
   ScreenSetColor(&ConsoleScreen, 7, 0);
   ScreenClearWindow(&ConsoleScreen);
+  DoorFossil(FossilDeinit, 0);
   ExitDoor(ExitOrderly);
 }

@@ -621,3 +621,17 @@ TEST_F(DoorFlow, DropFileFoundInAnyLetterCaseWithEitherLineEnd) {
     unlink(c.name);
   }
 }
+
+TEST_F(DoorFlow, ConsoleTerminalIsLeftClearedAfterTheReturnNotice) {
+  Start(FakeTimeEnv("+0 x10"));  // the closing pauses, quicker
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_TRUE(WaitConsole(&door, "* Swapola v2.2 *")) << EmulatorText(door.console);
+  SendCaller(&door, "Q");
+  ASSERT_TRUE(WaitExit(&door, 5000));
+  Pump(&door, 100);
+  // The release hands the terminal back: what it last showed is the clear.
+  for (int r = 1; r <= 25; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(ScreenRow(""), EmulatorRow(door.console, r));
+  }
+}

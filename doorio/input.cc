@@ -1,5 +1,7 @@
 #include "doorio/input.h"
 
+#include <algorithm>
+
 #include "common/numbers.h"
 #include "doorio/colors.h"
 #include "doorio/drop_files.h"
@@ -113,17 +115,23 @@ std::string TimeFieldText(int minutes) {
   return t;
 }
 
-void UpdateTimeLeft() {
-  CheckCarrier();
-  SendToConsole("\x1b[s");  // ESC[s: keep the console cursor
-  double m = ClockSecondsSinceMidnight() / 60.0;
+void RecomputeTimeLeft(bool wholeMinutes) {
+  double m = wholeMinutes ? RoundedMinuteOfDay() : ClockSecondsSinceMidnight() / 60.0;
   if (ClockStart > m) {
     // Past midnight: the minutes left so far become the new starting value.
     MinutesLeftText = NumberText(TimeLeft);
     ClockStart = RoundedMinuteOfDay();
-    m = ClockSecondsSinceMidnight() / 60.0;
+    m = wholeMinutes ? ClockStart : ClockSecondsSinceMidnight() / 60.0;
   }
-  TimeLeft = static_cast<int>(RoundHalfEven(ReadNumber(MinutesLeftText) - (m - ClockStart)));
+  long left = RoundHalfEven(ReadNumber(MinutesLeftText) - (m - ClockStart));
+  // A 16-bit count: a huge drop-file value must not wrap to "no time left".
+  TimeLeft = static_cast<int>(std::clamp(left, -32768L, 32767L));
+}
+
+void UpdateTimeLeft() {
+  CheckCarrier();
+  SendToConsole("\x1b[s");  // ESC[s: keep the console cursor
+  RecomputeTimeLeft(false);
   ConsoleWriteAt(25, 1, " Time left:" + TimeFieldText(TimeLeft), 12, 0);
   SendToConsole("\x1b[u");  // ESC[u: the cursor back where it stood
   RunTimeChecks();

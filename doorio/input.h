@@ -20,6 +20,10 @@ int RoundedMinuteOfDay();
 int DoorGetKey();
 /// Edits `text` in place until Enter, at most `max` characters.
 void InputLine(std::string* text, int max);
+/// Recomputes TimeLeft from MinutesLeftText and ClockStart, re-basing both past
+/// midnight; the clock read in whole (rounded) minutes or with its fraction.
+/// Kept within -32768..32767.
+void RecomputeTimeLeft(bool wholeMinutes);
 /// Recomputes TimeLeft, repaints the time on row 25, runs the time checks.
 void UpdateTimeLeft();
 /// The time checks after a recomputation: out of time, then the warning.

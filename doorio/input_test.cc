@@ -135,26 +135,29 @@ TEST_F(InputTest, OutOfTimeAtZeroOrBelow) {
 }
 
 TEST_F(InputTest, InactivityAfterThreeRoundedMinutes) {
-  // Noon: the rounded minute reaches 723 at 12:02:30.05 (722.5 rounds to 722).
-  EXPECT_EXIT(
-      {
-        std::atexit(DumpAtExit);
-        DoorGetKey();
-      },
-      testing::ExitedWithCode(0),
-      "caller=.*USER INACTIVITY TIMEOUT.*Returning to.*deinit=1\nseconds=4335[0-9]");
-}
-
-TEST_F(InputTest, KeyWaitAcrossMidnightStillTimesOut) {
-  FakeSeconds = 86340;  // 23:59
-  ClockStart = RoundedMinuteOfDay();
-  MinutesLeftText = "600";
-  EXPECT_EXIT(
-      {
-        std::atexit(DumpAtExit);
-        DoorGetKey();
-      },
-      testing::ExitedWithCode(0), "USER INACTIVITY TIMEOUT.*\nseconds=15[0-9]\n");
+  struct Row {
+    const char* what;
+    double start;
+    const char* ends;
+  } rows[] = {
+      // The rounded minute reaches 723 at 12:02:30.05 (722.5 rounds to 722).
+      {"noon", 43200,
+       "caller=.*USER INACTIVITY TIMEOUT.*Returning to.*deinit=1\nseconds=4335[0-9]"},
+      // From 23:59 the wait's start minute is taken again at midnight.
+      {"across midnight", 86340, "USER INACTIVITY TIMEOUT.*\nseconds=15[0-9]\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    FakeSeconds = r.start;
+    ClockStart = RoundedMinuteOfDay();
+    MinutesLeftText = "600";
+    EXPECT_EXIT(
+        {
+          std::atexit(DumpAtExit);
+          DoorGetKey();
+        },
+        testing::ExitedWithCode(0), r.ends);
+  }
 }
 
 TEST_F(InputTest, LostCarrierEndsKeyWaitWithoutDriverRelease) {
@@ -169,19 +172,39 @@ TEST_F(InputTest, LostCarrierEndsKeyWaitWithoutDriverRelease) {
 }
 
 TEST_F(InputTest, VisitAcrossMidnightKeepsTheRightTime) {
-  FakeSeconds = 23 * 3600 + 50 * 60;  // 23:50 with 30 minutes
-  ClockStart = RoundedMinuteOfDay();
-  MinutesLeftText = "30";
-  struct Step {
-    double advance;
-    int left;
-  } steps[] = {{9 * 60 + 50, 20}, {20, 20}, {10 * 60 - 10, 10}, {5 * 60, 5}};
-  for (const Step& s : steps) {
-    FakeClockAdvance(s.advance);
-    UpdateTimeLeft();
-    EXPECT_EQ(s.left, TimeLeft) << FakeSeconds;
+  // The time update and the status-row redraw each carry the visit over midnight.
+  for (bool statusRows : {false, true}) {
+    SCOPED_TRACE(statusRows ? "status rows" : "time update");
+    FakeSeconds = 23 * 3600 + 50 * 60;  // 23:50 with 30 minutes
+    ClockStart = RoundedMinuteOfDay();
+    MinutesLeftText = "30";
+    struct Step {
+      double advance;
+      int left;
+    } steps[] = {{9 * 60 + 50, 20}, {20, 20}, {10 * 60 - 10, 10}, {5 * 60, 5}};
+    for (const Step& s : steps) {
+      FakeClockAdvance(s.advance);
+      if (statusRows) {
+        DrawStatusLine();
+      } else {
+        UpdateTimeLeft();
+      }
+      EXPECT_EQ(s.left, TimeLeft) << FakeSeconds;
+    }
+    EXPECT_EQ(0, ClockStart);
   }
-  EXPECT_EQ(0, ClockStart);
+}
+
+TEST_F(InputTest, HugeMinutesLeftStayWithinSixteenBits) {
+  // 2^32 minutes once wrapped to 0 and ended the visit at once.
+  for (const char* minutes : {"4294967296", "99999999999999999999", "1e300"}) {
+    SCOPED_TRACE(minutes);
+    MinutesLeftText = minutes;
+    UpdateTimeLeft();
+    EXPECT_EQ(32767, TimeLeft);
+    EXPECT_EQ(0, OutOfTimeShown);
+    EXPECT_EQ(" Time left:9999", ScreenRowText(ConsoleScreen, 25).substr(0, 15));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "common/numbers.h"
 #include "doorio/colors.h"
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
@@ -52,14 +51,7 @@ void DrawStatusLine() {
   CheckCarrier();
   if (LocalScreenOff == 1) return;
   SendToConsole("\x1b[s");  // ESC[s: keep the console cursor
-  int now = RoundedMinuteOfDay();
-  if (now < ClockStart) {
-    // Past midnight: the minutes left so far become the new starting value.
-    MinutesLeftText = NumberText(TimeLeft);
-    ClockStart = RoundedMinuteOfDay();
-    now = ClockStart;
-  }
-  TimeLeft = static_cast<int>(RoundHalfEven(ReadNumber(MinutesLeftText) - (now - ClockStart)));
+  RecomputeTimeLeft(true);
   std::string name = Field(" " + CallerFirstName() + " " + CallerLastName(), 28);
   std::string row24 =
       name + "   * Swapola v2.2 *                      " + Field(BaudText, 10) + " ";

@@ -40,8 +40,11 @@ std::string RenderAttr(const RenderStrings& rs, unsigned char attr) {
   std::string out = rs.reset;
   if ((attr & 0x08) && rs.boldBright) out += rs.bold;
   if (attr & 0x80) out += rs.blink;
+  int bg = (attr >> 4) & 0x07;
+  // Without colours a lightbar (black on white, white on blue) would not show.
+  if (bg != 0 && rs.bg[bg].empty()) out += rs.reverse;
   out += rs.fg[attr & 0x0F];
-  out += rs.bg[(attr >> 4) & 0x07];
+  out += rs.bg[bg];
   return out;
 }
 

@@ -13,10 +13,11 @@ struct RenderStrings {
   std::string reset;  ///< all attributes off (sgr0)
   std::string bold;   ///< used for bright foregrounds when `boldBright`
   std::string blink;
-  std::string fg[16];                        ///< PC foreground colour 0-15
-  std::string bg[8];                         ///< PC background colour 0-7
-  bool boldBright = false;                   ///< the terminal has 8 colours: bright is bold
-  std::string clear;                         ///< clears the whole terminal (attributes reset first)
+  std::string reverse;      ///< on a terminal without colours: a background other than black
+  std::string fg[16];       ///< PC foreground colour 0-15
+  std::string bg[8];        ///< PC background colour 0-7
+  bool boldBright = false;  ///< the terminal has 8 colours: bright is bold
+  std::string clear;        ///< clears the whole terminal (attributes reset first)
   std::string move[ScreenRows][ScreenCols];  ///< cursor to a cell, 0-based
 };
 

@@ -69,6 +69,16 @@ TEST(Render, ColoursMapToTheTerminal) {
   RenderStrings rs = Ecma();
   EXPECT_EQ("\x1b[0m\x1b[1m\x1b[5m\x1b[37m\x1b[40m", RenderAttr(rs, 0x8F));  // BlinkWhite
   EXPECT_EQ("\x1b[0m\x1b[34m\x1b[47m", RenderAttr(rs, 0x71));
+
+  // A terminal without colours: bright is bold, a coloured background reverse.
+  RenderStrings mono;
+  mono.reset = "\x1b[m";
+  mono.bold = "\x1b[1m";
+  mono.reverse = "\x1b[7m";
+  mono.boldBright = true;
+  EXPECT_EQ("\x1b[m\x1b[7m", RenderAttr(mono, 0x70));  // OnWhite lightbar
+  EXPECT_EQ("\x1b[m\x1b[1m\x1b[7m", RenderAttr(mono, 0x1F));
+  EXPECT_EQ("\x1b[m\x1b[1m", RenderAttr(mono, 0x0E));
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table) {
   rs->reset = Cap("sgr0");
   rs->bold = Cap("bold");
   rs->blink = Cap("blink");
+  rs->reverse = Cap("rev");
   rs->clear = Cap("clear");
   if (rs->clear.empty()) rs->clear = Param(Cap("cup"), 0, 0) + Cap("ed");
   int colors = tigetnum("colors");

@@ -3,6 +3,7 @@
 
 #include "common/records.h"
 #include "door/door_state.h"
+#include "door/item_board.h"
 #include "door/messaging.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
@@ -43,8 +44,7 @@ std::string Bracketed(const char* letter, const char* rest) {
 // The accepted command key in upper case (A, C, D, E, L, S); others wait on.
 int CommandKey() {
   while (true) {
-    int key = DoorGetKey();
-    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    int key = UpperKey(DoorGetKey());
     switch (key) {
       case 'A':
       case 'C':
@@ -107,7 +107,6 @@ void ClearRows(int first, int last) {
 std::string ShortPad(int k) { return k < 10 ? "   " : "  "; }
 
 void DeleteDialog() {
-  WindowLine = 1;
   int k = 0;
   std::string typed;
   if (!ChooseLine("Which line do you wish to Delete:   ", &k, &typed)) return;
@@ -127,7 +126,6 @@ void DeleteDialog() {
 }
 
 void EditDialog() {
-  WindowLine = 1;
   int k = 0;
   std::string typed;
   if (!ChooseLine("Which line do you wish to Edit:   ", &k, &typed)) return;

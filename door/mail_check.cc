@@ -2,29 +2,17 @@
 
 #include "common/records.h"
 #include "door/door_state.h"
+#include "door/item_board.h"
 #include "door/messaging.h"
 #include "doorio/doorio.h"
 #include "platform/clock.h"
 
 namespace {
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 // Trailing blanks of the addressee go, a-z compare in upper case; nothing else
 // is normalised (a leading blank or a doubled blank makes the names differ).
 bool AddressedToCaller(const MessageRecord& m) {
-  return UpperAscii(FieldTrimmed(m.MsgTo)) == UpperAscii(CallerName());
-}
-
-std::string Repeat(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
+  return UpperText(FieldTrimmed(m.MsgTo)) == UpperText(CallerName());
 }
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
@@ -33,7 +21,7 @@ std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 void ShowMailbox() {
   const MessageRecord& m = MessageBuffer;
-  const std::string bar = Repeat(75, "\xCD");  // CP437 205
+  const std::string bar(75, BoxHorizontal);
   DoorBlankLines(2);
   DoorAnsi(HiYellow);
   DoorPrint(" I found the following message(s) in your mailbox: " + DoorNewline());

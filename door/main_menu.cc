@@ -80,9 +80,7 @@ void DrawMainMenu() {
   DoorPrint(std::string(HiYellow) + Repeat(static_cast<int>(blanks), ' ') + "Welcome, " + first +
             ", to " + bbs + "'s Trading Post." + DoorNewline());
   DoorBlankLines(1);
-  const std::string edge = "\xCD";  // CP437 205, double horizontal
-  std::string bar;
-  for (int i = 0; i < 30; ++i) bar += edge;
+  const std::string bar(30, BoxHorizontal);
   DoorPrint(std::string(HiBlue) + Repeat(25, ' ') + "\xC9" + bar + "\xBB" + DoorNewline());
   for (int i = 0; i < 7; ++i) {
     DoorPrint(std::string(HiBlue) + Repeat(25, ' ') + "\xBA" + OnWhite + Repeat(30, ' ') + Normal +
@@ -124,7 +122,7 @@ int ReadMenuChoice() {
       continue;
     }
     if (key == 13) return MenuSelection;
-    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    key = UpperKey(key);
     for (int i = 0; i < 7; ++i) {
       if (key != 0 && key == MenuLetters[i]) {
         // A letter moves the highlight without redrawing it first.

@@ -13,15 +13,7 @@
 
 namespace {
 
-std::string Repeat(int n, const std::string& s) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 const std::string Blanks12(12, ' ');
-const std::string DoubleBar = "\xCD";  // CP437 205
-const std::string SingleBar = "\xC4";  // CP437 196
 
 // Exactly 55 characters: the title, then our credit, padded with blanks.
 std::string TitleText() {
@@ -34,13 +26,6 @@ std::string TitleText() {
 // only, the modem is untouched.
 [[noreturn]] void StartFailure(const std::string& notice) {
   EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
 }
 
 }  // namespace
@@ -61,7 +46,7 @@ void RunDoor(const std::string& args) {
   size_t blank = sysop.find(' ');
   std::string sysopFirst = blank == std::string::npos ? "" : sysop.substr(0, blank + 1);
   std::string sysopLast = blank == std::string::npos ? sysop : sysop.substr(blank + 1);
-  if (UpperAscii(lines[5]) == "DOORSYS") {
+  if (UpperText(lines[5]) == "DOORSYS") {
     if (!ConvertDoorSys(lines[0], sysopFirst, sysopLast, lines[1], &err)) {
       StartFailure("Error!  " + err);
     }
@@ -82,9 +67,9 @@ void ShowIntro() {
   DoorCls();
   DoorBlankLines(1);
   DoorAnsi(HiBlue);
-  DoorPrint(Blanks12 + "\xC9" + Repeat(55, DoubleBar) + "\xBB" + DoorNewline());
+  DoorPrint(Blanks12 + "\xC9" + std::string(55, BoxHorizontal) + "\xBB" + DoorNewline());
   DoorPrint(Blanks12 + "\xBA" + HiCyan + TitleText() + HiBlue + "\xBA" + DoorNewline());
-  DoorPrint(Blanks12 + "\xC8" + Repeat(55, DoubleBar) + "\xBC" + DoorNewline());
+  DoorPrint(Blanks12 + "\xC8" + std::string(55, BoxHorizontal) + "\xBC" + DoorNewline());
   DoorBlankLines(2);
   DoorAnsi(HiBlue);
   const std::string top[] = {
@@ -97,16 +82,16 @@ void ShowIntro() {
       "  for replying to another user about something he or she left for sale   ",
       "  or trade.                                                              ",
   };
-  DoorPrint("  \xC9" + Repeat(73, DoubleBar) + "\xBB" + DoorNewline());
+  DoorPrint("  \xC9" + std::string(73, BoxHorizontal) + "\xBB" + DoorNewline());
   for (const std::string& t : top) {
     DoorPrint(std::string("  \xBA") + HiYellow + t + HiBlue + "\xBA" + DoorNewline());
   }
-  DoorPrint(std::string("  \xBA") + HiCyan + "  " + Repeat(69, SingleBar) + HiBlue + "  \xBA" +
+  DoorPrint(std::string("  \xBA") + HiCyan + "  " + std::string(69, RuleLine) + HiBlue + "  \xBA" +
             DoorNewline());
   for (const std::string& t : bottom) {
     DoorPrint(std::string("  \xBA") + HiYellow + t + HiBlue + "\xBA" + DoorNewline());
   }
-  DoorPrint("  \xC8" + Repeat(73, DoubleBar) + "\xBC" + DoorNewline());
+  DoorPrint("  \xC8" + std::string(73, BoxHorizontal) + "\xBC" + DoorNewline());
   DoorBlankLines(3);
   PressEnterToContinue();
 }

@@ -360,9 +360,10 @@ TEST_F(Sysop, LongRepliesStayOnTheirRowAndAreAskedAgain) {
   EndWithEscape();
 }
 
-TEST_F(Sysop, InteractivePurgeByDaysAndEmptyRepliesChangeNothing) {
-  const std::string items = AdBytes("old", "01-01-1990") + AdBytes("new", "01-01-2999");
-  WriteFile("Swapola.Dat", items);
+TEST_F(Sysop, InteractivePurgesAndEmptyRepliesChangeNothing) {
+  const std::string old = AdBytes("old", "01-01-1990"), mid = AdBytes("mid", "06-01-1995"),
+                    late = AdBytes("new", "01-01-2999");
+  WriteFile("Swapola.Dat", old + mid + late);
   StartAtMenu();
   SendConsole(&p_, "e\r");
   ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
@@ -371,7 +372,14 @@ TEST_F(Sysop, InteractivePurgeByDaysAndEmptyRepliesChangeNothing) {
   EXPECT_EQ("The Current Date is :", EmulatorRow(p_.console, 4).substr(0, 21));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(items, ReadFile("Swapola.Dat"));
+  EXPECT_EQ(old + mid + late, ReadFile("Swapola.Dat"));
+  SendConsole(&p_, "\r");
+  ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
+  SendConsole(&p_, "1");
+  ASSERT_TRUE(WaitConsole(&p_, "(MM-DD-YYYY): "));
+  SendConsole(&p_, "01-01-1990\r");  // the day itself goes too
+  ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
+  EXPECT_EQ(mid + late, ReadFile("Swapola.Dat"));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
   SendConsole(&p_, "\x1b");  // a lone Escape is ignored here
@@ -380,7 +388,7 @@ TEST_F(Sysop, InteractivePurgeByDaysAndEmptyRepliesChangeNothing) {
   ASSERT_TRUE(WaitConsole(&p_, "Enter the number of days to keep in database (Enter quits): "));
   SendConsole(&p_, "30\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(items.substr(ItemRecordSize), ReadFile("Swapola.Dat"));
+  EXPECT_EQ(late, ReadFile("Swapola.Dat"));
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
   EndWithEscape();
 }

@@ -88,6 +88,12 @@ class Fossil : public testing::Test {
     EXPECT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
     return sv[1];
   }
+  // A pseudo-terminal closed by TearDown; `name` is its terminal's path.
+  void OpenPty(int* master, int* slave, char* name) {
+    ASSERT_EQ(0, openpty(master, slave, name, nullptr, nullptr));
+    fds_.push_back(*master);
+    fds_.push_back(*slave);
+  }
   std::vector<int> fds_;
 };
 
@@ -320,9 +326,7 @@ TEST_F(Fossil, TcpLine) {
 TEST_F(Fossil, TerminalDeviceLine) {
   int master = -1, slave = -1;
   char name[256];
-  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
-  fds_.push_back(master);
-  fds_.push_back(slave);
+  ASSERT_NO_FATAL_FAILURE(OpenPty(&master, &slave, name));
   setenv("FOSSIL_LINE", name, 1);
   ASSERT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
   EXPECT_NE(0, FossilCall(FossilStatus, 0, Com1) & FossilCarrier);  // no modem lines
@@ -340,9 +344,7 @@ TEST_F(Fossil, TerminalDeviceLine) {
 TEST_F(Fossil, ConsoleShowsScreenWritesAndGivesKeys) {
   int master = -1, slave = -1;
   char name[256];
-  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
-  fds_.push_back(master);
-  fds_.push_back(slave);
+  ASSERT_NO_FATAL_FAILURE(OpenPty(&master, &slave, name));
   setenv("FOSSIL_CONSOLE", name, 1);
   OpenPair();
   for (char c : std::string("\x1b[2JHi")) FossilCall(FossilScreenWrite, c, Com1);
@@ -369,9 +371,7 @@ TEST_F(Fossil, ConsoleShowsScreenWritesAndGivesKeys) {
 TEST_F(Fossil, ConsoleShowsWhatIsWrittenAfterTheRelease) {
   int master = -1, slave = -1;
   char name[256];
-  ASSERT_EQ(0, openpty(&master, &slave, name, nullptr, nullptr));
-  fds_.push_back(master);
-  fds_.push_back(slave);
+  ASSERT_NO_FATAL_FAILURE(OpenPty(&master, &slave, name));
   setenv("FOSSIL_CONSOLE", name, 1);
   OpenPair();
   for (char c : std::string("\x1b[2JReturning")) FossilCall(FossilScreenWrite, c, Com1);

@@ -130,10 +130,11 @@ void RecomputeTimeLeft(bool wholeMinutes) {
 
 void UpdateTimeLeft() {
   CheckCarrier();
-  SendToConsole("\x1b[s");  // ESC[s: keep the console cursor
   RecomputeTimeLeft(false);
+  // Written into the cells, so the console cursor stays put without the
+  // ESC[s / ESC[u pair: that pair would overwrite the one saved place, which
+  // the two-minute warning holds while its own line ends run this update.
   ConsoleWriteAt(25, 1, " Time left:" + TimeFieldText(TimeLeft), 12, 0);
-  SendToConsole("\x1b[u");  // ESC[u: the cursor back where it stood
   RunTimeChecks();
 }
 

@@ -88,6 +88,15 @@ TEST_F(InputTest, WarningExactlyAtTwoAndOnlyOnce) {
   EXPECT_EQ(sent, FakeCallerReceived.size());
 }
 
+TEST_F(InputTest, WarningPutsTheConsoleCursorBackWhereItBegan) {
+  SendToConsole("\x1b[5;10H");
+  MinutesLeftText = "2";
+  UpdateTimeLeft();
+  EXPECT_EQ(1, WarningShown);
+  EXPECT_EQ(4, ConsoleScreen.cursorRow);  // row 5, column 10, as the caller's
+  EXPECT_EQ(9, ConsoleScreen.cursorCol);
+}
+
 TEST_F(InputTest, ThreeToOneShowsNoWarning) {
   MinutesLeftText = "3";
   UpdateTimeLeft();
@@ -102,10 +111,14 @@ TEST_F(InputTest, ThreeToOneShowsNoWarning) {
 
 TEST_F(InputTest, TimeFieldOnRowTwentyFive) {
   MinutesLeftText = "45";
+  SendToConsole("\x1b[3;7H");
+  FakeConsoleWritten.clear();
   UpdateTimeLeft();
   EXPECT_EQ(" Time left: 45 ", ScreenRowText(ConsoleScreen, 25).substr(0, 15));
   EXPECT_EQ(0x0C, ConsoleScreen.cells[24][0].attr);
-  EXPECT_EQ("\x1b[s\x1b[u", FakeConsoleWritten);
+  EXPECT_EQ("", FakeConsoleWritten);
+  EXPECT_EQ(2, ConsoleScreen.cursorRow);  // the cursor stays at row 3, column 7
+  EXPECT_EQ(6, ConsoleScreen.cursorCol);
 }
 
 TEST_F(InputTest, TimeFieldFitsFourCharacters) {

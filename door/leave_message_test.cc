@@ -1,0 +1,59 @@
+#include <string>
+#include <vector>
+
+#include "door/test_fixture.h"
+
+namespace {
+
+class LeaveMessageTest : public DoorTest {};
+
+std::string Erased(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += "\b \b";
+  return s;
+}
+
+// The ten stored message lines of the only record in the message file.
+std::vector<std::string> SavedLines() {
+  std::string data = ReadAll(MessageFileName);
+  std::vector<std::string> lines;
+  if (data.size() != 830) return lines;
+  for (size_t i = 0; i < 10; ++i) lines.push_back(FieldTrimmed(data.data() + 130 + i * 70, 70));
+  return lines;
+}
+
+TEST_F(LeaveMessageTest, DialogAnswersThatChangeNothing) {
+  Keys(std::string("Ann Lee\rLamp\rone\rtwo\rthree\r\r") +
+       "e2\r\r" +   // Edit line 2, Enter keeps it
+       "d1\rn\r" +  // Delete line 1, not confirmed
+       "d\r" +      // no line number: back to the prompt
+       "e3\rnew three\r" + "s");
+  LeaveMessage();
+  EXPECT_EQ((std::vector<std::string>{"one", "two", "new three", "", "", "", "", "", "", ""}),
+            SavedLines());
+  const std::string& out = FakeCallerReceived;
+  // Each command word stays a second, then goes again.
+  EXPECT_EQ(5.0, FakePausedSeconds);
+  EXPECT_NE(std::string::npos, out.find("Edit Line" + Erased(9)));
+  EXPECT_NE(std::string::npos, out.find("Delete Line" + Erased(11)));
+  EXPECT_NE(std::string::npos, out.find("Saving!" + Erased(7)));
+  // The empty line number clears the question's row before the prompt returns.
+  EXPECT_NE(std::string::npos, out.find("\r\n\x1b[19;1H\x1b[0K\r\n\r\n\x1b[18;1H"));
+  EXPECT_FALSE(DataFileIsOpen(MessageFile));
+}
+
+TEST_F(LeaveMessageTest, RefusedLineNumbersDoNotScrollTheConsole) {
+  // Each refused answer ends a line; counted from the dialog's start, 25 of
+  // them would carry the count past row 23 and scroll the console's window
+  // away from the caller's screen.
+  std::string keys = "Ann Lee\rLamp\rone\r\rd";
+  for (int i = 0; i < 25; ++i) keys += "0\r";
+  Keys(keys + "\ra");
+  LeaveMessage();
+  EXPECT_EQ(0u, ScreenRowText(ConsoleScreen, 1).find("Date: 01-15-1991"));
+  EXPECT_EQ(0u, ScreenRowText(ConsoleScreen, 6).find("   1: one"));
+  EXPECT_LT(WindowLine, 23);
+  EXPECT_EQ("", ReadAll(MessageFileName));
+}
+
+}  // namespace

@@ -20,10 +20,10 @@ std::string NoRecord(const std::string& path, int n) {
 
 // The one lock of the data files: the directory they live in, which stays the
 // same while a rewrite renames a new version into place.
-int LockDirectory(std::string* err) {
+int LockDirectory(bool exclusive, std::string* err) {
   int fd = DosOpenDir("", err);
   if (fd < 0) return -1;
-  if (!DosLock(fd, true)) {
+  if (!DosLock(fd, exclusive)) {
     int error = errno;
     if (err) *err = std::string(".: cannot lock: ") + strerror(error);
     DosClose(fd);
@@ -36,6 +36,31 @@ void UnlockDirectory(int fd) {
   if (fd < 0) return;
   DosUnlock(fd);
   DosClose(fd);
+}
+
+// Exclusive locks this process holds now: a count taken inside one must not
+// wait for a shared lock behind its own.
+int ExclusiveHeld = 0;
+
+int LockExclusive(std::string* err) {
+  int fd = LockDirectory(true, err);
+  if (fd >= 0) ++ExclusiveHeld;
+  return fd;
+}
+
+void UnlockExclusive(int fd) {
+  if (fd < 0) return;
+  --ExclusiveHeld;
+  UnlockDirectory(fd);
+}
+
+int CountUnlocked(const DataFile& f) {
+  if (f.fd < 0 || f.recordSize <= 0) return 0;
+  int64_t length = DosLength(f.fd);
+  if (length <= 0) return 0;
+  // A fragment of half a record or more counts as one; halves to even.
+  long count = RoundHalfEven(static_cast<double>(length) / f.recordSize);
+  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
 // Points `f` at the file now on disk under its name: a rewrite may have put a
@@ -56,10 +81,10 @@ bool LockAndReopen(DataFile* f, int* lockFd, std::string* err) {
     if (err) *err = f->path + ": not open";
     return false;
   }
-  *lockFd = LockDirectory(err);
+  *lockFd = LockExclusive(err);
   if (*lockFd < 0) return false;
   if (Reopen(f, err)) return true;
-  UnlockDirectory(*lockFd);
+  UnlockExclusive(*lockFd);
   *lockFd = -1;
   return false;
 }
@@ -141,12 +166,13 @@ void DataFileClose(DataFile* f) {
 bool DataFileIsOpen(const DataFile& f) { return f.fd >= 0; }
 
 int DataFileCount(const DataFile& f) {
-  if (f.fd < 0 || f.recordSize <= 0) return 0;
-  int64_t length = DosLength(f.fd);
-  if (length <= 0) return 0;
-  // A fragment of half a record or more counts as one; halves to even.
-  long count = RoundHalfEven(static_cast<double>(length) / f.recordSize);
-  return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+  if (ExclusiveHeld > 0) return CountUnlocked(f);
+  // Behind any append in flight, so that a record half written is never counted;
+  // records below the count stay whole, and a rewrite replaces the file whole.
+  int lockFd = LockDirectory(false, nullptr);
+  int count = CountUnlocked(f);
+  UnlockDirectory(lockFd);
+  return count;
 }
 
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
@@ -156,7 +182,7 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
     if (err) *err = f.path + ": not open";
     return false;
   }
-  if (n < 1 || n > DataFileCount(f)) {
+  if (n < 1 || n > CountUnlocked(f)) {
     if (err) *err = NoRecord(f.path, n);
     return false;
   }
@@ -183,7 +209,7 @@ bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {
     if (err) *err = f->path + ": " + reason;
     ok = false;
   }
-  UnlockDirectory(lockFd);
+  UnlockExclusive(lockFd);
   return ok;
 }
 
@@ -214,14 +240,14 @@ bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* er
     ok = DosWriteAt(f->fd, gapStart, bytes.data(), static_cast<int64_t>(bytes.size()), &reason);
     if (!ok && err) *err = f->path + ": " + reason;
   }
-  UnlockDirectory(lockFd);
+  UnlockExclusive(lockFd);
   if (ok && recordNo) *recordNo = static_cast<int>(n);
   return ok;
 }
 
 bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err) {
   RewriteAbort(w);
-  w->lockFd = LockDirectory(err);
+  w->lockFd = LockExclusive(err);
   if (w->lockFd < 0) return false;
   if (!DataFileOpen(&w->source, name, recordSize, err)) {
     RewriteAbort(w);
@@ -300,7 +326,7 @@ void RewriteAbort(DataFileRewrite* w) {
   if (!w->targetPath.empty()) DosDelete(w->targetPath, nullptr);
   w->targetPath.clear();
   DataFileClose(&w->source);
-  UnlockDirectory(w->lockFd);
+  UnlockExclusive(w->lockFd);
   w->lockFd = -1;
   w->written = 0;
   w->pending.clear();

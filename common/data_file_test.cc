@@ -486,4 +486,28 @@ TEST_F(DataFileTest, ReaderDuringRemovalsSeesAWholeOldOrNewFile) {
   EXPECT_EQ(200u * MessageRecordSize, ReadBytes(MessageFileName).size());
 }
 
+// Counts and reads the last record over and over while others append: the
+// record a count includes is always whole, never one still being written.
+int ReadWhileAppended(int) {
+  for (int round = 0; round < 20000 && !fs::exists("done"); ++round) {
+    DataFile f;
+    std::string err;
+    if (!DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) return 2;
+    int count = DataFileCount(f);
+    std::string r(MessageRecordSize, ' ');
+    if (count > 0 && (!DataFileRead(f, count, r.data(), &err) || !Whole(r))) return 4;
+    DataFileClose(&f);
+  }
+  return 0;
+}
+
+TEST_F(DataFileTest, ReaderDuringAppendsCountsOnlyWholeRecords) {
+  pid_t reader = Spawn(ReadWhileAppended, 0);
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 4; ++w) writers.push_back(Spawn(AppendMany, w));
+  EXPECT_EQ(0, WaitAll(writers));
+  WriteBytes("done", "");
+  EXPECT_EQ(0, WaitAll({reader}));
+}
+
 }  // namespace

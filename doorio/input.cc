@@ -157,8 +157,8 @@ void TimeNotice(const std::string& text) {
 }  // namespace
 
 void OutOfTime() {
+  if (OutOfTimeShown == 1) ReturnToBbs();  // never returns, so a second call ends at once
   // Set before anything is printed: the printing below runs the time checks.
-  if (OutOfTimeShown == 1) ReturnToBbs();
   OutOfTimeShown = 1;
   DoorAnsi(HiRed);
   DoorBlankLines(2);

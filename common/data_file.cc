@@ -333,13 +333,35 @@ void RewriteAbort(DataFileRewrite* w) {
 }
 
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err) {
+  return RemoveRecordIfUnchanged(name, recordSize, n, nullptr, nullptr, err);
+}
+
+bool RemoveRecordIfUnchanged(const std::string& name, int recordSize, int n, const void* expected,
+                             bool* changed, std::string* err) {
+  if (changed) *changed = false;
   DataFileRewrite w;
   if (!RewriteBegin(&w, name, recordSize, err)) return false;
   int count = DataFileCount(w.source);
   if (n < 1 || n > count) {
     if (err) *err = NoRecord(w.source.path, n);
+    if (changed && expected) *changed = true;
     RewriteAbort(&w);
     return false;
+  }
+  // The check runs under the same lock as the rewrite, so nothing can move
+  // record n between the two.
+  if (expected != nullptr) {
+    std::vector<char> now(static_cast<size_t>(recordSize));
+    if (!DataFileRead(w.source, n, now.data(), err)) {
+      RewriteAbort(&w);
+      return false;
+    }
+    if (std::memcmp(now.data(), expected, now.size()) != 0) {
+      if (err) *err = w.source.path + ": record " + std::to_string(n) + " changed meanwhile";
+      if (changed) *changed = true;
+      RewriteAbort(&w);
+      return false;
+    }
   }
   // Whole records in large pieces; the last one of a damaged file is padded
   // with blanks, as reading it alone would give.

@@ -72,3 +72,9 @@ void RewriteAbort(DataFileRewrite* w);
 /// complete old contents. A failure (n outside 1 ... count included) leaves the
 /// data file as it was.
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err);
+/// RemoveRecord, but only while record n still holds the `recordSize` bytes of
+/// `expected`: another door node may have erased or posted since the caller
+/// read it. When it does not (or n is gone), nothing changes and *changed is
+/// set; *changed is false after any other outcome.
+bool RemoveRecordIfUnchanged(const std::string& name, int recordSize, int n, const void* expected,
+                             bool* changed, std::string* err);

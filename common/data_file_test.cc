@@ -279,6 +279,29 @@ TEST_F(DataFileTest, RemovalOfAMissingRecordChangesNothing) {
   }
 }
 
+TEST_F(DataFileTest, RemovalIfUnchangedRemovesOnlyTheRecordSeen) {
+  WriteBytes(MessageFileName, Recs({1, 2, 3}));
+  std::string seen = Recs({2});
+  std::string other = Recs({3});
+  bool changed = true;
+  std::string err;
+  // Record 2 is no longer the one seen (another node removed one before it).
+  EXPECT_FALSE(
+      RemoveRecordIfUnchanged(MessageFileName, MessageRecordSize, 2, other.data(), &changed, &err));
+  EXPECT_TRUE(changed);
+  EXPECT_FALSE(
+      RemoveRecordIfUnchanged(MessageFileName, MessageRecordSize, 4, seen.data(), &changed, &err));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(Recs({1, 2, 3}), ReadBytes(MessageFileName));
+
+  EXPECT_TRUE(
+      RemoveRecordIfUnchanged(MessageFileName, MessageRecordSize, 2, seen.data(), &changed, &err))
+      << err;
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(Recs({1, 3}), ReadBytes(MessageFileName));
+  EXPECT_EQ(Recs({1, 2, 3}), ReadBytes(ScratchFileName));
+}
+
 TEST_F(DataFileTest, FailedRemovalLeavesTheDataFileAsItWas) {
   // Each step made to fail by an entry in the way that cannot be deleted.
   const char* blockers[] = {".Swapola.Msg.new", "Swapola.$$$"};

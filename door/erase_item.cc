@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "common/records.h"
@@ -75,32 +74,6 @@ void NotYours() {
   PressEnterToContinue();
 }
 
-enum RemoveResult { Removed, Changed, Failed };
-
-// Removes record n only while it is still the record the caller confirmed:
-// another node may have erased or posted in the meantime, and the record at
-// that position must not be someone else's. The check and the rewrite run
-// under one lock; the old contents stay in the scratch file.
-RemoveResult RemoveConfirmed(int n, const ItemRecord& confirmed, std::string* err) {
-  DataFileRewrite w;
-  if (!RewriteBegin(&w, ItemFileName, ItemRecordSize, err)) return Failed;
-  int count = DataFileCount(w.source);
-  ItemRecord r;
-  if (n > count || !DataFileRead(w.source, n, &r, err) ||
-      std::memcmp(&r, &confirmed, sizeof r) != 0) {
-    RewriteAbort(&w);
-    return Changed;
-  }
-  for (int i = 1; i <= count; ++i) {
-    if (i == n) continue;
-    if (!DataFileRead(w.source, i, &r, err) || !RewriteAdd(&w, &r, err)) {
-      RewriteAbort(&w);
-      return Failed;
-    }
-  }
-  return RewriteCommit(&w, ScratchFileName, err) ? Removed : Failed;
-}
-
 }  // namespace
 
 void EraseItem() {
@@ -154,14 +127,10 @@ void EraseItem() {
   // Only Y erases; Enter takes the capitalised No.
   if (reply != "Y" && reply != "y") return;
 
-  switch (RemoveConfirmed(n, chosen, &err)) {
-    case Removed:
-      return;
-    case Changed:
-      FileFailureNotice(std::string(ItemFileName) + ": the item changed meanwhile; nothing erased");
-      return;
-    case Failed:
-      FileFailureNotice(err);
-      return;
-  }
+  // Another node may have erased or posted meanwhile: the record at that
+  // position must still be the one the caller confirmed.
+  bool changed = false;
+  if (RemoveRecordIfUnchanged(ItemFileName, ItemRecordSize, n, &chosen, &changed, &err)) return;
+  FileFailureNotice(
+      changed ? std::string(ItemFileName) + ": the item changed meanwhile; nothing erased" : err);
 }

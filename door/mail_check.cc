@@ -71,7 +71,15 @@ void MailCheck() {
       InputLine(&answer, 1);
       if (answer.empty() || answer == "Y" || answer == "y") {
         DataFileClose(&MessageFile);
-        if (!RemoveRecord(MessageFileName, MessageRecordSize, r, &err)) FileFailureNotice(err);
+        // Another node may have deleted a message meanwhile: only the one
+        // shown goes.
+        bool changed = false;
+        if (!RemoveRecordIfUnchanged(MessageFileName, MessageRecordSize, r, &MessageBuffer,
+                                     &changed, &err)) {
+          FileFailureNotice(changed ? std::string(MessageFileName) +
+                                          ": the message changed meanwhile; nothing deleted"
+                                    : err);
+        }
         return;
       }
       if (answer == "N" || answer == "n") {

@@ -25,24 +25,6 @@ std::string Field(const std::string& text, size_t width) {
   return f;
 }
 
-// Runs the shell with the console terminal as its standard input, output and
-// error: the door's own may be the caller's line, and a caller must never get
-// a shell. Without a console terminal no shell is run.
-void RunShellOnConsole(int consoleFd) {
-  if (consoleFd < 0) return;
-  int saved[3] = {dup(0), dup(1), dup(2)};
-  for (int fd = 0; fd < 3; ++fd) dup2(consoleFd, fd);
-  DosRunShell();
-  for (int fd = 0; fd < 3; ++fd) {
-    if (saved[fd] >= 0) {
-      dup2(saved[fd], fd);
-      close(saved[fd]);
-    } else {
-      close(fd);
-    }
-  }
-}
-
 }  // namespace
 
 void ResetSysopKeys() {}
@@ -159,14 +141,19 @@ void SysopShell() {
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
   FossilFlush();  // the cleared console is what the terminal shows when released
-  // Kept past the release, which closes the driver's console terminal.
+  // Kept past the release, which hands the console terminal back.
   int consoleFd = TerminalIsOpen() ? dup(TerminalFd()) : -1;
   DoorFossil(FossilDeinit, 0);
   if (DosGetEnv("PROMPT").size() >= 35) {
     DosSetEnv("PROMPT", "Type `EXIT' to return to Door.$_$p >");
   }
-  RunShellOnConsole(consoleFd);
-  if (consoleFd >= 0) close(consoleFd);
+  // On the console terminal only: the door's own standard input and output may
+  // be the caller's line, and a caller must never get a shell. Without a
+  // console terminal no shell is run.
+  if (consoleFd >= 0) {
+    DosRunShell(consoleFd);
+    close(consoleFd);
+  }
   ScreenClearWindow(&ConsoleScreen);
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
     EndWithLocalNotice(

@@ -19,19 +19,6 @@ constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow ke
 constexpr const char* PressEnter = "Press [ENTER] to continue.";
 constexpr int Size = 367;
 
-std::string Field(const std::string& text, size_t width) {
-  std::string f = text.substr(0, width);
-  f.resize(width, ' ');
-  return f;
-}
-
-std::string ItemBytes(const std::string& by, const std::string& date, const std::string& name,
-                      const std::vector<std::string>& lines = {}) {
-  std::string r = Field(by, 35) + Field(date, 10) + Field(name, 58);
-  for (size_t i = 0; i < 4; ++i) r += Field(i < lines.size() ? lines[i] : "", 66);
-  return r;
-}
-
 size_t Count(const std::string& hay, const std::string& needle) {
   size_t n = 0;
   for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;

@@ -14,17 +14,10 @@ namespace {
 // Ten times as fast, on a fixed day, so that the one-second pauses cost little.
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
-std::string Field(const std::string& text, size_t width) {
-  std::string f = text.substr(0, width);
-  f.resize(width, ' ');
-  return f;
-}
-
-std::string MessageBytes(const std::string& from, const std::string& to, const std::string& subj,
-                         const std::vector<std::string>& lines) {
-  std::string r = Field("01-14-1991", 10) + Field(from, 35) + Field(to, 35) + Field(subj, 50);
-  for (size_t i = 0; i < 10; ++i) r += Field(i < lines.size() ? lines[i] : "", 70);
-  return r;
+// A message of the day before the visit.
+std::string Message(const std::string& from, const std::string& to, const std::string& subject,
+                    const std::vector<std::string>& lines) {
+  return MessageBytes("01-14-1991", from, to, subject, lines);
 }
 
 class Messaging : public testing::Test {
@@ -111,8 +104,8 @@ TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
   SendCaller(&door_, "s");
   QuitDoor();
   const std::string record =
-      MessageBytes("Jane Doe", "john smith", "Your bicycle",
-                   {"one", "two", "THREE, edited", "four", "five", "six", "seven", "eight"})
+      Message("Jane Doe", "john smith", "Your bicycle",
+              {"one", "two", "THREE, edited", "four", "five", "six", "seven", "eight"})
           .replace(0, 10, "01-15-1991");
   ASSERT_EQ(830u, record.size());
   EXPECT_EQ(record, Messages());
@@ -135,9 +128,9 @@ TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
 }
 
 TEST_F(Messaging, MailboxAnswers) {
-  const std::string others = MessageBytes("Jane Doe", "Someone Else", "Not yours", {});
-  const std::string two = MessageBytes("Jane Doe", "john smith", "Subject two", {"first"});
-  const std::string five = MessageBytes("Ann Lee", "JOHN SMITH", "Subject five", {"second"});
+  const std::string others = Message("Jane Doe", "Someone Else", "Not yours", {});
+  const std::string two = Message("Jane Doe", "john smith", "Subject two", {"first"});
+  const std::string five = Message("Ann Lee", "JOHN SMITH", "Subject five", {"second"});
   const std::string file = others + two + others + others + five;
   const struct {
     const char* name;
@@ -174,8 +167,8 @@ TEST_F(Messaging, MailboxAnswers) {
 }
 
 TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
-  const std::string mine = MessageBytes("Jane Doe", "John Smith", "For you", {});
-  const std::string other = MessageBytes("Jane Doe", "Ann Lee", "Not yours", {});
+  const std::string mine = Message("Jane Doe", "John Smith", "For you", {});
+  const std::string other = Message("Jane Doe", "Ann Lee", "Not yours", {});
   std::string large;
   for (int i = 0; i < 3000; ++i) large += other;
   const struct {
@@ -184,8 +177,8 @@ TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
     std::string answer;  // "" when no message may show
     std::string after;
   } rows[] = {
-      {"leading blank never matches", MessageBytes("Jane Doe", " John Smith", "x", {}), "",
-       MessageBytes("Jane Doe", " John Smith", "x", {})},
+      {"leading blank never matches", Message("Jane Doe", " John Smith", "x", {}), "",
+       Message("Jane Doe", " John Smith", "x", {})},
       {"a short fragment is no record", mine + std::string(300, 'z'), "n\r",
        mine + std::string(300, 'z')},
       {"half a record counts and reads blank", mine + std::string(415, 'z'), "x\r",
@@ -246,9 +239,9 @@ TEST_F(Messaging, EditorRefusesBadLineNumbersAndAborts) {
   QuitDoor();
   std::string saved = Messages();
   ASSERT_EQ(830u, saved.size());
-  EXPECT_EQ(MessageBytes("Jane Doe", "Ann Lee", "Lamp", {"one", "two", "three", "", "five", "six"})
-                .substr(10),
-            saved.substr(10));
+  EXPECT_EQ(
+      Message("Jane Doe", "Ann Lee", "Lamp", {"one", "two", "three", "", "five", "six"}).substr(10),
+      saved.substr(10));
 }
 
 TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
@@ -282,8 +275,8 @@ TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
   QuitDoor();
   std::string saved = Messages();
   ASSERT_EQ(2u * 830, saved.size());
-  EXPECT_EQ(MessageBytes("Jane Doe", "Ann Lee", "Ten", ten).substr(10), saved.substr(10, 820));
-  EXPECT_EQ(MessageBytes("Jane Doe", "Bob Roe", "Nothing", {}).substr(10), saved.substr(840));
+  EXPECT_EQ(Message("Jane Doe", "Ann Lee", "Ten", ten).substr(10), saved.substr(10, 820));
+  EXPECT_EQ(Message("Jane Doe", "Bob Roe", "Nothing", {}).substr(10), saved.substr(840));
 }
 
 TEST_F(Messaging, EmptyAddresseeOrSubjectWritesNothing) {

@@ -545,3 +545,23 @@ void Stop(Program* p) {
   EmulatorClose(&p->caller);
   EmulatorClose(&p->console);
 }
+
+std::string Field(const std::string& text, size_t width) {
+  std::string f = text.substr(0, width);
+  f.resize(width, ' ');
+  return f;
+}
+
+std::string ItemBytes(const std::string& by, const std::string& date, const std::string& name,
+                      const std::vector<std::string>& lines) {
+  std::string r = Field(by, 35) + Field(date, 10) + Field(name, 58);
+  for (size_t i = 0; i < 4; ++i) r += Field(i < lines.size() ? lines[i] : "", 66);
+  return r;
+}
+
+std::string MessageBytes(const std::string& date, const std::string& from, const std::string& to,
+                         const std::string& subject, const std::vector<std::string>& lines) {
+  std::string r = Field(date, 10) + Field(from, 35) + Field(to, 35) + Field(subject, 50);
+  for (size_t i = 0; i < 10; ++i) r += Field(i < lines.size() ? lines[i] : "", 70);
+  return r;
+}

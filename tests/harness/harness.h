@@ -60,6 +60,15 @@ void WriteDoorSetup(const std::string& dir, const Visit& v);
 /// CP437 text as UTF-8 (so tests can compare what the emulator shows).
 std::string Utf8(const std::string& cp437);
 
+/// `text` cut or padded with blanks to `width`, as a record field holds it.
+std::string Field(const std::string& text, size_t width);
+/// The 367 bytes of an ad, built field by field (missing lines blank).
+std::string ItemBytes(const std::string& by, const std::string& date, const std::string& name,
+                      const std::vector<std::string>& lines = {});
+/// The 830 bytes of a message, built field by field (missing lines blank).
+std::string MessageBytes(const std::string& date, const std::string& from, const std::string& to,
+                         const std::string& subject, const std::vector<std::string>& lines = {});
+
 /// A running program: the door (caller on pipes, console on a pty) or swsysop
 /// (in a pty; `caller*` unused).
 struct Program {

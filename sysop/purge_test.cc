@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -171,13 +172,24 @@ TEST_F(Purge, FullDiskLeavesTheOldItemFileWhole) {
 }
 
 TEST_F(Purge, ReadOnlyDirectoryLeavesTheItemFileAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   const std::string items = Ad("a", "01-01-1990") + Ad("b", "01-01-1992");
   WriteBytes("Swapola.Dat", items);
-  chmod(".", 0500);
-  std::string err;
-  EXPECT_FALSE(PurgeItems(ByDate("01-01-1991"), false, &err));
-  EXPECT_FALSE(err.empty());
-  chmod(".", 0700);
+  // Root writes into read-only directories: the purge then runs as nobody.
+  const uid_t nobody = 65534;
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chown(".", nobody, nobody));
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+    chmod(".", 0500);
+    std::string err;
+    bool purged = PurgeItems(ByDate("01-01-1991"), false, &err);
+    chmod(".", 0700);
+    _exit(!purged && !err.empty() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "purge into a read-only directory";
   EXPECT_EQ(items, ReadBytes("Swapola.Dat"));
 }

@@ -3,7 +3,7 @@
 # that this machine lacks. Quiet when everything is there.
 set -euo pipefail
 
-packages=(cmake g++ pkg-config libgtest-dev libgmock-dev libncurses-dev libtelnet-dev
+packages=(cmake g++ pkg-config libgtest-dev libncurses-dev libtelnet-dev
           libvterm-dev faketime)
 missing=()
 for p in "${packages[@]}"; do

@@ -418,6 +418,87 @@ void StartDoor(Program* p, const std::string& dir, const std::vector<std::string
   EmulatorOpen(&p->console, false);
 }
 
+void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec, int inheritFd,
+                     int inheritAs, const std::vector<std::string>& env) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+  int out[2], err[2];
+  int nullIn = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (nullIn < 0) return;
+  if (pipe2(out, O_CLOEXEC) != 0) return;
+  if (pipe2(err, O_CLOEXEC) != 0) return;
+  winsize ws{};
+  ws.ws_row = Rows;
+  ws.ws_col = Cols;
+  int master = -1, slave = -1;
+  char name[256] = {};
+  if (openpty(&master, &slave, name, nullptr, &ws) != 0) return;
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+
+  std::vector<std::string> extra = {"TERM=xterm-256color", "FOSSIL_LINE=" + lineSpec,
+                                    std::string("FOSSIL_CONSOLE=") + name};
+  extra.insert(extra.end(), env.begin(), env.end());
+  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
+  std::vector<char*> argv = CStrings(argStrings);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(nullIn, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    if (inheritFd >= 0) {
+      // dup2 onto itself keeps close-on-exec; the descriptor must survive exec.
+      if (inheritFd == inheritAs) {
+        fcntl(inheritFd, F_SETFD, 0);
+      } else {
+        dup2(inheritFd, inheritAs);
+      }
+    }
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(SWAPOLA_BIN, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(nullIn);
+  close(out[1]);
+  close(err[1]);
+  if (inheritFd >= 0) close(inheritFd);
+  p->pid = pid;
+  p->stdoutFd = out[0];
+  p->errOut = err[0];
+  p->consoleFd = master;
+  p->consoleSlave = slave;
+  SetNonBlocking(p->stdoutFd);
+  SetNonBlocking(p->errOut);
+  SetNonBlocking(p->consoleFd);
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
+}
+
+void AttachCaller(Program* p, int fd) {
+  CloseFd(&p->callerIn);
+  CloseFd(&p->callerOut);
+  if (fd < 0) return;
+  // Two descriptors, so that HangUp and Stop each close their own.
+  p->callerOut = fd;
+  p->callerIn = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+  SetNonBlocking(p->callerOut);
+}
+
+void CloseLine(Program* p) {
+  CloseFd(&p->callerIn);
+  CloseFd(&p->callerOut);
+}
+
 void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& env) {
   Stop(p);
@@ -485,9 +566,9 @@ void Pump(Program* p, int ms) {
   while (true) {
     Reap(p, false);
     bool ended = p->exitStatus >= 0 || p->pid <= 0;
-    pollfd fds[3];
+    pollfd fds[4];
     int n = 0;
-    for (int fd : {p->callerOut, p->consoleFd, p->errOut}) {
+    for (int fd : {p->callerOut, p->consoleFd, p->errOut, p->stdoutFd}) {
       if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
     }
     long long left = deadline - NowMs();
@@ -501,6 +582,7 @@ void Pump(Program* p, int ms) {
     bool any = Drain(&p->callerOut, &p->callerBytes, &p->caller, false);
     any = Drain(&p->consoleFd, &p->consoleBytes, &p->console, true) || any;
     any = Drain(&p->errOut, &p->errBytes, nullptr, false) || any;
+    any = Drain(&p->stdoutFd, &p->stdoutBytes, nullptr, false) || any;
     if (ended && !any) return;
     if (NowMs() >= deadline) return;
   }
@@ -542,6 +624,7 @@ void Stop(Program* p) {
   CloseFd(&p->errOut);
   CloseFd(&p->consoleFd);
   CloseFd(&p->consoleSlave);
+  CloseFd(&p->stdoutFd);
   EmulatorClose(&p->caller);
   EmulatorClose(&p->console);
 }

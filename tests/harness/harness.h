@@ -84,6 +84,8 @@ struct Program {
   int errOut = -1;           ///< read: the program's standard error
   std::string errBytes;      ///< everything it wrote there (sanitizer reports)
   int consoleSlave = -1;     ///< kept open so the console never hangs up by itself
+  int stdoutFd = -1;         ///< read: standard output of a door started by StartDoorOnLine
+  std::string stdoutBytes;   ///< everything it wrote there
 };
 
 /// Environment entries that run a program under libfaketime with the clock
@@ -93,6 +95,19 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec);
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
 /// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
 void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env = {});
+/// Starts `swapola swapola.cfg` in `dir` with FOSSIL_LINE=`lineSpec` and the
+/// console on a pty. Standard input is empty; standard output goes to
+/// `stdoutFd`. When `inheritFd` is not -1 the door gets it as descriptor
+/// `inheritAs` (above 2), and the harness closes its own copy. The caller's end
+/// is given with AttachCaller once there is one.
+void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec,
+                     int inheritFd = -1, int inheritAs = -1,
+                     const std::vector<std::string>& env = {});
+/// Makes `fd` (a socket or pty master) the caller's end: SendCaller writes it,
+/// Pump reads it into the caller's screen. The harness owns `fd` from then on.
+void AttachCaller(Program* p, int fd);
+/// Closes the caller's end altogether: a hang-up of a socket or pty line.
+void CloseLine(Program* p);
 /// Starts `swsysop args...` in `dir` in an 80 x 25 pty.
 void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args = {},
                 const std::vector<std::string>& env = {});

@@ -69,7 +69,10 @@ void DoorPrint(const std::string& text) {
 std::string DoorNewline() {
   UpdateTimeLeft();
   if (WindowLine < 23) ++WindowLine;
-  if (WindowLine == 23) {
+  // Positioned text is not counted, so the count can run behind the console's
+  // cursor (after the main menu, for one): a line end on the window's last row
+  // scrolls as well, or the mirrored text would run into the status rows.
+  if (WindowLine == 23 || ConsoleScreen.cursorRow >= 22) {
     ScrollLocalWindow();
     // ESC[22;1H: the CR LF about to be printed lands on the fresh row 23.
     SendToConsole("\x1b[22;1H");

@@ -129,6 +129,19 @@ TEST_F(OutputTest, TwentyThirdLineEndScrollsTextWindowOnly) {
   EXPECT_EQ(row25.substr(15), ScreenRowText(ConsoleScreen, 25).substr(15));
 }
 
+TEST_F(OutputTest, LineEndOnTheLastWindowRowScrollsWhateverTheCount) {
+  DoorCls();
+  std::string row24 = ScreenRowText(ConsoleScreen, 24);
+  DoorPrint("top" + DoorNewline());
+  DoorPrint("\x1b[23;1H");  // ESC[23;1H: positioned, not counted
+  DoorPrint("bottom" + DoorNewline());
+  EXPECT_EQ(2, WindowLine);
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("bottom", 0));
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("   ", 0));  // "top" scrolled away
+  EXPECT_EQ(22, ConsoleScreen.cursorRow);                         // on the fresh row 23
+  EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
+}
+
 TEST_F(OutputTest, BlankedConsoleStillScrollsOnLineEnds) {
   DoorCls();
   PrintLines(22);

@@ -364,7 +364,7 @@ TEST_F(ConsoleKeys, StatusRowsKeepEightyColumns) {
 
 // Fails: the line count runs behind the cursor after the menu's positioned
 // rows, so one line end from row 23 lands on status row 24 and a line is lost.
-TEST_F(ConsoleKeys, DISABLED_ChatLinesNeverReachTheStatusRows) {
+TEST_F(ConsoleKeys, ChatLinesNeverReachTheStatusRows) {
   Start(FakeTimeEnv("@2025-03-02 10:00:00"));
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   const std::string row24 = EmulatorRow(door.console, 24);

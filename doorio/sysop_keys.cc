@@ -60,7 +60,7 @@ void HandleSysopKey(uint16_t key) {
       ToggleLocalScreen();
       break;
     case KeyF8:
-      ReturnToBbs();
+      ReturnToBbs();  // does not return
     case KeyF5:
       SysopShell();
       break;

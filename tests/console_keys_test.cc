@@ -122,8 +122,7 @@ class ConsoleKeys : public testing::Test {
   void TearDown() override {
     Pump(&door, 0);
     Stop(&door);
-    EXPECT_EQ(std::string::npos, door.errBytes.find("Sanitizer")) << door.errBytes;
-    EXPECT_EQ(std::string::npos, door.errBytes.find("runtime error")) << door.errBytes;
+    EXPECT_EQ("", SanitizerReport(door));
     TempDirRemove(&dir);
   }
 

@@ -124,8 +124,7 @@ class DoorFlow : public testing::Test {
     Pump(&door, 0);
     Stop(&door);
     // A sanitizer report on the door's standard error is a fault of its own.
-    EXPECT_EQ(std::string::npos, door.errBytes.find("Sanitizer")) << door.errBytes;
-    EXPECT_EQ(std::string::npos, door.errBytes.find("runtime error")) << door.errBytes;
+    EXPECT_EQ("", SanitizerReport(door));
     TempDirRemove(&dir);
   }
 
@@ -399,7 +398,7 @@ TEST_F(DoorFlow, MissingConfigurationEndsOnTheConsole) {
       EXPECT_NE(std::string::npos, EmulatorText(p.console).find("swapola.cfg"))
           << EmulatorText(p.console);
     }
-    EXPECT_EQ(std::string::npos, p.errBytes.find("Sanitizer")) << p.errBytes;
+    EXPECT_EQ("", SanitizerReport(p));
     Stop(&p);
   }
 }
@@ -436,7 +435,7 @@ TEST_F(DoorFlow, MissingDropFileEndsOnTheConsole) {
     if (c.def != nullptr && *c.def == '\0') {
       EXPECT_FALSE(FileThere("DORINFO1.DEF"));
     }
-    EXPECT_EQ(std::string::npos, p.errBytes.find("Sanitizer")) << p.errBytes;
+    EXPECT_EQ("", SanitizerReport(p));
     Stop(&p);
   }
 }
@@ -478,7 +477,7 @@ TEST_F(DoorFlow, DoorSysIsConvertedAndUsed) {
   EXPECT_TRUE(WaitExit(&p, 5000));
   EXPECT_NE(0, p.exitStatus);
   EXPECT_EQ("", p.callerBytes);
-  EXPECT_EQ(std::string::npos, p.errBytes.find("Sanitizer")) << p.errBytes;
+  EXPECT_EQ("", SanitizerReport(p));
   Stop(&p);
 }
 

@@ -48,8 +48,7 @@ class ItemBoard : public testing::Test {
     SendCaller(&door_, "q");
     ASSERT_TRUE(WaitExit(&door_));
     EXPECT_EQ(0, door_.exitStatus);
-    EXPECT_EQ(std::string::npos, door_.errBytes.find("Sanitizer")) << door_.errBytes;
-    EXPECT_EQ(std::string::npos, door_.errBytes.find("runtime error")) << door_.errBytes;
+    EXPECT_EQ("", SanitizerReport(door_));
   }
   std::string Row(int row) { return EmulatorRow(door_.caller, row); }
   bool RowStarts(int row, const std::string& text, int ms = 5000) {

@@ -79,8 +79,7 @@ class LineModes : public testing::Test {
     Stop(&door);
     if (listener >= 0) close(listener);
     if (ptySlave >= 0) close(ptySlave);
-    EXPECT_EQ(std::string::npos, door.errBytes.find("Sanitizer")) << door.errBytes;
-    EXPECT_EQ(std::string::npos, door.errBytes.find("runtime error")) << door.errBytes;
+    EXPECT_EQ("", SanitizerReport(door));
     TempDirRemove(&dir);
   }
 

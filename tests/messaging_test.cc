@@ -43,8 +43,7 @@ class Messaging : public testing::Test {
     SendCaller(&door_, "q");
     ASSERT_TRUE(WaitExit(&door_));
     EXPECT_EQ(0, door_.exitStatus);
-    EXPECT_EQ(std::string::npos, door_.errBytes.find("Sanitizer")) << door_.errBytes;
-    EXPECT_EQ(std::string::npos, door_.errBytes.find("runtime error")) << door_.errBytes;
+    EXPECT_EQ("", SanitizerReport(door_));
   }
   // The notice stays only a second before the menu replaces it.
   bool SawNoMail() {

@@ -362,70 +362,22 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec) {
   return {"LD_PRELOAD=" + lib, "FAKETIME=" + spec, "FAKETIME_NO_CACHE=1", asan};
 }
 
-void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env) {
+namespace {
+
+// Starts swapola in `dir` with the console on a new pty. With `callerOnStdio`
+// the caller is the door's standard input and output (pipes); otherwise its
+// standard input is /dev/null, its standard output is kept apart, the line is
+// `lineSpec`, and `inheritFd` (when not -1) reaches the door as `inheritAs`.
+void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const std::string& lineSpec,
+                int inheritFd, int inheritAs, const std::vector<std::string>& env) {
   Stop(p);
   *p = Program{};
   signal(SIGPIPE, SIG_IGN);
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return;
-  if (pipe2(out, O_CLOEXEC) != 0) return;
-  if (pipe2(err, O_CLOEXEC) != 0) return;
-  winsize ws{};
-  ws.ws_row = Rows;
-  ws.ws_col = Cols;
-  int master = -1, slave = -1;
-  char name[256] = {};
-  if (openpty(&master, &slave, name, nullptr, &ws) != 0) return;
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-
-  std::vector<std::string> extra = {"TERM=xterm-256color", "FOSSIL_LINE=stdio",
-                                    std::string("FOSSIL_CONSOLE=") + name};
-  extra.insert(extra.end(), env.begin(), env.end());
-  std::vector<std::string> envStrings = MergeEnv(extra);
-  std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
-  std::vector<char*> argv = CStrings(argStrings);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(SWAPOLA_BIN, argv.data(), envp.data());
-    _exit(127);
+  int in[2] = {-1, -1}, out[2], err[2];
+  if (callerOnStdio ? pipe2(in, O_CLOEXEC) != 0
+                    : (in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
+    return;
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  p->pid = pid;
-  p->callerIn = in[1];
-  p->callerOut = out[0];
-  p->errOut = err[0];
-  p->consoleFd = master;
-  p->consoleSlave = slave;
-  SetNonBlocking(p->callerIn);
-  SetNonBlocking(p->callerOut);
-  SetNonBlocking(p->errOut);
-  SetNonBlocking(p->consoleFd);
-  EmulatorOpen(&p->caller, true);
-  EmulatorOpen(&p->console, false);
-}
-
-void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec, int inheritFd,
-                     int inheritAs, const std::vector<std::string>& env) {
-  Stop(p);
-  *p = Program{};
-  signal(SIGPIPE, SIG_IGN);
-  int out[2], err[2];
-  int nullIn = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (nullIn < 0) return;
   if (pipe2(out, O_CLOEXEC) != 0) return;
   if (pipe2(err, O_CLOEXEC) != 0) return;
   winsize ws{};
@@ -448,7 +400,7 @@ void StartDoorOnLine(Program* p, const std::string& dir, const std::string& line
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    dup2(nullIn, 0);
+    dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     if (inheritFd >= 0) {
@@ -467,20 +419,38 @@ void StartDoorOnLine(Program* p, const std::string& dir, const std::string& line
     execve(SWAPOLA_BIN, argv.data(), envp.data());
     _exit(127);
   }
-  close(nullIn);
+  close(in[0]);
   close(out[1]);
   close(err[1]);
   if (inheritFd >= 0) close(inheritFd);
   p->pid = pid;
-  p->stdoutFd = out[0];
+  if (callerOnStdio) {
+    p->callerIn = in[1];
+    p->callerOut = out[0];
+    SetNonBlocking(p->callerIn);
+    SetNonBlocking(p->callerOut);
+  } else {
+    p->stdoutFd = out[0];
+    SetNonBlocking(p->stdoutFd);
+  }
   p->errOut = err[0];
   p->consoleFd = master;
   p->consoleSlave = slave;
-  SetNonBlocking(p->stdoutFd);
   SetNonBlocking(p->errOut);
   SetNonBlocking(p->consoleFd);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+}
+
+}  // namespace
+
+void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env) {
+  LaunchDoor(p, dir, true, "stdio", -1, -1, env);
+}
+
+void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec, int inheritFd,
+                     int inheritAs, const std::vector<std::string>& env) {
+  LaunchDoor(p, dir, false, lineSpec, inheritFd, inheritAs, env);
 }
 
 void AttachCaller(Program* p, int fd) {
@@ -647,4 +617,10 @@ std::string MessageBytes(const std::string& date, const std::string& from, const
   std::string r = Field(date, 10) + Field(from, 35) + Field(to, 35) + Field(subject, 50);
   for (size_t i = 0; i < 10; ++i) r += Field(i < lines.size() ? lines[i] : "", 70);
   return r;
+}
+
+std::string SanitizerReport(const Program& p) {
+  bool reported = p.errBytes.find("Sanitizer") != std::string::npos ||
+                  p.errBytes.find("runtime error") != std::string::npos;
+  return reported ? p.errBytes : "";
 }

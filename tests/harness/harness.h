@@ -124,6 +124,9 @@ bool WaitCaller(Program* p, const std::string& text, int ms = 5000);
 bool WaitConsole(Program* p, const std::string& text, int ms = 5000);
 /// Pumps until the program ends; false after `ms` (the program is then killed).
 bool WaitExit(Program* p, int ms = 10000);
+/// What the program wrote to its standard error when that holds a sanitizer
+/// report (AddressSanitizer, UndefinedBehaviorSanitizer); "" otherwise.
+std::string SanitizerReport(const Program& p);
 /// Kills a program that is still running, closes every descriptor and frees
 /// both emulators (read the screens before).
 void Stop(Program* p);

@@ -57,12 +57,15 @@ struct PipedRun {
 };
 
 // Runs swsysop with the clock set to `when` by libfaketime; stdin is /dev/null.
+// The library is preloaded directly: the faketime wrapper's named semaphore
+// can collide with a stale one when many runs start at once.
 PipedRun RunPiped(const std::vector<std::string>& args, const std::string& when) {
-  std::vector<std::string> argStrings = {"faketime", when, SWSYSOP_BIN};
+  std::vector<std::string> argStrings = {SWSYSOP_BIN};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
+  const std::vector<std::string> clock = FakeTimeEnv("@" + when);
   int out[2], err[2];
   PipedRun run;
   if (pipe(out) != 0 || pipe(err) != 0) return run;
@@ -74,9 +77,11 @@ PipedRun RunPiped(const std::vector<std::string>& args, const std::string& when)
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
-    // libfaketime is preloaded ahead of the sanitizer runtime.
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-    execvp("faketime", argv.data());
+    for (const std::string& entry : clock) {
+      size_t eq = entry.find('=');
+      setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    }
+    execv(SWSYSOP_BIN, argv.data());
     _exit(127);
   }
   close(out[1]);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -111,21 +112,8 @@ bool CallerSeesNothingNew(Program* p, int ms) {
   return WithoutColors(p->callerBytes.substr(before)).empty();
 }
 
-class ConsoleKeys : public testing::Test {
+class ConsoleKeys : public DoorTest {
  protected:
-  TempDir dir;
-  Visit visit;
-  Program door;
-
-  void SetUp() override { TempDirMake(&dir); }
-
-  void TearDown() override {
-    Pump(&door, 0);
-    Stop(&door);
-    EXPECT_EQ("", SanitizerReport(door));
-    TempDirRemove(&dir);
-  }
-
   void Start(const std::vector<std::string>& env) {
     WriteDoorSetup(dir.path, visit);
     StartDoor(&door, dir.path, env);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -112,22 +113,8 @@ std::string DoorSys(const std::string& eol) {
   return out;
 }
 
-class DoorFlow : public testing::Test {
+class DoorFlow : public DoorTest {
  protected:
-  TempDir dir;
-  Visit visit;
-  Program door;
-
-  void SetUp() override { TempDirMake(&dir); }
-
-  void TearDown() override {
-    Pump(&door, 0);
-    Stop(&door);
-    // A sanitizer report on the door's standard error is a fault of its own.
-    EXPECT_EQ("", SanitizerReport(door));
-    TempDirRemove(&dir);
-  }
-
   void Start(const std::vector<std::string>& env = {}) {
     WriteDoorSetup(dir.path, visit);
     StartDoor(&door, dir.path, env);

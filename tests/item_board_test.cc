@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -25,36 +26,24 @@ size_t Count(const std::string& hay, const std::string& needle) {
   return n;
 }
 
-class ItemBoard : public testing::Test {
+class ItemBoard : public DoorTest {
  protected:
-  void SetUp() override { TempDirMake(&dir_); }
-  void TearDown() override {
-    Stop(&door_);
-    TempDirRemove(&dir_);
-  }
-  std::string Items() { return ReadFile(dir_.path + "/Swapola.Dat"); }
-  void WriteItems(const std::string& bytes) { WriteFile(dir_.path + "/Swapola.Dat", bytes); }
+  std::string Items() { return ReadFile(dir.path + "/Swapola.Dat"); }
+  void WriteItems(const std::string& bytes) { WriteFile(dir.path + "/Swapola.Dat", bytes); }
   // A visit of John Smith, past the introduction and the mail check.
   void StartVisit() {
-    WriteDoorSetup(dir_.path, Visit());
-    StartDoor(&door_, dir_.path, Clock);
-    ASSERT_TRUE(WaitCaller(&door_, PressEnter));
-    SendCaller(&door_, "\r");
+    WriteDoorSetup(dir.path, Visit());
+    StartDoor(&door, dir.path, Clock);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
+    SendCaller(&door, "\r");
     ASSERT_TRUE(AtMenu());
   }
-  bool AtMenu() { return WaitCaller(&door_, MenuFooter); }
-  void QuitDoor() {
-    ASSERT_TRUE(AtMenu());
-    SendCaller(&door_, "q");
-    ASSERT_TRUE(WaitExit(&door_));
-    EXPECT_EQ(0, door_.exitStatus);
-    EXPECT_EQ("", SanitizerReport(door_));
-  }
-  std::string Row(int row) { return EmulatorRow(door_.caller, row); }
+  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
+  std::string Row(int row) { return EmulatorRow(door.caller, row); }
   bool RowStarts(int row, const std::string& text, int ms = 5000) {
     for (int waited = 0; waited <= ms; waited += 50) {
       if (Row(row).rfind(text, 0) == 0) return true;
-      Pump(&door_, 50);
+      Pump(&door, 50);
     }
     ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
     return false;
@@ -62,37 +51,34 @@ class ItemBoard : public testing::Test {
   // Waits until the whole screen no longer shows `text`.
   bool Gone(const std::string& text, int ms = 5000) {
     for (int waited = 0; waited <= ms; waited += 50) {
-      if (EmulatorText(door_.caller).find(text) == std::string::npos) return true;
-      Pump(&door_, 50);
+      if (EmulatorText(door.caller).find(text) == std::string::npos) return true;
+      Pump(&door, 50);
     }
     return false;
   }
-
-  TempDir dir_;
-  Program door_;
 };
 
 TEST_F(ItemBoard, PostingIntoAMissingFile) {
   StartVisit();
   // Enter at the item name: back to the menu, no file made.
-  SendCaller(&door_, "p");
-  ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
-  SendCaller(&door_, "\r");
+  SendCaller(&door, "p");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+  SendCaller(&door, "\r");
   ASSERT_TRUE(AtMenu());
-  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.Dat"));
+  EXPECT_FALSE(FileThere(dir.path + "/Swapola.Dat"));
 
-  SendCaller(&door_, "p");
-  ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
-  SendCaller(&door_, "Mountain Bike\r");
-  ASSERT_TRUE(WaitCaller(&door_, " 1: "));
-  SendCaller(&door_, "Red, 21 gears\r\r  $50 or best offer\r\r");
-  ASSERT_TRUE(WaitCaller(&door_, "Is this what you want saved (Y/n)? "));
+  SendCaller(&door, "p");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+  SendCaller(&door, "Mountain Bike\r");
+  ASSERT_TRUE(WaitCaller(&door, " 1: "));
+  SendCaller(&door, "Red, 21 gears\r\r  $50 or best offer\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
   EXPECT_TRUE(RowStarts(1, "  Entered by  : John Smith"));
   EXPECT_TRUE(RowStarts(2, "  Date entered: 01-15-1991"));
   EXPECT_TRUE(RowStarts(3, "  Name of Item: Mountain Bike"));
   EXPECT_TRUE(RowStarts(8, "  3:   $50 or best offer"));
-  SendCaller(&door_, "\r");
-  QuitDoor();
+  SendCaller(&door, "\r");
+  QuitAtMenu();
   EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Mountain Bike",
                       {"Red, 21 gears", "", "  $50 or best offer", ""}),
             Items());
@@ -104,20 +90,20 @@ TEST_F(ItemBoard, BrowsingStopsAtTheLastRecord) {
     items += ItemBytes("Al Smithers", "06-14-1990", "Item " + std::to_string(i));
   WriteItems(items);
   StartVisit();
-  SendCaller(&door_, "b");
-  ASSERT_TRUE(WaitCaller(&door_, "Enter the number to start at (Max = 5): "));
-  SendCaller(&door_, "5\r");
-  ASSERT_TRUE(WaitCaller(&door_, "[B]ack,  [N]ext,  [Q]uit: "));
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the number to start at (Max = 5): "));
+  SendCaller(&door, "5\r");
+  ASSERT_TRUE(WaitCaller(&door, "[B]ack,  [N]ext,  [Q]uit: "));
   EXPECT_TRUE(RowStarts(2, Utf8("\xBA  Record No.  : 5" + std::string(57, ' ') + "\xBA")));
   EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: " + Field("Item 5", 58) + "\xBA")));
-  SendCaller(&door_, "n");
+  SendCaller(&door, "n");
   EXPECT_TRUE(RowStarts(15, std::string(22, ' ') + "There are no more records to display!"));
   EXPECT_TRUE(Gone("There are no more records"));
   EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Item 5")));
-  SendCaller(&door_, "b");
+  SendCaller(&door, "b");
   EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Item 4")));
-  SendCaller(&door_, "q");
-  QuitDoor();
+  SendCaller(&door, "q");
+  QuitAtMenu();
 }
 
 TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
@@ -126,20 +112,20 @@ TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
     items += ItemBytes("Owner " + std::to_string(i), "06-14-1990", "Thing " + std::to_string(i));
   WriteItems(items);
   StartVisit();
-  SendCaller(&door_, "f");
-  ASSERT_TRUE(WaitCaller(&door_, "Press any key for the next page..."));
+  SendCaller(&door, "f");
+  ASSERT_TRUE(WaitCaller(&door, "Press any key for the next page..."));
   EXPECT_TRUE(RowStarts(23, "20.  Thing 20"));
-  SendCaller(&door_, "x");
+  SendCaller(&door, "x");
   ASSERT_TRUE(RowStarts(23, "40.  Thing 40"));
   EXPECT_TRUE(RowStarts(1, std::string(23, ' ') + "Press any key for the next page..."));
-  SendCaller(&door_, "\r");
-  ASSERT_TRUE(WaitCaller(&door_, PressEnter));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
   EXPECT_TRUE(RowStarts(4, "41.  Thing 41" + std::string(26, ' ') + "Owner 41"));
   EXPECT_TRUE(RowStarts(8, "45.  Thing 45"));
   EXPECT_TRUE(RowStarts(22, PressEnter));
-  EXPECT_EQ(2u, Count(door_.callerBytes, "Press any key for the next page..."));
-  SendCaller(&door_, "\r");
-  QuitDoor();
+  EXPECT_EQ(2u, Count(door.callerBytes, "Press any key for the next page..."));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
 }
 
 TEST_F(ItemBoard, SearchingByEntrantAndDate) {
@@ -147,28 +133,27 @@ TEST_F(ItemBoard, SearchingByEntrantAndDate) {
              ItemBytes("Bob Jones", "06-14-1990", "Lamp") +
              ItemBytes("Al Smithers", "06-15-1990", "Desk"));
   StartVisit();
-  SendCaller(&door_, "s");
-  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
-  SendCaller(&door_, "n");
-  ASSERT_TRUE(
-      WaitCaller(&door_, "Enter the string to search for in the Name of Entrant listings."));
-  SendCaller(&door_, "smith\r");
-  ASSERT_TRUE(WaitCaller(&door_, "Do you wish to keep searching (Y/n)? "));
+  SendCaller(&door, "s");
+  ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
+  SendCaller(&door, "n");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the string to search for in the Name of Entrant listings."));
+  SendCaller(&door, "smith\r");
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to keep searching (Y/n)? "));
   EXPECT_TRUE(RowStarts(3, Utf8("\xBA  Entered by  : John Smith")));
   EXPECT_TRUE(RowStarts(6, Utf8("\xBA  Description : " + std::string(58, ' ') + "\xBA")));
-  SendCaller(&door_, "y");
+  SendCaller(&door, "y");
   ASSERT_TRUE(RowStarts(3, Utf8("\xBA  Entered by  : Al Smithers")));
-  SendCaller(&door_, "y");
-  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
+  SendCaller(&door, "y");
+  ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
 
-  SendCaller(&door_, "e");
-  ASSERT_TRUE(WaitCaller(&door_, "(i.e. 06-14-1990)."));
-  SendCaller(&door_, "06-14-90\r");
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "(i.e. 06-14-1990)."));
+  SendCaller(&door, "06-14-90\r");
   ASSERT_TRUE(RowStarts(9, std::string(23, ' ') + "Sorry, could not locate 06-14-90!"));
-  SendCaller(&door_, "\r");
-  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
-  SendCaller(&door_, "\x1b");
-  QuitDoor();
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
+  SendCaller(&door, "\x1b");
+  QuitAtMenu();
 }
 
 TEST_F(ItemBoard, ErasingOwnItemsOnly) {
@@ -180,25 +165,25 @@ TEST_F(ItemBoard, ErasingOwnItemsOnly) {
   WriteItems(items);
   StartVisit();
   // Another caller's ad is refused.
-  SendCaller(&door_, "e");
-  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
   EXPECT_TRUE(RowStarts(3, "  1. Item 1"));
   EXPECT_TRUE(RowStarts(5, "  4. Item 4"));
-  SendCaller(&door_, "3\r");
-  ASSERT_TRUE(WaitCaller(&door_, "You can only delete an ad YOU placed!"));
-  SendCaller(&door_, "\r");
+  SendCaller(&door, "3\r");
+  ASSERT_TRUE(WaitCaller(&door, "You can only delete an ad YOU placed!"));
+  SendCaller(&door, "\r");
   ASSERT_TRUE(AtMenu());
   EXPECT_EQ(items, Items());
 
-  SendCaller(&door_, "e");
-  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
-  SendCaller(&door_, "2\r");
-  ASSERT_TRUE(WaitCaller(&door_, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
-  SendCaller(&door_, "y\r");
-  QuitDoor();
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "2\r");
+  ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+  SendCaller(&door, "y\r");
+  QuitAtMenu();
   EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
   // The door's orderly end deletes the scratch file.
-  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.$$$"));
+  EXPECT_FALSE(FileThere(dir.path + "/Swapola.$$$"));
 }
 
 TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
@@ -207,14 +192,14 @@ TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
     items += ItemBytes("John Smith", "06-14-1990", "Item " + std::to_string(i));
   WriteItems(items);
   StartVisit();
-  SendCaller(&door_, "e");
-  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
-  SendCaller(&door_, "2\ry\r");
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "2\ry\r");
   ASSERT_TRUE(Gone("Are you SURE"));
   ASSERT_TRUE(AtMenu());
-  EXPECT_EQ(items, ReadFile(dir_.path + "/Swapola.$$$"));
+  EXPECT_EQ(items, ReadFile(dir.path + "/Swapola.$$$"));
   EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
-  QuitDoor();
+  QuitAtMenu();
 }
 
 // Another node may change the file while the caller confirms: the record at
@@ -224,53 +209,53 @@ TEST_F(ItemBoard, EraseRefusedWhenTheItemChangedMeanwhile) {
   std::string theirs = ItemBytes("Bob Jones", "06-14-1990", "Theirs");
   WriteItems(theirs + mine);
   StartVisit();
-  SendCaller(&door_, "e");
-  ASSERT_TRUE(WaitCaller(&door_, "Enter the Record No. to Erase : "));
-  SendCaller(&door_, "2\r");
-  ASSERT_TRUE(WaitCaller(&door_, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "2\r");
+  ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
   // Record 1 erased elsewhere, another caller's ad posted: record 2 is theirs.
   std::string changed = mine + theirs;
   WriteItems(changed);
-  SendCaller(&door_, "y\r");
+  SendCaller(&door, "y\r");
   ASSERT_TRUE(AtMenu());
-  EXPECT_NE(std::string::npos, door_.callerBytes.find("nothing erased"));
-  QuitDoor();
+  EXPECT_NE(std::string::npos, door.callerBytes.find("nothing erased"));
+  QuitAtMenu();
   EXPECT_EQ(changed, Items());
 }
 
 TEST_F(ItemBoard, LargestAndDamagedFiles) {
   // 32,767 records: a few written, the rest NUL bytes.
   WriteItems(ItemBytes("John Smith", "06-14-1990", "First"));
-  int fd = open((dir_.path + "/Swapola.Dat").c_str(), O_WRONLY);
+  int fd = open((dir.path + "/Swapola.Dat").c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(0, ftruncate(fd, 32767LL * Size));
   std::string last = ItemBytes("Al Smithers", "06-14-1990", "Last");
   ASSERT_EQ(Size, pwrite(fd, last.data(), Size, 32766LL * Size));
   close(fd);
   StartVisit();
-  SendCaller(&door_, "b");
-  ASSERT_TRUE(WaitCaller(&door_, "(Max = 32767): "));
-  SendCaller(&door_, "999\r");
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "(Max = 32767): "));
+  SendCaller(&door, "999\r");
   ASSERT_TRUE(RowStarts(2, Utf8("\xBA  Record No.  : 999" + std::string(55, ' ') + "\xBA")));
-  SendCaller(&door_, "q");
+  SendCaller(&door, "q");
   ASSERT_TRUE(AtMenu());
   // The whole file is searched: the last record is found.
-  SendCaller(&door_, "sN");
-  ASSERT_TRUE(WaitCaller(&door_, "Name of Entrant listings."));
-  SendCaller(&door_, "smithers\r");
-  ASSERT_TRUE(WaitCaller(&door_, "Do you wish to keep searching (Y/n)? ", 20000));
+  SendCaller(&door, "sN");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Entrant listings."));
+  SendCaller(&door, "smithers\r");
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to keep searching (Y/n)? ", 20000));
   EXPECT_TRUE(RowStarts(2, Utf8("\xBA  Record No.  : 32767" + std::string(53, ' ') + "\xBA")));
-  SendCaller(&door_, "n");
-  ASSERT_TRUE(WaitCaller(&door_, "Please enter the field you wish to search by:"));
-  SendCaller(&door_, "q");
+  SendCaller(&door, "n");
+  ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
+  SendCaller(&door, "q");
   ASSERT_TRUE(AtMenu());
   // Posting into the full file is refused; the file stays as it was.
-  SendCaller(&door_, "p");
-  ASSERT_TRUE(WaitCaller(&door_, "Name of Item [58]: "));
-  SendCaller(&door_, "More\r\r\r\r\ry");
+  SendCaller(&door, "p");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+  SendCaller(&door, "More\r\r\r\r\ry");
   ASSERT_TRUE(AtMenu());
-  EXPECT_NE(std::string::npos, door_.callerBytes.find("the item file is full"));
-  QuitDoor();
+  EXPECT_NE(std::string::npos, door.callerBytes.find("the item file is full"));
+  QuitAtMenu();
   EXPECT_EQ(32767LL * Size, static_cast<long long>(Items().size()));
 
   // A damaged file: a record of every byte value and a fragment that counts.
@@ -279,18 +264,18 @@ TEST_F(ItemBoard, LargestAndDamagedFiles) {
   damaged += std::string(200, '\xFF');
   WriteItems(damaged);
   StartVisit();
-  SendCaller(&door_, "b");
-  ASSERT_TRUE(WaitCaller(&door_, "(Max = 2): "));
-  SendCaller(&door_, "2\r");
-  ASSERT_TRUE(WaitCaller(&door_, "[B]ack,  [N]ext,  [Q]uit: "));
-  SendCaller(&door_, "bq");
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "(Max = 2): "));
+  SendCaller(&door, "2\r");
+  ASSERT_TRUE(WaitCaller(&door, "[B]ack,  [N]ext,  [Q]uit: "));
+  SendCaller(&door, "bq");
   ASSERT_TRUE(AtMenu());
-  SendCaller(&door_, "f");
-  ASSERT_TRUE(WaitCaller(&door_, PressEnter));
-  SendCaller(&door_, "\re");
-  ASSERT_TRUE(WaitCaller(&door_, "Sorry, you haven't posted any records!"));
-  SendCaller(&door_, "\r");
-  QuitDoor();
+  SendCaller(&door, "f");
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  SendCaller(&door, "\re");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, you haven't posted any records!"));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
   EXPECT_EQ(damaged, Items());
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -59,28 +60,22 @@ int Listen(int* port) {
   return fd;
 }
 
-class LineModes : public testing::Test {
+class LineModes : public DoorTest {
  protected:
-  TempDir dir;
-  Visit visit;
-  Program door;
   int listener = -1;
   int ptySlave = -1;
   // The pauses of the notices ten times as fast.
   std::vector<std::string> clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
   void SetUp() override {
-    TempDirMake(&dir);
+    DoorTest::SetUp();
     WriteDoorSetup(dir.path, visit);
   }
 
   void TearDown() override {
-    Pump(&door, 0);
-    Stop(&door);
     if (listener >= 0) close(listener);
     if (ptySlave >= 0) close(ptySlave);
-    EXPECT_EQ("", SanitizerReport(door));
-    TempDirRemove(&dir);
+    DoorTest::TearDown();
   }
 
   // Takes the door's connection on `listener`, pumping the door meanwhile.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/records.h"
+#include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -20,64 +21,49 @@ std::string Message(const std::string& from, const std::string& to, const std::s
   return MessageBytes("01-14-1991", from, to, subject, lines);
 }
 
-class Messaging : public testing::Test {
+class Messaging : public DoorTest {
  protected:
-  void SetUp() override { TempDirMake(&dir_); }
-  void TearDown() override {
-    Stop(&door_);
-    TempDirRemove(&dir_);
-  }
   // Starts a visit of `first last` and passes the introduction.
   void StartVisit(const std::string& first, const std::string& last) {
     Visit v;
     v.callerFirst = first;
     v.callerLast = last;
-    WriteDoorSetup(dir_.path, v);
-    StartDoor(&door_, dir_.path, Clock);
-    ASSERT_TRUE(WaitCaller(&door_, "Press [ENTER] to continue."));
-    SendCaller(&door_, "\r");
+    WriteDoorSetup(dir.path, v);
+    StartDoor(&door, dir.path, Clock);
+    ASSERT_TRUE(WaitCaller(&door, "Press [ENTER] to continue."));
+    SendCaller(&door, "\r");
   }
-  bool AtMenu() { return WaitCaller(&door_, "Make sure NumLock is ON"); }
-  void QuitDoor() {
-    ASSERT_TRUE(AtMenu());
-    SendCaller(&door_, "q");
-    ASSERT_TRUE(WaitExit(&door_));
-    EXPECT_EQ(0, door_.exitStatus);
-    EXPECT_EQ("", SanitizerReport(door_));
-  }
+  bool AtMenu() { return WaitCaller(&door, "Make sure NumLock is ON"); }
   // The notice stays only a second before the menu replaces it.
   bool SawNoMail() {
-    return door_.callerBytes.find(" Sorry, no mail to you found...") != std::string::npos;
+    return door.callerBytes.find(" Sorry, no mail to you found...") != std::string::npos;
   }
-  std::string Messages() { return ReadFile(dir_.path + "/Swapola.Msg"); }
-  std::string Row(int row) { return EmulatorRow(door_.caller, row); }
+  std::string Messages() { return ReadFile(dir.path + "/Swapola.Msg"); }
+  std::string Row(int row) { return EmulatorRow(door.caller, row); }
   // The caller's screen shows `text` at the start of `row`.
   bool RowStarts(int row, const std::string& text, int ms = 5000) {
     for (int waited = 0; waited <= ms; waited += 50) {
       if (Row(row).rfind(text, 0) == 0) return true;
-      Pump(&door_, 50);
+      Pump(&door, 50);
     }
     ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
     return false;
   }
-
-  TempDir dir_;
-  Program door_;
 };
 
 TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
   StartVisit("JANE", "DOE");
   ASSERT_TRUE(AtMenu());
   EXPECT_TRUE(SawNoMail());
-  SendCaller(&door_, "L");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door, "L");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
   EXPECT_TRUE(RowStarts(2, "    Enter a message: Maximum 10 lines, to abort, press ENTER"));
   EXPECT_TRUE(RowStarts(5, "Date: 01-15-1991"));
   EXPECT_TRUE(RowStarts(6, "From: Jane Doe"));
-  SendCaller(&door_, "john smith\rYour bicycle\r");
-  ASSERT_TRUE(WaitCaller(&door_, "   1: "));
-  SendCaller(&door_, "one\rtwo\rthree\rfour\rfive\rsix\r\r");
-  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  SendCaller(&door, "john smith\rYour bicycle\r");
+  ASSERT_TRUE(WaitCaller(&door, "   1: "));
+  SendCaller(&door, "one\rtwo\rthree\rfour\rfive\rsix\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
   // The listing: header on rows 1-4, line k on row k + 5, the prompt on 18.
   EXPECT_TRUE(RowStarts(3, "  To: john smith"));
   EXPECT_TRUE(RowStarts(4, "Subj: Your bicycle"));
@@ -85,23 +71,23 @@ TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
   EXPECT_TRUE(RowStarts(15, "  10: "));
   EXPECT_TRUE(RowStarts(18, "[A]bort, [D]elete Line, [E]dit Line, [L]ist Message, [S]ave : "));
 
-  SendCaller(&door_, "e");
+  SendCaller(&door, "e");
   ASSERT_TRUE(RowStarts(19, "Which line do you wish to Edit: "));
-  SendCaller(&door_, "3\r");
+  SendCaller(&door, "3\r");
   EXPECT_TRUE(RowStarts(19, "3: three"));
   EXPECT_TRUE(RowStarts(20, "Type in the new line or press Enter to keep it as is."));
   EXPECT_TRUE(RowStarts(21, "3: "));
-  SendCaller(&door_, "THREE, edited\r");
+  SendCaller(&door, "THREE, edited\r");
   EXPECT_TRUE(RowStarts(8, "   3: THREE, edited"));
   EXPECT_TRUE(RowStarts(19, std::string(80, ' ')));
   EXPECT_TRUE(RowStarts(21, std::string(80, ' ')));
 
-  SendCaller(&door_, "c");  // accepted although the prompt does not show it
-  ASSERT_TRUE(WaitCaller(&door_, "   7: "));
-  SendCaller(&door_, "seven\reight\r\r");
+  SendCaller(&door, "c");  // accepted although the prompt does not show it
+  ASSERT_TRUE(WaitCaller(&door, "   7: "));
+  SendCaller(&door, "seven\reight\r\r");
   ASSERT_TRUE(RowStarts(13, "   8: eight"));
-  SendCaller(&door_, "s");
-  QuitDoor();
+  SendCaller(&door, "s");
+  QuitAtMenu();
   const std::string record =
       Message("Jane Doe", "john smith", "Your bicycle",
               {"one", "two", "THREE, edited", "four", "five", "six", "seven", "eight"})
@@ -111,19 +97,19 @@ TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
 
   // The addressee's next visit: the box, then Enter deletes the message.
   StartVisit("JOHN", "SMITH");
-  ASSERT_TRUE(WaitCaller(&door_, "Do you wish to delete this message (Y/n)?"));
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?"));
   int row = 0, col = 0;
-  ASSERT_TRUE(EmulatorFind(door_.caller, "  From: Jane Doe", &row, &col));
+  ASSERT_TRUE(EmulatorFind(door.caller, "  From: Jane Doe", &row, &col));
   EXPECT_EQ(2, col);
   EXPECT_EQ(Utf8("\xBA  From: Jane Doe" + std::string(27 + 32, ' ') + "\xBA"),
             Row(row).substr(0, Utf8("\xBA").size() * 2 + 75));
   EXPECT_NE(std::string::npos, Row(row + 6).find(Utf8(" 3: THREE, edited")));
-  SendCaller(&door_, "\r");
+  SendCaller(&door, "\r");
   ASSERT_TRUE(AtMenu());
   EXPECT_EQ("", Messages());
-  EXPECT_EQ(record, ReadFile(dir_.path + "/Swapola.$$$"));  // the old message file
-  QuitDoor();
-  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.$$$"));
+  EXPECT_EQ(record, ReadFile(dir.path + "/Swapola.$$$"));  // the old message file
+  QuitAtMenu();
+  EXPECT_FALSE(FileThere(dir.path + "/Swapola.$$$"));
 }
 
 TEST_F(Messaging, MailboxAnswers) {
@@ -146,21 +132,21 @@ TEST_F(Messaging, MailboxAnswers) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteFile(dir_.path + "/Swapola.Msg", file);
+    WriteFile(dir.path + "/Swapola.Msg", file);
     StartVisit("JOHN", "SMITH");
     for (size_t i = 0; i < r.answers.size(); ++i) {
-      ASSERT_TRUE(WaitCaller(&door_, "Do you wish to delete this message (Y/n)?"));
+      ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?"));
       int row = 0, col = 0;
-      ASSERT_TRUE(EmulatorFind(door_.caller, "  Subj: " + r.subjects[i], &row, &col));
-      SendCaller(&door_, r.answers[i]);
+      ASSERT_TRUE(EmulatorFind(door.caller, "  Subj: " + r.subjects[i], &row, &col));
+      SendCaller(&door, r.answers[i]);
       // The next screen replaces the question (or shows it again lower down).
-      Pump(&door_, 300);
+      Pump(&door, 300);
     }
     if (std::string(r.name) == "passing all ends in the notice") {
       ASSERT_TRUE(AtMenu());
       EXPECT_TRUE(SawNoMail());
     }
-    QuitDoor();
+    QuitAtMenu();
     EXPECT_EQ(r.after, Messages());
   }
 }
@@ -186,15 +172,15 @@ TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteFile(dir_.path + "/Swapola.Msg", r.file);
+    WriteFile(dir.path + "/Swapola.Msg", r.file);
     StartVisit("JOHN", "SMITH");
     if (!r.answer.empty()) {
-      ASSERT_TRUE(WaitCaller(&door_, "Do you wish to delete this message (Y/n)?", 15000));
-      SendCaller(&door_, r.answer);
+      ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?", 15000));
+      SendCaller(&door, r.answer);
     }
     ASSERT_TRUE(AtMenu());
     EXPECT_EQ(r.answer != "\r" && r.answer != "n\r", SawNoMail());
-    QuitDoor();
+    QuitAtMenu();
     EXPECT_TRUE(r.after == Messages()) << Messages().size() << " bytes";
   }
 }
@@ -202,40 +188,40 @@ TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
 TEST_F(Messaging, EditorRefusesBadLineNumbersAndAborts) {
   StartVisit("JANE", "DOE");
   ASSERT_TRUE(AtMenu());
-  SendCaller(&door_, "l");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
-  SendCaller(&door_, "Ann Lee\rLamp\rone\rtwo\rthree\rfour\rfive\rsix\r\r");
-  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
-  SendCaller(&door_, "qd");  // q does nothing here
+  SendCaller(&door, "l");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
+  SendCaller(&door, "Ann Lee\rLamp\rone\rtwo\rthree\rfour\rfive\rsix\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
+  SendCaller(&door, "qd");  // q does nothing here
   ASSERT_TRUE(RowStarts(19, "Which line do you wish to Delete: "));
   // Each refused answer asks again; an accepted one would leave the dialog and
   // the rest would fall on the command prompt, which ignores digits.
   for (const char* bad : {"0\r", "11\r", "x\r", "99\r", "  \r"}) {
-    SendCaller(&door_, bad);
-    Pump(&door_, 200);
+    SendCaller(&door, bad);
+    Pump(&door, 200);
     EXPECT_TRUE(RowStarts(19, "Which line do you wish to Delete: "));
   }
-  SendCaller(&door_, " 4\r");
+  SendCaller(&door, " 4\r");
   ASSERT_TRUE(RowStarts(20, "Is this the line you wish to delete (Y/N): "));
   EXPECT_TRUE(RowStarts(19, " 4: four"));
-  SendCaller(&door_, "y\r");
+  SendCaller(&door, "y\r");
   ASSERT_TRUE(RowStarts(9, "    4:"));
   EXPECT_TRUE(RowStarts(10, "   5: five"));
-  SendCaller(&door_, "s");
+  SendCaller(&door, "s");
 
   // A second message in the same visit starts empty; lower-case a aborts it.
   ASSERT_TRUE(AtMenu());
-  SendCaller(&door_, "l");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
-  SendCaller(&door_, "Ann Lee\rSecond\r");
+  SendCaller(&door, "l");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
+  SendCaller(&door, "Ann Lee\rSecond\r");
   EXPECT_TRUE(RowStarts(10, "   1: "));  // the menu set the line counter back
-  SendCaller(&door_, "\r");
-  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
   EXPECT_TRUE(RowStarts(6, "   1: " + std::string(74, ' ')));
   EXPECT_TRUE(RowStarts(8, "   3: " + std::string(74, ' ')));
-  SendCaller(&door_, "a");
-  ASSERT_TRUE(WaitCaller(&door_, "Aborted!"));
-  QuitDoor();
+  SendCaller(&door, "a");
+  ASSERT_TRUE(WaitCaller(&door, "Aborted!"));
+  QuitAtMenu();
   std::string saved = Messages();
   ASSERT_EQ(830u, saved.size());
   EXPECT_EQ(
@@ -246,8 +232,8 @@ TEST_F(Messaging, EditorRefusesBadLineNumbersAndAborts) {
 TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
   StartVisit("JANE", "DOE");
   ASSERT_TRUE(AtMenu());
-  SendCaller(&door_, "L");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
+  SendCaller(&door, "L");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
   std::vector<std::string> ten;
   std::string typed = "Ann Lee\rTen\r";
   for (int i = 1; i <= 10; ++i) {
@@ -256,22 +242,22 @@ TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
   }
   // The tenth line ends the entry without an empty one; C then has nothing to
   // read, so the "s" after it saves instead of landing in a line.
-  SendCaller(&door_, typed);
-  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
+  SendCaller(&door, typed);
+  ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
   EXPECT_TRUE(RowStarts(15, "  10: line 10"));
-  SendCaller(&door_, "c");
-  ASSERT_TRUE(WaitCaller(&door_, "Continue..."));
-  Pump(&door_, 1500);
+  SendCaller(&door, "c");
+  ASSERT_TRUE(WaitCaller(&door, "Continue..."));
+  Pump(&door, 1500);
   EXPECT_TRUE(RowStarts(18, "[A]bort, [D]elete Line, [E]dit Line, [L]ist Message, [S]ave : "));
-  SendCaller(&door_, "s");
+  SendCaller(&door, "s");
   ASSERT_TRUE(AtMenu());
 
-  SendCaller(&door_, "L");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
-  SendCaller(&door_, "Bob Roe\rNothing\r\r");
-  ASSERT_TRUE(WaitCaller(&door_, "[S]ave : "));
-  SendCaller(&door_, "S");
-  QuitDoor();
+  SendCaller(&door, "L");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
+  SendCaller(&door, "Bob Roe\rNothing\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
+  SendCaller(&door, "S");
+  QuitAtMenu();
   std::string saved = Messages();
   ASSERT_EQ(2u * 830, saved.size());
   EXPECT_EQ(Message("Jane Doe", "Ann Lee", "Ten", ten).substr(10), saved.substr(10, 820));
@@ -281,18 +267,18 @@ TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
 TEST_F(Messaging, EmptyAddresseeOrSubjectWritesNothing) {
   StartVisit("JANE", "DOE");
   ASSERT_TRUE(AtMenu());
-  SendCaller(&door_, "L");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
-  SendCaller(&door_, "\r");
+  SendCaller(&door, "L");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
+  SendCaller(&door, "\r");
   ASSERT_TRUE(AtMenu());
-  SendCaller(&door_, "L");
-  ASSERT_TRUE(WaitCaller(&door_, "  To: "));
-  SendCaller(&door_, "Ann Lee\r\r");
-  ASSERT_TRUE(WaitCaller(&door_, "You must enter a subject!"));
+  SendCaller(&door, "L");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
+  SendCaller(&door, "Ann Lee\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "You must enter a subject!"));
   EXPECT_TRUE(RowStarts(7, std::string(27, ' ') + "You must enter a subject!"));
-  SendCaller(&door_, "\r");
-  QuitDoor();
-  EXPECT_FALSE(FileThere(dir_.path + "/Swapola.Msg"));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
+  EXPECT_FALSE(FileThere(dir.path + "/Swapola.Msg"));
 }
 
 }  // namespace

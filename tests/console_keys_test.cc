@@ -38,18 +38,6 @@ std::string ScreenRow(const std::string& text) {
   return Utf8(row);
 }
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-size_t Count(const std::string& hay, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
-
 // The caller's bytes without their colour sequences (chat sets one before every key).
 std::string WithoutColors(const std::string& bytes) {
   std::string out;

@@ -48,18 +48,6 @@ std::string CellText(const Emulator& e, int row, int col) {
   return "";
 }
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-size_t Count(const std::string& hay, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
-
 void ExpectColor(const Emulator& e, int row, int col, int fg, int bg) {
   int f = 0, b = 0;
   EmulatorCellColor(e, row, col, &f, &b);

@@ -20,12 +20,6 @@ constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow ke
 constexpr const char* PressEnter = "Press [ENTER] to continue.";
 constexpr int Size = 367;
 
-size_t Count(const std::string& hay, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
-  return n;
-}
-
 class ItemBoard : public DoorTest {
  protected:
   std::string Items() { return ReadFile(dir.path + "/Swapola.Dat"); }
@@ -39,15 +33,6 @@ class ItemBoard : public DoorTest {
     ASSERT_TRUE(AtMenu());
   }
   bool AtMenu() { return WaitCaller(&door, MenuFooter); }
-  std::string Row(int row) { return EmulatorRow(door.caller, row); }
-  bool RowStarts(int row, const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited <= ms; waited += 50) {
-      if (Row(row).rfind(text, 0) == 0) return true;
-      Pump(&door, 50);
-    }
-    ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
-    return false;
-  }
   // Waits until the whole screen no longer shows `text`.
   bool Gone(const std::string& text, int ms = 5000) {
     for (int waited = 0; waited <= ms; waited += 50) {

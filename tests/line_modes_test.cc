@@ -37,12 +37,6 @@ const std::string WillNaws = "\xff\xfb\x1f";
 const std::string NawsSize = std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 9);
 const std::string Nop = "\xff\xf1";
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // A loopback listener on a port the system picks; its port in `*port`.
 int Listen(int* port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

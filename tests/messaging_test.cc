@@ -39,16 +39,6 @@ class Messaging : public DoorTest {
     return door.callerBytes.find(" Sorry, no mail to you found...") != std::string::npos;
   }
   std::string Messages() { return ReadFile(dir.path + "/Swapola.Msg"); }
-  std::string Row(int row) { return EmulatorRow(door.caller, row); }
-  // The caller's screen shows `text` at the start of `row`.
-  bool RowStarts(int row, const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited <= ms; waited += 50) {
-      if (Row(row).rfind(text, 0) == 0) return true;
-      Pump(&door, 50);
-    }
-    ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
-    return false;
-  }
 };
 
 TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {

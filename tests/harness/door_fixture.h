@@ -22,6 +22,19 @@ class DoorTest : public testing::Test {
     TempDirRemove(&dir);
   }
 
+  /// Row `row` (1-based) of the caller's screen.
+  std::string Row(int row) { return EmulatorRow(door.caller, row); }
+
+  /// Waits until the caller's screen shows `text` at the start of `row`.
+  bool RowStarts(int row, const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 50) {
+      if (Row(row).rfind(text, 0) == 0) return true;
+      Pump(&door, 50);
+    }
+    ADD_FAILURE() << "row " << row << " is \"" << Row(row) << "\", not \"" << text << "\"";
+    return false;
+  }
+
   /// Waits for the main menu, quits ("q") and expects the door's orderly end.
   void QuitAtMenu() {
     ASSERT_TRUE(WaitCaller(&door, "Make sure NumLock is ON to use your arrow keys!"));

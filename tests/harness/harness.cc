@@ -84,12 +84,6 @@ int PcColor(const VTermColor& c, bool bold, bool isFg) {
   return pc;
 }
 
-long long NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 void CloseFd(int* fd) {
   if (*fd >= 0) close(*fd);
   *fd = -1;
@@ -623,4 +617,16 @@ std::string SanitizerReport(const Program& p) {
   bool reported = p.errBytes.find("Sanitizer") != std::string::npos ||
                   p.errBytes.find("runtime error") != std::string::npos;
   return reported ? p.errBytes : "";
+}
+
+size_t Count(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+long long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }

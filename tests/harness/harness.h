@@ -124,6 +124,10 @@ bool WaitCaller(Program* p, const std::string& text, int ms = 5000);
 bool WaitConsole(Program* p, const std::string& text, int ms = 5000);
 /// Pumps until the program ends; false after `ms` (the program is then killed).
 bool WaitExit(Program* p, int ms = 10000);
+/// Milliseconds of the monotonic clock.
+long long NowMs();
+/// How often `needle` stands in `hay` (overlapping matches counted).
+size_t Count(const std::string& hay, const std::string& needle);
 /// What the program wrote to its standard error when that holds a sanitizer
 /// report (AddressSanitizer, UndefinedBehaviorSanitizer); "" otherwise.
 std::string SanitizerReport(const Program& p);

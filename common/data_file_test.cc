@@ -18,35 +18,13 @@
 
 #include "common/records.h"
 #include "platform/dos.h"
+#include "platform/fake/temp_dir_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class DataFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/datafile_test.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
-
-void WriteBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+class DataFileTest : public TempDirTest {};
 
 // Record `i` of a test file: every byte tells which record it is, so a torn
 // or shifted record shows.

@@ -14,34 +14,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/fake/temp_dir_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosTest : public testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/dos_test.XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
-};
-
-void WriteBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+class DosTest : public TempDirTest {};
 
 TEST_F(DosTest, ResolveMatchesNamesIgnoringCase) {
   fs::create_directory("drop");

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/fake/temp_dir_test.h"
 #include "sysop/day_number.h"
 #include "sysop/frame.h"
 
@@ -27,15 +28,6 @@ std::string Ad(const std::string& name, const std::string& date) {
   return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> Names(const std::string& bytes) {
   std::vector<std::string> names;
   for (size_t at = 0; at + ItemRecordSize <= bytes.size(); at += ItemRecordSize) {
@@ -46,22 +38,12 @@ std::vector<std::string> Names(const std::string& bytes) {
   return names;
 }
 
-class Purge : public testing::Test {
+class Purge : public TempDirTest {
  protected:
   void SetUp() override {
+    TempDirTest::SetUp();
     ResetFrame();
-    old_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/sysop_purge_XXXXXX";
-    dir_ = mkdtemp(pattern);
-    std::filesystem::current_path(dir_);
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path old_;
-  std::string dir_;
 };
 
 PurgeRule ByDate(const std::string& date) {

@@ -102,11 +102,6 @@ bool CallerSeesNothingNew(Program* p, int ms) {
 
 class ConsoleKeys : public DoorTest {
  protected:
-  void Start(const std::vector<std::string>& env) {
-    WriteDoorSetup(dir.path, visit);
-    StartDoor(&door, dir.path, env);
-  }
-
   // Through the introduction to the main menu, shown on both screens.
   void ToMenu() {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);

@@ -103,11 +103,6 @@ std::string DoorSys(const std::string& eol) {
 
 class DoorFlow : public DoorTest {
  protected:
-  void Start(const std::vector<std::string>& env = {}) {
-    WriteDoorSetup(dir.path, visit);
-    StartDoor(&door, dir.path, env);
-  }
-
   // Through the introduction and the mail check to the main menu.
   void ToMenu() {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);

@@ -22,6 +22,12 @@ class DoorTest : public testing::Test {
     TempDirRemove(&dir);
   }
 
+  /// Writes the set-up files of `visit` and starts the door on them.
+  void Start(const std::vector<std::string>& env = {}) {
+    WriteDoorSetup(dir.path, visit);
+    StartDoor(&door, dir.path, env);
+  }
+
   /// Row `row` (1-based) of the caller's screen.
   std::string Row(int row) { return EmulatorRow(door.caller, row); }
 

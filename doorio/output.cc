@@ -30,11 +30,99 @@ void SendChar(int function, unsigned char c) {
   }
 }
 
+// The last row of the console's text window, 0-based (row 23).
+constexpr int WindowBottom = 22;
+// A sequence held back longer than this is no sequence the door sends.
+constexpr size_t LongestHeld = 32;
+
+// The caller's screen has 25 rows, the console's text window 23. A line end on
+// row 23 takes the caller to row 24, which the console can only show by
+// scrolling its window; the scroll waits until something is written there. A
+// positioning, a cursor restore or a clear first drops it, so a screen that
+// ends on row 23 (a full page of the fast browse) stays row for row with the
+// caller's, and nothing ever runs into the status rows.
+struct ConsoleFeed {
+  bool lineBelow = false;  // the cursor stands on the row below the window
+  int escape = 0;          // while lineBelow: 0 text, 1 after ESC, 2 inside ESC [
+  std::string held;        // the sequence read so far, not yet written
+};
+
+ConsoleFeed Feed;
+
+void PutConsole(unsigned char c) { DoorFossil(FossilScreenWrite, c); }
+
+// The held line end reaches the console: the window scrolls, and the cursor,
+// still on row 23, is where the caller's stands.
+void ScrollIntoView() {
+  Feed.lineBelow = false;
+  ScrollLocalWindow();
+}
+
+void ReleaseHeld() {
+  std::string held;
+  held.swap(Feed.held);
+  Feed.escape = 0;
+  for (char h : held) PutConsole(static_cast<unsigned char>(h));
+}
+
+// While a line end is held: true when `c` was dealt with here.
+bool HeldByte(unsigned char c) {
+  if (Feed.escape == 0) {
+    if (c == 27) {
+      Feed.escape = 1;
+      Feed.held.assign(1, static_cast<char>(c));
+      return true;
+    }
+    // CR, BS and BEL write nothing: they move along the hidden row.
+    if (c == '\r' || c == 8 || c == 7) {
+      PutConsole(c);
+      return true;
+    }
+    ScrollIntoView();
+    return false;
+  }
+  Feed.held.push_back(static_cast<char>(c));
+  if (Feed.escape == 1) {
+    if (c == '[') {
+      Feed.escape = 2;
+      return true;
+    }
+    ScrollIntoView();
+  } else if (c >= 0x20 && c <= 0x3F && Feed.held.size() < LongestHeld) {
+    return true;  // parameters of ESC [
+  } else if (c == 'H' || c == 'f' || c == 'u' || c == 'J') {
+    Feed.lineBelow = false;  // ESC[r;cH, ESC[u, ESC[2J: the cursor goes elsewhere
+  } else if (c != 'm') {
+    ScrollIntoView();  // colours leave the cursor where it is; all else needs the row
+  }
+  ReleaseHeld();
+  return true;
+}
+
+void ConsoleByte(unsigned char c) {
+  if (Feed.lineBelow && HeldByte(c)) return;
+  if (c == '\n' && ConsoleScreen.cursorRow >= WindowBottom) {
+    Feed.lineBelow = true;
+    return;
+  }
+  int rowBefore = ConsoleScreen.cursorRow;
+  PutConsole(c);
+  // A full row 23 wraps into the status rows: the cursor is held below the
+  // window instead, as after a line end.
+  if (rowBefore == WindowBottom && ConsoleScreen.cursorRow > WindowBottom) {
+    for (char p : std::string("\x1b[23;1H")) PutConsole(static_cast<unsigned char>(p));
+    Feed.lineBelow = true;
+  }
+}
+
+void ResetConsoleFeed() { Feed = ConsoleFeed{}; }
+
 }  // namespace
 
 void ResetOutput() {
   WindowLine = 0;
   LocalScreenOff = 0;
+  ResetConsoleFeed();
 }
 
 void SendToCaller(const std::string& text) {
@@ -46,7 +134,7 @@ void SendToCallerWait(const std::string& text) {
 }
 
 void SendToConsole(const std::string& text) {
-  for (char c : text) DoorFossil(FossilScreenWrite, static_cast<unsigned char>(c));
+  for (char c : text) ConsoleByte(static_cast<unsigned char>(c));
 }
 
 void ConsoleWriteAt(int row, int col, const std::string& text, int fg, int bg) {
@@ -69,10 +157,13 @@ void DoorPrint(const std::string& text) {
 std::string DoorNewline() {
   UpdateTimeLeft();
   if (WindowLine < 23) ++WindowLine;
-  // Positioned text is not counted, so the count can run behind the console's
-  // cursor (after the main menu, for one): a line end on the window's last row
-  // scrolls as well, or the mirrored text would run into the status rows.
-  if (WindowLine == 23 || ConsoleScreen.cursorRow >= 22) {
+  if (WindowLine == 23) {
+    // A line end still held below the window is the caller's row 24: it
+    // scrolls first, so that this one lands on the caller's next row too.
+    if (Feed.lineBelow) {
+      ScrollIntoView();
+      ReleaseHeld();
+    }
     ScrollLocalWindow();
     // ESC[22;1H: the CR LF about to be printed lands on the fresh row 23.
     SendToConsole("\x1b[22;1H");
@@ -96,6 +187,7 @@ void DoorCls() {
   // ESC[2J clears; ESC[H homes the cursor too, for terminals that keep it
   // where it was on a clear. A caller without ANSI gets a form feed.
   SendToCaller(AnsiEnabled() ? "\x1b[2J\x1b[H" : "\f");
+  ResetConsoleFeed();
   ScreenSetWindow(&ConsoleScreen, 1, 1, 23, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
   DrawStatusLine();

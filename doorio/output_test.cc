@@ -129,16 +129,56 @@ TEST_F(OutputTest, TwentyThirdLineEndScrollsTextWindowOnly) {
   EXPECT_EQ(row25.substr(15), ScreenRowText(ConsoleScreen, 25).substr(15));
 }
 
-TEST_F(OutputTest, LineEndOnTheLastWindowRowScrollsWhateverTheCount) {
+TEST_F(OutputTest, LineEndOnTheLastWindowRowScrollsOnlyWhenSomethingFollowsThere) {
+  // Positioned text is not counted: the count stays low while the cursor
+  // stands on row 23, and what comes after the line end decides.
+  struct Row {
+    const char* name;
+    std::string after;  // printed after "bottom" and its line end on row 23
+    bool scrolls;
+    int cursorRow;  // 1-based, afterwards
+  } rows[] = {
+      {"text goes on below", "next", true, 23},
+      {"colour, then text", std::string(HiRed) + "next", true, 23},
+      {"a second line end", "\r\n", true, 23},
+      {"erase to the end of the line", "\x1b[0K", true, 23},
+      {"positioned elsewhere", "\x1b[1;1Htop", false, 1},
+      {"colour, then positioned", std::string(HiRed) + "\x1b[5;1H", false, 5},
+      {"cursor restored", "\x1b[u", false, 2},
+      {"nothing", "", false, 23},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetOutput();
+    DoorCls();
+    std::string row24 = ScreenRowText(ConsoleScreen, 24);
+    DoorPrint("first" + DoorNewline());
+    DoorPrint("\x1b[s\x1b[23;1H");  // ESC[s, then ESC[23;1H: positioned, not counted
+    DoorPrint("bottom" + DoorNewline());
+    DoorPrint(r.after);
+    EXPECT_EQ(2, WindowLine);
+    if (r.scrolls) {
+      EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("bottom", 0));
+      EXPECT_EQ(std::string(80, ' ').substr(5), ScreenRowText(ConsoleScreen, 1).substr(5));
+    } else {
+      EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 23).rfind("bottom", 0));
+      EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1)
+                       .rfind(r.after.find("top") != std::string::npos ? "top" : "first", 0));
+    }
+    EXPECT_EQ(r.cursorRow - 1, ConsoleScreen.cursorRow);
+    EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
+  }
+}
+
+TEST_F(OutputTest, FullLastWindowRowNeverWrapsIntoTheStatusRows) {
   DoorCls();
   std::string row24 = ScreenRowText(ConsoleScreen, 24);
-  DoorPrint("top" + DoorNewline());
-  DoorPrint("\x1b[23;1H");  // ESC[23;1H: positioned, not counted
-  DoorPrint("bottom" + DoorNewline());
-  EXPECT_EQ(2, WindowLine);
-  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("bottom", 0));
-  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("   ", 0));  // "top" scrolled away
-  EXPECT_EQ(22, ConsoleScreen.cursorRow);                         // on the fresh row 23
+  DoorPrint("\x1b[23;1H" + std::string(80, 'x'));
+  EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
+  EXPECT_EQ(std::string(80, 'x'), ScreenRowText(ConsoleScreen, 23));
+  DoorPrint("y");
+  EXPECT_EQ(std::string(80, 'x'), ScreenRowText(ConsoleScreen, 22));
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 23).rfind("y ", 0));
   EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
 }
 

@@ -10,6 +10,7 @@
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 #include "platform/dos.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::string TitleText() {
 // A failure before the door layer is up: the notice goes to the local screen
 // only, the modem is untouched.
 [[noreturn]] void StartFailure(const std::string& notice) {
+  LogError(notice);
   EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
 }
 

@@ -1,7 +1,5 @@
 #include "doorio/gateway.h"
 
-#include <fcntl.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -25,17 +24,22 @@ void ClearWholeLocalScreen() {
   ScreenClearWindow(&ConsoleScreen);
 }
 
-// Before the driver's 04h nobody has opened the console terminal: take the one
-// FOSSIL_CONSOLE names for the notice. The default console (the terminal on
-// standard input and output) may be the caller's line, so it is not guessed.
-void OpenNoticeConsole() {
-  if (TerminalIsOpen()) return;
-  std::string path = DosGetEnv("FOSSIL_CONSOLE");
-  if (path.empty() || path == "none") return;
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  std::string err;
-  if (!TerminalOpen(fd, true, &err)) DosClose(fd);
+const char* EndText(VisitEnd why) {
+  switch (why) {
+    case VisitEnd::Orderly:
+      return "orderly";
+    case VisitEnd::SentBack:
+      return "sent back by the SysOp (F8)";
+    case VisitEnd::OutOfTime:
+      return "out of time";
+    case VisitEnd::Inactivity:
+      return "inactivity";
+    case VisitEnd::CarrierLost:
+      return "carrier lost";
+    case VisitEnd::DeadLine:
+      return "dead line";
+  }
+  return "";
 }
 
 void ShowLocalScreen() {
@@ -71,30 +75,29 @@ int IsLocal() { return ComPortText == "COM0" ? 1 : 0; }
 
 void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
                         bool clearAfter, int status) {
-  OpenNoticeConsole();
   ClearWholeLocalScreen();
   ScreenGotoXY(&ConsoleScreen, row, col);
   ScreenWrite(&ConsoleScreen, text);
-  ShowLocalScreen();
-  if (!TerminalIsOpen()) {
-    std::string plain;
-    for (char c : text) {
-      if (c != '\r') plain.push_back(c);
-    }
-    if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
-    std::fputs(plain.c_str(), stderr);
-    std::fflush(stderr);
+  std::string plain;
+  for (char c : text) {
+    if (c != '\r') plain.push_back(c);
   }
+  if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
+  FossilLocalNotice(plain, PortNumber);
   ClockPause(pauseSeconds);
   if (clearAfter) ClearWholeLocalScreen();
   ExitDoor(status);
 }
+
+void LogVisitEnd(VisitEnd why) { LogInfo("visit of " + CallerName() + " ended: " + EndText(why)); }
 
 void DoorStart() {
   ClearWholeLocalScreen();
   ReadDorinfo();
   ClockStart = RoundedMinuteOfDay();
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
+    LogError("no driver for " + ComPortText + " (FOSSIL_LINE): visit of " + CallerName() +
+             " not started");
     EndWithLocalNotice(
         "\r\n\r\n                                ATTENTION!\r\n\r\n"
         "  There is no fossil driver present, or you may not have set it up properly.\r\n"
@@ -102,6 +105,16 @@ void DoorStart() {
         "  Install one per instructions provided with Fossil driver and reboot.\r\n\r\n",
         1, 1, 0, false, ExitNoDriver);
   }
+  // Nobody could type in a local visit without a console: the node would be
+  // held for ever.
+  if (IsLocal() && !FossilHasConsole()) {
+    LogError("local visit of " + CallerName() + " not started: no console (FOSSIL_CONSOLE)");
+    EndWithLocalNotice(
+        "\r\n\r\n  A local visit needs the SysOp's console, and there is none.\r\n"
+        "  Run the door in a terminal, or name one in FOSSIL_CONSOLE.\r\n",
+        1, 1, 0, false, ExitNoConsole);
+  }
+  LogInfo("visit of " + CallerName() + " began: drop files in " + DropFileDir + ", " + ComPortText);
   CheckCarrier();
   DrawStatusLine();
   DoorCls();
@@ -113,13 +126,14 @@ void CheckCarrier() {
   CarrierLost();
 }
 
-void CarrierLost() {
+void CarrierLost(VisitEnd why) {
+  LogVisitEnd(why);
   // The caller is gone: nothing more is sent, the driver is left as it is.
   EndWithLocalNotice("\r\n\r\n                    Carrier lost -- Returning to the BBS.\r\n", 1, 1,
                      2, true, ExitCarrierLost);
 }
 
-void ReturnToBbs() {
+void ReturnToBbs(VisitEnd why) {
   DoorCls();
   if (AnsiEnabled()) {
     DoorPrint(std::string(HiBlue) + " Returning to " + HiYellow + BbsName() + HiBlue + " ....." +
@@ -134,5 +148,6 @@ void ReturnToBbs() {
   ScreenSetColor(&ConsoleScreen, 7, 0);
   ScreenClearWindow(&ConsoleScreen);
   DoorFossil(FossilDeinit, 0);
+  LogVisitEnd(why);
   ExitDoor(ExitOrderly);
 }

@@ -21,10 +21,16 @@ int IsLocal();
 void DoorStart();
 /// Ends the program when a remote caller's carrier is gone; returns otherwise.
 void CheckCarrier();
-/// The return notice, driver released, local screen cleared; exits 0.
-[[noreturn]] void ReturnToBbs();
+/// How a visit ended, as the system log tells it.
+enum class VisitEnd { Orderly, SentBack, OutOfTime, Inactivity, CarrierLost, DeadLine };
+
+/// The return notice, driver released, local screen cleared; exits 0. `why`
+/// only goes to the system log.
+[[noreturn]] void ReturnToBbs(VisitEnd why = VisitEnd::Orderly);
 /// Ends the visit like a lost carrier (notice on the console, 2 s, exit).
-[[noreturn]] void CarrierLost();
+[[noreturn]] void CarrierLost(VisitEnd why = VisitEnd::CarrierLost);
+/// Writes the visit's end to the system log: "visit of NAME ended: ...".
+void LogVisitEnd(VisitEnd why);
 
 /// Exit statuses of the ways the door ends.
 constexpr int ExitOrderly = 0;      ///< ReturnToBbs
@@ -32,12 +38,14 @@ constexpr int ExitStartFailed = 1;  ///< configuration or drop file missing or s
 constexpr int ExitCarrierLost = 2;  ///< carrier gone, or a dead line
 constexpr int ExitNoDriver = 3;     ///< the driver did not answer at start
 constexpr int ExitShellFailed = 4;  ///< the driver did not answer after the SysOp's shell
+constexpr int ExitNoConsole = 5;    ///< a local visit without a console to type on
 
 /// Ends the program with a notice on the local screen only: the whole screen
 /// cleared, `text` written from (row, col), 1-based, with the console's own
 /// output (CR LF act), `pauseSeconds` waited, the screen cleared again when
 /// `clearAfter`, the console terminal restored, exit with `status`. Before the
 /// driver has opened the console, the notice goes to the terminal named by
-/// FOSSIL_CONSOLE, or else to standard error as plain text.
+/// FOSSIL_CONSOLE; with no console terminal, to standard error as plain text
+/// unless standard error is the caller's line. Callers write the system log.
 [[noreturn]] void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
                                      bool clearAfter, int status);

@@ -157,14 +157,15 @@ void TimeNotice(const std::string& text) {
 }  // namespace
 
 void OutOfTime() {
-  if (OutOfTimeShown == 1) ReturnToBbs();  // never returns, so a second call ends at once
+  if (OutOfTimeShown == 1)
+    ReturnToBbs(VisitEnd::OutOfTime);  // never returns, so a second call ends at once
   // Set before anything is printed: the printing below runs the time checks.
   OutOfTimeShown = 1;
   DoorAnsi(HiRed);
   DoorBlankLines(2);
   TimeNotice(DoorNewline() + "         ****** SORRY!!  But you are out of time!! ******");
   ClockPause(3);
-  ReturnToBbs();
+  ReturnToBbs(VisitEnd::OutOfTime);
 }
 
 void TimeWarning() {
@@ -187,5 +188,5 @@ void InactivityTimeout() {
   DoorBlankLines(3);
   DoorPrint(notice);
   ClockPause(2);
-  ReturnToBbs();
+  ReturnToBbs(VisitEnd::Inactivity);
 }

@@ -25,7 +25,7 @@ void SendChar(int function, unsigned char c) {
   int refused = 0;
   while (DoorFossil(function, c) == 0) {
     ++refused;
-    if (refused > ImmediateRetries + PausedRetries) CarrierLost();
+    if (refused > ImmediateRetries + PausedRetries) CarrierLost(VisitEnd::DeadLine);
     if (refused > ImmediateRetries) ClockPauseMs(RetryPauseMs);
   }
 }

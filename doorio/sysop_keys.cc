@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/keys.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
@@ -60,7 +61,7 @@ void HandleSysopKey(uint16_t key) {
       ToggleLocalScreen();
       break;
     case KeyF8:
-      ReturnToBbs();  // does not return
+      ReturnToBbs(VisitEnd::SentBack);  // does not return
     case KeyF5:
       SysopShell();
       break;
@@ -156,6 +157,8 @@ void SysopShell() {
   }
   ScreenClearWindow(&ConsoleScreen);
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
+    LogError("the driver did not answer after the SysOp's shell: visit of " + CallerName() +
+             " ended");
     EndWithLocalNotice(
         "\r\n\r\n     An error occured while trying to reinitialize\r\n"
         "     the game.  Returning to the BBS!\r\n",

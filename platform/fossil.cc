@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "platform/ansi.h"
 #include "platform/line.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
@@ -62,6 +64,47 @@ double Now() {
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v == nullptr ? std::string() : std::string(v);
+}
+
+bool SameFile(int a, int b) {
+  struct stat x {
+  }, y{};
+  if (a < 0 || b < 0 || fstat(a, &x) != 0 || fstat(b, &y) != 0) return false;
+  if (x.st_dev == y.st_dev && x.st_ino == y.st_ino) return true;
+  // Two openings of one terminal or serial port.
+  return S_ISCHR(x.st_mode) && S_ISCHR(y.st_mode) && x.st_rdev == y.st_rdev;
+}
+
+// Whether standard error reaches the caller: BBS software may give the door
+// one socket or terminal for all three descriptors, and nothing meant for the
+// SysOp may be written there.
+bool StderrIsCallerLine(int port) {
+  if (port < 0) return false;  // a local visit has no line
+  if (D.lineOpen) {
+    return SameFile(STDERR_FILENO, D.line.readFd) || SameFile(STDERR_FILENO, D.line.writeFd);
+  }
+  std::string spec = Env("FOSSIL_LINE");
+  if (spec.empty() || spec == "stdio") {
+    return SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO);
+  }
+  if (spec.rfind("tcp:", 0) == 0) return false;  // the door's own connection
+  if (spec.rfind("fd:", 0) == 0) {
+    int fd = -1;
+    auto [ptr, ec] = std::from_chars(spec.data() + 3, spec.data() + spec.size(), fd);
+    return ec == std::errc() && ptr == spec.data() + spec.size() && SameFile(STDERR_FILENO, fd);
+  }
+  int fd = open(spec.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  bool same = SameFile(STDERR_FILENO, fd);
+  if (fd >= 0) close(fd);
+  return same;
+}
+
+// A notice of the driver's own (a line or console that cannot be opened): the
+// system log, and standard error where the caller cannot see it.
+void DriverNotice(const std::string& text, int port) {
+  LogError(text);
+  if (StderrIsCallerLine(port)) return;
+  std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 bool LineUsable(int port) {
@@ -186,11 +229,11 @@ void OpenConsole(int16_t port) {
   if (!path.empty()) {
     int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), std::strerror(errno));
+      DriverNotice("FOSSIL_CONSOLE " + path + ": " + std::strerror(errno), port);
       return;
     }
     if (!TerminalOpen(fd, true, &err)) {
-      std::fprintf(stderr, "%s\n", err.c_str());
+      DriverNotice("FOSSIL_CONSOLE " + err, port);
       close(fd);
     }
     return;
@@ -217,11 +260,11 @@ void AtExit() {
   if (D.lineOpen) LineClose(&D.line);
 }
 
-bool OpenLine() {
+bool OpenLine(int16_t port) {
   std::string spec = Env("FOSSIL_LINE");
   std::string err;
   if (!LineOpen(&D.line, spec, &err)) {
-    std::fprintf(stderr, "FOSSIL_LINE %s\n", err.c_str());
+    DriverNotice("FOSSIL_LINE " + err, port);
     return false;
   }
   D.lineOpen = true;
@@ -262,7 +305,7 @@ uint16_t Init(int16_t port) {
     std::atexit(AtExit);
     D.exitHooked = true;
   }
-  if (port >= 0 && !D.lineOpen && !OpenLine()) return 0;
+  if (port >= 0 && !D.lineOpen && !OpenLine(port)) return 0;
   D.active = true;
   return FossilSignature;
 }
@@ -394,6 +437,29 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
 }
 
 void FossilFlush() { ShowAll(); }
+
+void FossilLocalNotice(const std::string& plain, int16_t port) {
+  // Before 04h only the console FOSSIL_CONSOLE names is taken: the terminal
+  // on standard input and output may be the caller's line.
+  if (!TerminalIsOpen()) {
+    std::string path = Env("FOSSIL_CONSOLE");
+    if (!path.empty() && path != "none") {
+      int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      std::string err;
+      if (fd >= 0 && !TerminalOpen(fd, true, &err)) close(fd);
+    }
+  }
+  if (TerminalIsOpen() && !TerminalGone()) {
+    ShowAll();
+    return;
+  }
+  FlushLine();
+  if (StderrIsCallerLine(port)) return;
+  std::fputs(plain.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+bool FossilHasConsole() { return ConsoleUsable(); }
 
 void FossilShutdown() {
   Deinit();

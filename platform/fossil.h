@@ -4,6 +4,7 @@
 // fake one (fake/fake_fossil.cc) records every call for tests.
 
 #include <cstdint>
+#include <string>
 
 constexpr int FossilTransmitWait = 0x01;  ///< argument: the character; non-zero = sent
 constexpr int FossilReceiveWait = 0x02;   ///< low byte of the result: the character
@@ -27,6 +28,16 @@ uint16_t FossilCall(int function, int argument, int16_t port);
 /// Sends everything the driver has queued and brings the console terminal up to
 /// date. Called before pauses and waits; the driver also does it itself.
 void FossilFlush();
+
+/// Shows the console's screen as it stands, for a notice the door writes on
+/// the local screen only (the driver may not be up yet): on the console
+/// terminal, taking the one FOSSIL_CONSOLE names when there is none yet; with
+/// no console terminal, `plain` goes to standard error instead, unless standard
+/// error is the caller's line on `port` (-1: a local visit, no line).
+void FossilLocalNotice(const std::string& plain, int16_t port);
+
+/// True while the driver has a console terminal someone can type on.
+bool FossilHasConsole();
 
 /// Releases everything, the caller's line included (05h keeps the line, so
 /// that a shell does not hang up the caller). A following 04h starts afresh.

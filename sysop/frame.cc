@@ -10,6 +10,7 @@
 #include "common/records.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "sysop/ads.h"
@@ -358,6 +359,7 @@ void SysopMenu() {
 }
 
 void SysopFail(const std::string& why) {
+  LogError(why);
   LeaveTerminal();
   std::fflush(stdout);
   std::fprintf(stderr, "swsysop: %s\n", why.c_str());

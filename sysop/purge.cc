@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/dos.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "sysop/day_number.h"
@@ -30,6 +31,12 @@ void UnattendedLine(int row, const std::string& text) {
   if (row == 2) TerminalShow();
 }
 
+// `rule` in words, for the system log.
+std::string RuleText(const PurgeRule& rule) {
+  if (!rule.byDays) return "ads dated on or before " + rule.date;
+  return "ads" + NumberBetween(rule.days) + "days old or older";
+}
+
 void RunPurge(const PurgeRule& rule, bool unattended, const std::string& headline) {
   if (unattended) {
     LastPlainLine.clear();
@@ -37,8 +44,11 @@ void RunPurge(const PurgeRule& rule, bool unattended, const std::string& headlin
     UnattendedLine(1, headline);
   }
   std::string err;
-  if (!PurgeItems(rule, unattended, &err)) SysopFail(err);
+  int kept = 0, total = 0;
+  if (!PurgeItems(rule, unattended, &err, &kept, &total)) SysopFail(err);
   if (unattended) {
+    LogInfo("unattended purge of " + RuleText(rule) + ": " + std::to_string(total - kept) + " of " +
+            std::to_string(total) + " removed");
     UnattendedLine(0, "Done!  No problems to report...");
     UnattendedLine(0, "");
   }
@@ -61,7 +71,7 @@ std::string ProgressText(int recordNo, int count) {
   return text;
 }
 
-bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err) {
+bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err, int* kept, int* total) {
   std::string itemPath = DataFilePath(ItemFileName);
   std::string leftover = DataFilePath(PurgeFileName);
   if (!DosFileExists(itemPath)) {
@@ -77,6 +87,7 @@ bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err) {
   DataFileRewrite w;
   if (!RewriteBegin(&w, ItemFileName, ItemRecordSize, err)) return false;
   int count = DataFileCount(w.source);
+  int stayed = 0;
   for (int n = 1; n <= count; ++n) {
     if (unattended) UnattendedLine(2, ProgressText(n, count));
     ItemRecord ad;
@@ -84,11 +95,15 @@ bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err) {
       RewriteAbort(&w);
       return false;
     }
-    if (PurgeKeeps(rule, ad) && !RewriteAdd(&w, &ad, err)) {
+    if (!PurgeKeeps(rule, ad)) continue;
+    if (!RewriteAdd(&w, &ad, err)) {
       RewriteAbort(&w);
       return false;
     }
+    ++stayed;
   }
+  if (kept) *kept = stayed;
+  if (total) *total = count;
   // The new item file replaces the old one in one step; no temporary file of
   // the old ads is left behind.
   return RewriteCommit(&w, nullptr, err);

@@ -25,7 +25,9 @@ std::string ProgressText(int recordNo, int count);
 /// with `err` when the item file is missing, a "Swapola.Tmp" of an earlier
 /// purge is in the way, or a file operation fails; the item file is then as it
 /// was.
-bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err);
+/// `kept` and `total`, when given, are set to the ads kept and the ads read.
+bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err, int* kept = nullptr,
+                int* total = nullptr);
 
 /// Removes the ads dated on or before `dateText`. Unattended, writes the
 /// headline, progress and closing lines. A failure ends the program.

@@ -49,63 +49,9 @@ std::string Ads(int count) {
   return bytes;
 }
 
-// What an unattended run wrote, with stdout and stderr on pipes as under cron.
-struct PipedRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs swsysop with the clock set to `when` by libfaketime; stdin is /dev/null.
-// The library is preloaded directly: the faketime wrapper's named semaphore
-// can collide with a stale one when many runs start at once.
+// Runs swsysop with the clock set to `when` by libfaketime, as under cron.
 PipedRun RunPiped(const std::vector<std::string>& args, const std::string& when) {
-  std::vector<std::string> argStrings = {SWSYSOP_BIN};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argStrings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  const std::vector<std::string> clock = FakeTimeEnv("@" + when);
-  int out[2], err[2];
-  PipedRun run;
-  if (pipe(out) != 0 || pipe(err) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    for (const std::string& entry : clock) {
-      size_t eq = entry.find('=');
-      setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
-    }
-    execv(SWSYSOP_BIN, argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  close(err[1]);
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  int open = 2;
-  while (open > 0 && poll(fds, 2, 20000) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buf[65536];
-      ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n <= 0) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-        continue;
-      }
-      (i == 0 ? run.out : run.err).append(buf, static_cast<size_t>(n));
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+  return RunSysopPiped(args, FakeTimeEnv("@" + when));
 }
 
 class Sysop : public testing::Test {

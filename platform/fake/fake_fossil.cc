@@ -18,6 +18,8 @@ bool FakeCarrier = true;
 uint16_t FakeInitResult = FossilSignature;
 int FakeRefuseTransmits = 0;
 AnsiState FakeConsoleAnsi;
+bool FakeHasConsole = true;
+int FakeNoticePort = 0;
 
 namespace {
 
@@ -44,6 +46,8 @@ void FakeFossilReset() {
   FakeInitResult = FossilSignature;
   FakeRefuseTransmits = 0;
   AnsiReset(&FakeConsoleAnsi);
+  FakeHasConsole = true;
+  FakeNoticePort = 0;
   ScreenReset(&ConsoleScreen);
 }
 
@@ -108,5 +112,15 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
 }
 
 void FossilFlush() {}
+
+// No console terminal here: the notice goes to standard error, where death
+// tests read it.
+void FossilLocalNotice(const std::string& plain, int16_t port) {
+  FakeNoticePort = port;
+  std::fputs(plain.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+bool FossilHasConsole() { return FakeHasConsole; }
 
 void FossilShutdown() {}

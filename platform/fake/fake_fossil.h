@@ -26,6 +26,8 @@ extern bool FakeCarrier;                           ///< answer of 03h bit 7 (sta
 extern uint16_t FakeInitResult;                    ///< answer of 04h (starts 1954h)
 extern int FakeRefuseTransmits;                    ///< this many 0Bh calls answer 0 first
 extern AnsiState FakeConsoleAnsi;                  ///< interpreter state of 13h writes
+extern bool FakeHasConsole;                        ///< answer of FossilHasConsole (starts true)
+extern int FakeNoticePort;                         ///< port of the last local notice
 
 /// Everything back to the start: no calls, no keys, carrier on, ConsoleScreen reset.
 void FakeFossilReset();

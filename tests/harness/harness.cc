@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -91,19 +92,33 @@ void CloseFd(int* fd) {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// The test's environment with `extra` entries replacing those of the same name.
+// The test's environment with `extra` entries replacing those of the same name;
+// among `extra` a later entry replaces an earlier one, but several LD_PRELOAD
+// or ASAN_OPTIONS entries are joined.
 std::vector<std::string> MergeEnv(const std::vector<std::string>& extra) {
+  std::vector<std::string> joined;
+  for (const std::string& x : extra) {
+    std::string name = x.substr(0, x.find('='));
+    bool joins = name == "LD_PRELOAD" || name == "ASAN_OPTIONS";
+    bool done = false;
+    for (std::string& j : joined) {
+      if (j.substr(0, j.find('=')) != name) continue;
+      j = joins ? j + ":" + x.substr(name.size() + 1) : x;
+      done = true;
+    }
+    if (!done) joined.push_back(x);
+  }
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const std::string& x : extra) {
+    for (const std::string& x : joined) {
       if (x.substr(0, x.find('=')) == name) replaced = true;
     }
     if (!replaced) env.push_back(entry);
   }
-  for (const std::string& x : extra) env.push_back(x);
+  for (const std::string& x : joined) env.push_back(x);
   return env;
 }
 
@@ -356,6 +371,46 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec) {
   return {"LD_PRELOAD=" + lib, "FAKETIME=" + spec, "FAKETIME_NO_CACHE=1", asan};
 }
 
+std::vector<std::string> SyslogEnv(const std::string& path) {
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* old = getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
+    asan += std::string(":") + old;
+  }
+  return {std::string("LD_PRELOAD=") + SYSLOG_SHIM, "SWAPOLA_TEST_LOG=" + path, asan};
+}
+
+void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  std::vector<std::string> extra = {"TERM=xterm-256color", "FOSSIL_LINE=stdio",
+                                    "FOSSIL_CONSOLE=none"};
+  extra.insert(extra.end(), env.begin(), env.end());
+  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
+  std::vector<char*> argv = CStrings(argStrings);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    for (int fd = 0; fd < 3; ++fd) dup2(sv[1], fd);
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(SWAPOLA_BIN, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(sv[1]);
+  p->pid = pid;
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
+  AttachCaller(p, sv[0]);
+}
+
 namespace {
 
 // Starts swapola in `dir` with the console on a new pty. With `callerOnStdio`
@@ -496,6 +551,52 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
   p->consoleFd = master;
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+}
+
+PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  std::vector<std::string> argStrings = {"swsysop"};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv = CStrings(argStrings);
+  std::vector<std::string> envStrings = MergeEnv(env);
+  std::vector<char*> envp = CStrings(envStrings);
+  int out[2], err[2];
+  PipedRun run;
+  if (pipe2(out, O_CLOEXEC) != 0) return run;
+  if (pipe2(err, O_CLOEXEC) != 0) return run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    execve(SWSYSOP_BIN, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, 20000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[65536];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n <= 0) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+        continue;
+      }
+      (i == 0 ? run.out : run.err).append(buf, static_cast<size_t>(n));
+    }
+  }
+  for (pollfd& f : fds) {
+    if (f.fd >= 0) close(f.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
 }
 
 namespace {

@@ -92,6 +92,10 @@ struct Program {
 /// `spec` (as faketime -f takes it: "+0 x60" runs time 60 times as fast).
 std::vector<std::string> FakeTimeEnv(const std::string& spec);
 
+/// Environment entries that preload the test log: the program's system log
+/// lines go to the file `path` as "ident: text" lines (see ReadFile).
+std::vector<std::string> SyslogEnv(const std::string& path);
+
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
 /// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
 void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env = {});
@@ -103,6 +107,12 @@ void StartDoor(Program* p, const std::string& dir, const std::vector<std::string
 void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec,
                      int inheritFd = -1, int inheritAs = -1,
                      const std::vector<std::string>& env = {});
+/// Starts `swapola swapola.cfg` in `dir` with one socket as its standard input,
+/// output and error, as some BBS software runs doors: FOSSIL_LINE=stdio, no
+/// console (FOSSIL_CONSOLE=none). Everything the door writes to any of the
+/// three reaches the caller's screen; `errBytes` stays empty.
+void StartDoorOnOneSocket(Program* p, const std::string& dir,
+                          const std::vector<std::string>& env = {});
 /// Makes `fd` (a socket or pty master) the caller's end: SendCaller writes it,
 /// Pump reads it into the caller's screen. The harness owns `fd` from then on.
 void AttachCaller(Program* p, int fd);
@@ -111,6 +121,17 @@ void CloseLine(Program* p);
 /// Starts `swsysop args...` in `dir` in an 80 x 25 pty.
 void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args = {},
                 const std::vector<std::string>& env = {});
+/// What an unattended swsysop run wrote, with stdout and stderr on pipes.
+struct PipedRun {
+  int status = -1;  ///< exit code, or 128 + signal
+  std::string out;
+  std::string err;
+};
+/// Runs `swsysop args...` in the current directory as cron would: standard
+/// input /dev/null, standard output and error on pipes, `env` ("NAME=value")
+/// added. Returns when it has ended.
+PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<std::string>& env);
+
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);
 void SendConsole(Program* p, const std::string& bytes);

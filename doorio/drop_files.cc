@@ -4,6 +4,7 @@
 
 #include "doorio/gateway.h"
 #include "platform/dos.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 
 std::string DropFileDir;
@@ -36,11 +37,24 @@ std::string FirstItem(const std::string& line) {
   return TrimBlanks(line.substr(0, line.find(',')));
 }
 
+// What the drop file and the configuration say is outside input: a name goes
+// to other callers as the entrant of ads and the sender of messages, so it
+// keeps no control code that a terminal would act on.
+std::string WithoutControls(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 32 && u != 127) out.push_back(c);
+  }
+  return out;
+}
+
 // Name lines are taken whole, so that a comma in a name ("SMITH, JR.") cannot
 // shift the items after it.
-std::string NameItem(const std::string& line) { return TrimBlanks(line); }
+std::string NameItem(const std::string& line) { return TrimBlanks(WithoutControls(line)); }
 
 [[noreturn]] void DorinfoNotice(const std::string& text) {
+  LogError(text);
   EndWithLocalNotice(text, 8, 16, 3, true, ExitStartFailed);
 }
 
@@ -71,7 +85,7 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err) {
     return false;
   }
   DropFileDir = lines[0];
-  BbsNameText = lines[1];
+  BbsNameText = WithoutControls(lines[1]);
   return true;
 }
 

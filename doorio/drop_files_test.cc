@@ -184,4 +184,26 @@ TEST_F(DropFilesTest, ConfigLinesTakenWholeAndSixNeeded) {
   EXPECT_NE(std::string::npos, err.find("short.cfg"));
 }
 
+TEST_F(DropFilesTest, NamesAndBbsNameKeepNoControlCodes) {
+  // Every code 0-31 and 127 goes, CP437 letters above 127 stay. (Ctrl-Z
+  // ends a DOS text file, CR and LF end its lines.)
+  std::string controls;
+  for (int c = 0; c < 32; ++c) {
+    if (c != '\n' && c != '\r' && c != 26) controls.push_back(static_cast<char>(c));
+  }
+  controls.push_back('\x7f');
+  WriteText("swapola.cfg", "dir\r\nNim" + controls + "bulon\r\n\r\nSam Sysop\r\n\r\n\r\n");
+  std::string err;
+  ASSERT_TRUE(ReadDoorConfig("swapola.cfg", &err)) << err;
+  EXPECT_EQ("Nimbulon", BbsName());
+  DropFileDir = dir_;
+  WriteText("DORINFO1.DEF",
+            "BBS\r\nS\x1b[2JAM\r\nSY\x07SOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\n"
+            "J\x1b]0;x\x07OHN\r\nSM\x9bITH\x1b\r\nBoston\r\n1\r\n30\r\n60\r\n");
+  ReadDorinfo();
+  EXPECT_EQ("S[2jam", SysopFirstName());
+  EXPECT_EQ("SYSOP", SysopLastText);
+  EXPECT_EQ("J]0;xohn Sm\x9bith", CallerName());
+}
+
 }  // namespace

@@ -74,6 +74,8 @@ int DoorGetKey() {
     return 0;
   }
   int k = value & 0xFF;
+  // DEL is what most terminals send for their Backspace key.
+  if (k == 127) k = 8;
   if (k < 3 || k > 126) k = 0;
   if (k == 9) k = 32;  // TAB counts as a blank
   return k;
@@ -97,9 +99,9 @@ void InputLine(std::string* text, int max) {
       continue;
     }
     // Other control codes (ESC included) are dropped, so that typed text
-    // never carries a control sequence to another caller or the console.
-    // Code 0 stands for an unused key and is kept as a NUL.
-    if (k >= 3 && k <= 31) continue;
+    // never carries a control sequence to another caller or the console; so
+    // is code 0, a key the door does not use, which would be stored as a NUL.
+    if (k >= 0 && k <= 31) continue;
     if (static_cast<int>(text->size()) + 1 > max) continue;
     text->push_back(static_cast<char>(k));
     EchoKey(k);

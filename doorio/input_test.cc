@@ -23,13 +23,14 @@ TEST_F(InputTest, LineKeyTable) {
     std::string text;
     std::string sent;
   } rows[] = {
-      {"\ba\r", "a", "a\r\n"},         // BS on an empty text sends nothing
-      {"ab\b\r", "a", "ab\b \b\r\n"},  // BS removes and erases
-      {"a\tb\r", "a b", "a b\r\n"},    // TAB is a blank
-      {std::string("\x7f\x01\x02", 3) + "\r", std::string(3, '\0'), std::string(3, '\0') + "\r\n"},
+      {"\ba\r", "a", "a\r\n"},                   // BS on an empty text sends nothing
+      {"ab\b\r", "a", "ab\b \b\r\n"},            // BS removes and erases
+      {"a\tb\r", "a b", "a b\r\n"},              // TAB is a blank
+      {"ab\x7f\r", "a", "ab\b \b\r\n"},          // DEL is Backspace
+      {"\x7f\x01\x02\r", "", "\r\n"},            // unused keys store nothing
       {"a\x1b[31mb\r", "a[31mb", "a[31mb\r\n"},  // ESC and other control codes dropped
       {"\x03\x07\x0c\x1f\r", "", "\r\n"},
-      {std::string("\xff\x80", 2) + "\r", std::string(2, '\0'), std::string(2, '\0') + "\r\n"},
+      {"\xff\x80\xc3\xa9x\r", "x", "x\r\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);
@@ -49,15 +50,15 @@ TEST_F(InputTest, CallerKeyComesBeforeConsoleKey) {
   EXPECT_EQ('s', DoorGetKey());
 }
 
-TEST_F(InputTest, F9DuringLineBlanksConsoleAndStoresNul) {
+TEST_F(InputTest, F9DuringLineBlanksConsoleAndStoresNothing) {
   GraphicsFlag = "0";
   std::string text;
   FakeConsoleKeys.push_back(KeyF9);
   FakeConsoleKeys.push_back(KeyEnter);
   InputLine(&text, 5);
-  EXPECT_EQ(std::string(1, '\0'), text);
+  EXPECT_EQ("", text);
   EXPECT_EQ(1, LocalScreenOff);
-  EXPECT_EQ(std::string(1, '\0') + "\r\n", FakeCallerReceived);
+  EXPECT_EQ("\r\n", FakeCallerReceived);
   EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 24));
 }
 

@@ -231,9 +231,11 @@ TEST_F(LineModes, RawLinePassesTelnetBytesAsKeys) {
   EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac)) << "no telnet offers";
   SendCaller(&door, "\r");
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  // Each byte of IAC NOP is a key of its own; codes above 126 are typed as 0.
-  ASSERT_NO_FATAL_FAILURE(PostTyped("Bi" + Nop + "ke"));
-  EXPECT_EQ(Field(std::string("Bi\0\0ke", 6), 58), SavedName());
+  // Each byte of a subnegotiation is a key of its own: its letters are typed,
+  // its other bytes are keys the door does not use and store nothing.
+  ASSERT_NO_FATAL_FAILURE(
+      PostTyped("Bi" + Iac + "\xfa\x18" + std::string(1, '\0') + "xy" + Iac + "\xf0ke"));
+  EXPECT_EQ(Field("Bixyke", 58), SavedName());
 }
 
 TEST_F(LineModes, EnterIsOneKeyOnATelnetLineAndTwoOnARawOne) {

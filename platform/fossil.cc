@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include <string>
 
 #include "platform/ansi.h"
+#include "platform/cursor_keys.h"
+#include "platform/keys.h"
 #include "platform/line.h"
 #include "platform/log.h"
 #include "platform/screen.h"
@@ -29,6 +32,7 @@ constexpr size_t InputLimit = 64 * 1024;  // received bytes held before the line
 constexpr int IdleWaitMs = 20;            // how long 0Ch and 0Dh sleep before "nothing"
 constexpr int RefuseWaitMs = 10;          // how long 0Bh waits for room before refusing
 constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is dead
+constexpr int EscapeWaitMs = 500;         // a lone ESC from the caller is Escape after this
 
 volatile sig_atomic_t HangupSeen = 0;
 
@@ -40,6 +44,8 @@ struct Driver {
   Line line;
   bool telnet = false;
   Telnet tn;
+  CursorKeys cursor;             // the caller's cursor keys, made keypad digits
+  double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
   std::deque<unsigned char> in;  // the caller's bytes, telnet commands removed
   std::deque<uint16_t> keys;     // console keys
@@ -159,17 +165,34 @@ void FlushLine() {
   if (HangupSeen != 0) D.out.clear();
 }
 
+// The caller's keys after telnet and the cursor keys: what the door may take.
+void Deliver(const char* data, size_t size) {
+  bool wasHeld = CursorKeysPending(D.cursor);
+  std::string keys;
+  CursorKeysFeed(&D.cursor, data, size, &keys);
+  D.in.insert(D.in.end(), keys.begin(), keys.end());
+  if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = Now();
+}
+
+// An ESC held for a cursor key that never came is the Escape key after all.
+void ReleaseDueEscape() {
+  if (!CursorKeysPending(D.cursor) || Now() - D.cursorHeldSince < EscapeWaitMs) return;
+  std::string keys;
+  CursorKeysFlush(&D.cursor, &keys);
+  D.in.insert(D.in.end(), keys.begin(), keys.end());
+}
+
 void ReceiveBytes(const char* data, size_t size) {
   if (D.telnet) {
     TelnetReceive(&D.tn, data, size);
-    D.in.insert(D.in.end(), D.tn.keys.begin(), D.tn.keys.end());
+    Deliver(D.tn.keys.data(), D.tn.keys.size());
     D.tn.keys.clear();
     if (!D.tn.wire.empty()) {
       Queue(D.tn.wire.data(), D.tn.wire.size());
       D.tn.wire.clear();
     }
   } else {
-    D.in.insert(D.in.end(), data, data + size);
+    Deliver(data, size);
   }
 }
 
@@ -188,10 +211,27 @@ bool LineIntake() {
   return any;
 }
 
+// The console's cursor keys as the keypad gives them with NumLock on: scan
+// code and digit, which the door's menus take.
+uint16_t KeypadKey(uint16_t key) {
+  switch (key) {
+    case KeyUp:
+      return KeyUp | '8';
+    case KeyDown:
+      return KeyDown | '2';
+    case KeyRight:
+      return KeyRight | '6';
+    case KeyLeft:
+      return KeyLeft | '4';
+    default:
+      return key;
+  }
+}
+
 void ConsoleIntake() {
   if (!ConsoleUsable()) return;
   uint16_t key = 0;
-  for (int i = 0; i < 64 && TerminalReadKey(0, &key); ++i) D.keys.push_back(key);
+  for (int i = 0; i < 64 && TerminalReadKey(0, &key); ++i) D.keys.push_back(KeypadKey(key));
 }
 
 // Sleeps up to `ms` on the caller's line and the console, then takes what came.
@@ -204,6 +244,10 @@ void Wait(int port, int ms) {
     lineAt = n++;
   }
   if (ConsoleUsable()) p[n++] = {TerminalFd(), POLLIN, 0};
+  if (CursorKeysPending(D.cursor)) {
+    double due = EscapeWaitMs - (Now() - D.cursorHeldSince);
+    ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
+  }
   int ready = poll(p, static_cast<nfds_t>(n), ms);
   if (ready > 0 && lineAt >= 0 && p[lineAt].revents != 0) {
     bool got = LineIntake();
@@ -212,6 +256,7 @@ void Wait(int port, int ms) {
   }
   // Always asked, also without input: a lone Escape is given out after a while.
   ConsoleIntake();
+  ReleaseDueEscape();
 }
 
 void ShowAll() {
@@ -219,10 +264,18 @@ void ShowAll() {
   if (TerminalIsOpen()) TerminalShow();
 }
 
+void OpenConsoleTerminal(int16_t port);
+
 void OpenConsole(int16_t port) {
   if (D.consoleChosen) return;
   D.consoleChosen = true;
   if (TerminalIsOpen()) return;
+  OpenConsoleTerminal(port);
+  // A console too small for the status rows says so on its last row.
+  if (TerminalIsOpen()) TerminalAskForFullSize();
+}
+
+void OpenConsoleTerminal(int16_t port) {
   std::string path = Env("FOSSIL_CONSOLE");
   std::string err;
   if (path == "none") return;

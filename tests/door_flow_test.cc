@@ -279,11 +279,21 @@ TEST_F(DoorFlow, MenuBarMovesWrapsAndEnterStartsIt) {
   EXPECT_TRUE(WaitBar(&door, 6));
   SendCaller(&door, "2");
   EXPECT_TRUE(WaitBar(&door, 7));
-  // Keys the menu does not use, the up-arrow sequence included, change nothing.
-  SendCaller(&door, "x9\x1b[A\x1b[C");
-  Pump(&door, 300);
+  // Keys the menu does not use, the right and left arrows and other
+  // sequences included, change nothing.
+  SendCaller(&door, "x9\x1b[C\x1b[D\x1bOC\x1b[5~\x1b[H");
+  Pump(&door, 700);
   EXPECT_TRUE(BarOn(s, 7));
   EXPECT_EQ(ScreenRow(Blanks(25) + "\xBA" + MenuItem(2) + "\xBA"), EmulatorRow(s, 7));
+  // The up and down arrows, as ANSI and as VT100 terminals send them.
+  SendCaller(&door, "\x1b[A");
+  EXPECT_TRUE(WaitBar(&door, 6));
+  SendCaller(&door, "\x1bOA");
+  EXPECT_TRUE(WaitBar(&door, 12));
+  SendCaller(&door, "\x1b[B");
+  EXPECT_TRUE(WaitBar(&door, 6));
+  SendCaller(&door, "\x1bOB");
+  EXPECT_TRUE(WaitBar(&door, 7));
   SendCaller(&door, "8");
   EXPECT_TRUE(WaitBar(&door, 6));
   SendCaller(&door, "8");
@@ -295,8 +305,7 @@ TEST_F(DoorFlow, MenuBarMovesWrapsAndEnterStartsIt) {
 TEST_F(DoorFlow, LetterStartsItsItemAndTheBarRemembersIt) {
   Start();
   ASSERT_NO_FATAL_FAILURE(ToMenu());
-  // The down-arrow sequence ends in "B": Browse Items starts, with no items yet.
-  SendCaller(&door, "\x1b[B");
+  SendCaller(&door, "b");  // Browse Items starts, with no items yet
   ASSERT_TRUE(WaitCaller(&door, "There are no records; -- Try entering one!"))
       << EmulatorText(door.caller);
   int row = 0, col = 0;

@@ -39,6 +39,41 @@ constexpr char16_t Table[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8 °∙·√ⁿ²■, no-break space
 };
 
+// ASCII look-alikes of codes 80h-FFh: letters without their accents, boxes
+// from + - | =, shades and blocks as #.
+constexpr char HighAscii[129] =
+    "CueaaaaceeeiiiAA"  // 80
+    "EaAooouuyOUcLYPf"  // 90
+    "aiounNao?--?"
+    "?!<>"               // A0 (split: no trigraph)
+    "###|++++++|+++++"   // B0
+    "++++-++++++++=++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFOOd8fen"   // E0
+    "=+><()/~o..vn2# ";  // F0
+
+// Arrows and triangles of the low codes keep their direction; the rest show as ".".
+char LowAscii(unsigned char c) {
+  switch (c) {
+    case 0:
+      return ' ';
+    case 0x10:
+    case 0x1A:
+      return '>';
+    case 0x11:
+    case 0x1B:
+      return '<';
+    case 0x18:
+    case 0x1E:
+      return '^';
+    case 0x19:
+    case 0x1F:
+      return 'v';
+    default:
+      return '.';
+  }
+}
+
 void AppendUtf8(std::string* out, char32_t u) {
   if (u < 0x80) {
     out->push_back(static_cast<char>(u));
@@ -85,5 +120,90 @@ int UnicodeToCp437(char32_t u) {
       return 0xE4;
     default:
       return -1;
+  }
+}
+
+char Cp437ToAscii(unsigned char c) {
+  if (c >= 0x80) return HighAscii[c - 0x80];
+  if (c < 0x20) return LowAscii(c);
+  return c == 0x7F ? '^' : static_cast<char>(c);
+}
+
+char Cp437ToLineDrawing(unsigned char c) {
+  // Single, double and mixed lines alike: the terminal has single lines only.
+  switch (c) {
+    case 0xC4:  // ─
+    case 0xCD:  // ═
+      return 'q';
+    case 0xB3:  // │
+    case 0xBA:  // ║
+      return 'x';
+    case 0xDA:  // ┌
+    case 0xC9:  // ╔
+    case 0xD5:  // ╒
+    case 0xD6:  // ╓
+      return 'l';
+    case 0xBF:  // ┐
+    case 0xBB:  // ╗
+    case 0xB8:  // ╕
+    case 0xB7:  // ╖
+      return 'k';
+    case 0xC0:  // └
+    case 0xC8:  // ╚
+    case 0xD4:  // ╘
+    case 0xD3:  // ╙
+      return 'm';
+    case 0xD9:  // ┘
+    case 0xBC:  // ╝
+    case 0xBE:  // ╛
+    case 0xBD:  // ╜
+      return 'j';
+    case 0xC3:  // ├
+    case 0xCC:  // ╠
+    case 0xC6:  // ╞
+    case 0xC7:  // ╟
+      return 't';
+    case 0xB4:  // ┤
+    case 0xB9:  // ╣
+    case 0xB5:  // ╡
+    case 0xB6:  // ╢
+      return 'u';
+    case 0xC2:  // ┬
+    case 0xCB:  // ╦
+    case 0xD1:  // ╤
+    case 0xD2:  // ╥
+      return 'w';
+    case 0xC1:  // ┴
+    case 0xCA:  // ╩
+    case 0xCF:  // ╧
+    case 0xD0:  // ╨
+      return 'v';
+    case 0xC5:  // ┼
+    case 0xCE:  // ╬
+    case 0xD8:  // ╪
+    case 0xD7:  // ╫
+      return 'n';
+    case 0xB0:  // ░
+    case 0xB1:  // ▒
+    case 0xB2:  // ▓
+      return 'a';
+    case 0xDB:  // █
+      return '0';
+    case 0xF8:  // °
+      return 'f';
+    case 0xF1:  // ±
+      return 'g';
+    case 0xF3:  // ≤
+      return 'y';
+    case 0xF2:  // ≥
+      return 'z';
+    case 0xE3:  // π
+      return '{';
+    case 0x9C:  // £
+      return '}';
+    case 0xFA:  // ·
+      return '~';
+    default:
+      return 0;
   }
 }

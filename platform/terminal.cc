@@ -1,8 +1,11 @@
 #include "platform/terminal.h"
 
 #include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +28,8 @@ namespace {
 
 // How long the rest of a key sequence may take before a lone ESC is Escape.
 constexpr int EscapeWaitMs = 500;
+// How long a terminal asked to grow may take to do it.
+constexpr int ResizeWaitMs = 300;
 
 struct TermState {
   bool open = false;
@@ -45,6 +50,7 @@ struct TermState {
   std::deque<uint16_t> keys;
   int64_t pendingSinceMs = 0;  // when the bytes held by the decoder last grew
   int pendingIdleMs = 0;       // time polled in vain since then
+  bool fullSizeAsked = false;  // a notice is shown while the terminal is small
 };
 
 TermState T;
@@ -106,6 +112,43 @@ bool LoadEntry(const char* name, int fd) {
   return !Cap("cup").empty();
 }
 
+// The characters the terminal can show follow the locale: UTF-8 in a UTF-8
+// locale, otherwise ASCII and the terminal's own line drawing.
+bool LocaleIsUtf8() {
+  const char* before = setlocale(LC_CTYPE, nullptr);
+  std::string saved = before != nullptr ? before : "C";
+  bool utf8 = false;
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+// The terminal's rows and columns; the screen's when it does not say.
+void MeasureSize(RenderStrings* rs) {
+  winsize ws{};
+  if (ioctl(T.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) {
+    rs->rows = ScreenRows;
+    rs->cols = ScreenCols;
+    return;
+  }
+  rs->rows = std::min<int>(ws.ws_row, ScreenRows);
+  rs->cols = std::min<int>(ws.ws_col, ScreenCols);
+}
+
+bool TooSmall(const RenderStrings& rs) { return rs.rows < ScreenRows || rs.cols < ScreenCols; }
+
+void SetSizeNotice() {
+  RenderStrings& rs = T.strings;
+  rs.notice.clear();
+  if (!T.fullSizeAsked || !TooSmall(rs)) return;
+  rs.notice = "This terminal is " + std::to_string(rs.cols) + " x " + std::to_string(rs.rows) +
+              ": make it 80 x 25 or larger to see the whole screen.";
+}
+
 void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table) {
   rs->reset = Cap("sgr0");
   rs->bold = Cap("bold");
@@ -125,6 +168,11 @@ void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table) {
   std::string cup = Cap("cup");
   for (int r = 0; r < ScreenRows; ++r) {
     for (int c = 0; c < ScreenCols; ++c) rs->move[r][c] = Param(cup, r, c);
+  }
+  if (LocaleIsUtf8()) {
+    RenderGlyphsUtf8(rs);
+  } else {
+    RenderGlyphsAscii(rs, Cap("smacs"), Cap("rmacs"), Cap("acsc"));
   }
 
   static const std::pair<const char*, uint16_t> keyCaps[] = {
@@ -250,7 +298,9 @@ bool TerminalOpen(int fd, bool ownFd, std::string* err) {
     TakeStringsFromTerminfo(&T.strings, &T.table);
   } else {
     RenderStringsDefault(&T.strings);  // no entry at all: plain ECMA-48
+    if (!LocaleIsUtf8()) RenderGlyphsAscii(&T.strings, "", "", "");
   }
+  MeasureSize(&T.strings);
   KeyTableAddDefaults(&T.table);
   T.leaveBytes = T.strings.reset;
 
@@ -285,6 +335,8 @@ void TerminalShow() {
   if (!T.open || T.suspended || T.gone) return;
   if (Resized) {
     Resized = 0;
+    MeasureSize(&T.strings);
+    SetSizeNotice();
     T.fullRedraw = true;
   }
   std::string out = RenderUpdate(T.shown, ConsoleScreen, T.fullRedraw, T.strings);
@@ -385,6 +437,26 @@ void TerminalClose() {
   RemoveHandlers();
   if (T.ownFd) close(T.fd);
   T = TermState{};
+}
+
+void TerminalAskForFullSize() {
+  if (!T.open || T.gone) return;
+  MeasureSize(&T.strings);
+  if (TooSmall(T.strings)) {
+    // ESC[8;25;80t: xterm and most of its kind resize their text area.
+    Resized = 0;
+    WriteAll(T.fd, "\x1b[8;25;80t");
+    int64_t deadline = NowMs() + ResizeWaitMs;
+    while (!Resized && NowMs() < deadline) {
+      timespec pause{0, 10 * 1000000L};
+      nanosleep(&pause, nullptr);
+    }
+    Resized = 0;
+    MeasureSize(&T.strings);
+  }
+  T.fullSizeAsked = true;
+  SetSizeNotice();
+  T.fullRedraw = true;
 }
 
 int TerminalFd() { return T.open ? T.fd : -1; }

@@ -27,6 +27,10 @@ void TerminalResume();
 /// suspended), resets its attributes and restores its mode. The screen stays as
 /// shown, the cursor where ConsoleScreen has it.
 void TerminalClose();
+/// When the terminal is smaller than the 80 x 25 screen, asks it to become
+/// that size (the xterm resize request) and, while it stays smaller, shows a
+/// one-line notice of its size on its last row in place of the screen's.
+void TerminalAskForFullSize();
 /// The descriptor, for waiting on it together with the caller's line; -1 when closed.
 int TerminalFd();
 /// Puts the terminal's own mode and screen back from inside a signal handler

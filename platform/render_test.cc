@@ -81,4 +81,59 @@ TEST(Render, ColoursMapToTheTerminal) {
   EXPECT_EQ("\x1b[m\x1b[1m", RenderAttr(mono, 0x0E));
 }
 
+TEST(Render, GlyphsFollowTheTerminalsCharacters) {
+  RenderStrings utf8 = Ecma();
+  RenderStrings ascii = Ecma();
+  RenderGlyphsAscii(&ascii, "", "", "");
+  RenderStrings lines = Ecma();
+  // The terminal's own line drawing: enter, the mapped character, leave.
+  RenderGlyphsAscii(&lines, "\x1b(0", "\x1b(B", "llqqkkmmjjxxaa");
+  struct Row {
+    unsigned char code;
+    std::string utf8, ascii, lines;
+  } rows[] = {
+      {0xC9, "╔", "+", "\x1b(0l\x1b(B"},
+      {0xCD, "═", "=", "\x1b(0q\x1b(B"},
+      {0xBA, "║", "|", "\x1b(0x\x1b(B"},
+      {0xC4, "─", "-", "\x1b(0q\x1b(B"},
+      {0xB1, "▒", "#", "\x1b(0a\x1b(B"},
+      {0xBC, "╝", "+", "\x1b(0j\x1b(B"},
+      {0x82, "é", "e", "e"},
+      {0x9C, "£", "L", "L"},  // no '}' in this table
+      {'A', "A", "A", "A"},
+      {0, " ", " ", " "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    EXPECT_EQ(r.utf8, utf8.glyph[r.code]);
+    EXPECT_EQ(r.ascii, ascii.glyph[r.code]);
+    EXPECT_EQ(r.lines, lines.glyph[r.code]);
+  }
+  for (int c = 0; c < 256; ++c) {
+    ASSERT_EQ(1u, ascii.glyph[c].size());
+    EXPECT_TRUE(ascii.glyph[c][0] >= 0x20 && ascii.glyph[c][0] < 0x7F) << c;
+  }
+}
+
+TEST(Render, SmallTerminalShowsWhatFitsAndTheNoticeOnItsLastRow) {
+  RenderStrings rs = Ecma();
+  rs.rows = 24;
+  rs.cols = 40;
+  rs.notice = "too small";
+  Screen s;
+  ScreenReset(&s);
+  ScreenGotoXY(&s, 25, 1);
+  ScreenWrite(&s, "status");
+  std::string out = RenderUpdate(s, s, true, rs);
+  // 23 rows of 40 blank cells, and the notice's one blank.
+  EXPECT_EQ(23 * 40 + 1, std::count(out.begin(), out.end(), ' '));
+  EXPECT_EQ(std::string::npos, out.find("status"));
+  EXPECT_EQ(std::string::npos, out.find("\x1b[1;41H"));
+  EXPECT_NE(std::string::npos, out.find("\x1b[24;1H\x1b[0mtoo small"));
+  EXPECT_EQ(std::string::npos, out.find("\x1b[25;"));
+  // Without a notice the last row shows the screen's.
+  rs.notice.clear();
+  EXPECT_NE(std::string::npos, RenderUpdate(s, s, true, rs).find("\x1b[24;1H"));
+}
+
 }  // namespace

@@ -5,6 +5,29 @@
 # was posted and erased (remove demo/run to start afresh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The demo is a local visit: this terminal is caller and console at once.
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "scripts/demo.sh needs a terminal: run it in one of at least 80 x 25." >&2
+  exit 1
+fi
+# "rows columns"; 0 0 when the terminal does not say, which is let pass.
+small() {
+  local size
+  size=$(stty size 2>/dev/null || echo "0 0")
+  rows=${size% *} cols=${size#* }
+  [ "$rows" -gt 0 ] && { [ "$rows" -lt 25 ] || [ "$cols" -lt 80 ]; }
+}
+if small; then
+  printf '\033[8;25;80t'  # ask the terminal to grow, as the door would
+  sleep 0.3
+fi
+if small; then
+  echo "This terminal is $cols x $rows; the door's console needs 80 x 25." >&2
+  echo "Make the window larger, then start scripts/demo.sh again." >&2
+  exit 1
+fi
+
 scripts/install-deps.sh
 build=build/demo
 if [ ! -f "$build/CMakeCache.txt" ]; then

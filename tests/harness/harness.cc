@@ -385,7 +385,7 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<
   signal(SIGPIPE, SIG_IGN);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
-  std::vector<std::string> extra = {"TERM=xterm-256color", "FOSSIL_LINE=stdio",
+  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "FOSSIL_LINE=stdio",
                                     "FOSSIL_CONSOLE=none"};
   extra.insert(extra.end(), env.begin(), env.end());
   std::vector<std::string> envStrings = MergeEnv(extra);
@@ -418,7 +418,8 @@ namespace {
 // standard input is /dev/null, its standard output is kept apart, the line is
 // `lineSpec`, and `inheritFd` (when not -1) reaches the door as `inheritAs`.
 void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const std::string& lineSpec,
-                int inheritFd, int inheritAs, const std::vector<std::string>& env) {
+                int inheritFd, int inheritAs, const std::vector<std::string>& env,
+                int consoleRows = Rows, int consoleCols = Cols) {
   Stop(p);
   *p = Program{};
   signal(SIGPIPE, SIG_IGN);
@@ -430,15 +431,16 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
   if (pipe2(out, O_CLOEXEC) != 0) return;
   if (pipe2(err, O_CLOEXEC) != 0) return;
   winsize ws{};
-  ws.ws_row = Rows;
-  ws.ws_col = Cols;
+  ws.ws_row = static_cast<unsigned short>(consoleRows);
+  ws.ws_col = static_cast<unsigned short>(consoleCols);
   int master = -1, slave = -1;
   char name[256] = {};
   if (openpty(&master, &slave, name, nullptr, &ws) != 0) return;
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> extra = {"TERM=xterm-256color", "FOSSIL_LINE=" + lineSpec,
+  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
+                                    "FOSSIL_LINE=" + lineSpec,
                                     std::string("FOSSIL_CONSOLE=") + name};
   extra.insert(extra.end(), env.begin(), env.end());
   std::vector<std::string> envStrings = MergeEnv(extra);
@@ -497,6 +499,11 @@ void StartDoor(Program* p, const std::string& dir, const std::vector<std::string
   LaunchDoor(p, dir, true, "stdio", -1, -1, env);
 }
 
+void StartDoorWithConsole(Program* p, const std::string& dir, int rows, int cols,
+                          const std::vector<std::string>& env) {
+  LaunchDoor(p, dir, true, "stdio", -1, -1, env, rows, cols);
+}
+
 void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec, int inheritFd,
                      int inheritAs, const std::vector<std::string>& env) {
   LaunchDoor(p, dir, false, lineSpec, inheritFd, inheritAs, env);
@@ -523,7 +530,7 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
   Stop(p);
   *p = Program{};
   signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> extra = {"TERM=xterm-256color"};
+  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
   extra.insert(extra.end(), env.begin(), env.end());
   std::vector<std::string> envStrings = MergeEnv(extra);
   std::vector<char*> envp = CStrings(envStrings);

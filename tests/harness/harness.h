@@ -99,6 +99,10 @@ std::vector<std::string> SyslogEnv(const std::string& path);
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
 /// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
 void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env = {});
+/// StartDoor with a console pty of `rows` x `cols` (the console's emulator
+/// stays 80 x 25: rows below the pty's are never written).
+void StartDoorWithConsole(Program* p, const std::string& dir, int rows, int cols,
+                          const std::vector<std::string>& env = {});
 /// Starts `swapola swapola.cfg` in `dir` with FOSSIL_LINE=`lineSpec` and the
 /// console on a pty. Standard input is empty; standard output goes to
 /// `stdoutFd`. When `inheritFd` is not -1 the door gets it as descriptor

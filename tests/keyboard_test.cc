@@ -1,0 +1,205 @@
+// Today's terminals on both sides of the door: the caller's Backspace, keys
+// the door does not use and cursor keys, the console's cursor keys in a local
+// visit, a console terminal smaller than the screen or in a locale that is not
+// UTF-8, and the demo command started without a terminal.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/harness/door_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
+
+constexpr const char* PressEnter = "Press [ENTER] to continue.";
+constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
+constexpr const char* FieldMenu = "Please enter the field you wish to search by:";
+
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+class Keyboard : public DoorTest {
+ protected:
+  void ToMenu() {
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  }
+  // Posts an ad with the item name typed as `keys` and four empty lines.
+  void Post(const std::string& keys) {
+    SendCaller(&door, "p");
+    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+    SendCaller(&door, keys + "\r\r\r\r\r");
+    ASSERT_TRUE(WaitCaller(&door, "(Y/n)? ")) << EmulatorText(door.caller);
+    SendCaller(&door, "y");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  }
+  std::string Items() { return ReadFile(dir.path + "/Swapola.Dat"); }
+  // The highlighted row of a lightbar: the row of `rows` whose column `col`
+  // stands on blue.
+  int Bar(const Emulator& e, int first, int last, int col) {
+    for (int r = first; r <= last; ++r) {
+      int fg = 0, bg = 0;
+      EmulatorCellColor(e, r, col, &fg, &bg);
+      if (bg == 1) return r;
+    }
+    return 0;
+  }
+  bool WaitBar(const Emulator& e, int first, int last, int col, int row) {
+    for (int waited = 0; waited < 3000; waited += 20) {
+      if (Bar(e, first, last, col) == row) return true;
+      Pump(&door, 20);
+    }
+    return false;
+  }
+};
+
+TEST_F(Keyboard, BackspaceAndDeleteEraseInAnAdAndAMessage) {
+  Start(Clock);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(
+      Post("Abc\x7f"
+           "d"));
+  ASSERT_NO_FATAL_FAILURE(
+      Post("Xyz\b"
+           "w"));
+  std::string items = Items();
+  ASSERT_EQ(2u * 367, items.size());
+  EXPECT_EQ(Field("Abd", 58), items.substr(45, 58));
+  EXPECT_EQ(Field("Xyw", 58), items.substr(367 + 45, 58));
+
+  SendCaller(&door, "l");
+  ASSERT_TRUE(WaitCaller(&door, "  To: "));
+  SendCaller(&door, "Jane Doe\rLamp\rStill t\x7fhere?\x7f!\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "ave : "));
+  EXPECT_TRUE(WaitCaller(&door, "   1: Still here!")) << EmulatorText(door.caller);
+  SendCaller(&door, "s");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  std::string message = ReadFile(dir.path + "/Swapola.Msg");
+  ASSERT_EQ(830u, message.size());
+  EXPECT_EQ(Field("Still here!", 70), message.substr(130, 70));
+}
+
+TEST_F(Keyboard, KeysTheDoorDoesNotUseStoreNothing) {
+  Start(Clock);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  // "é" and "£" as a UTF-8 terminal sends them, other bytes above 126, a
+  // function key the caller's terminal sends.
+  ASSERT_NO_FATAL_FAILURE(
+      Post("Caf\xc3\xa9 \xc2\xa3"
+           "5\xff\x80\x9b"
+           "!"));
+  std::string items = Items();
+  ASSERT_EQ(367u, items.size());
+  EXPECT_EQ(Field("Caf 5!", 58), items.substr(45, 58));
+  EXPECT_EQ(std::string::npos, items.find('\0'));
+  EXPECT_TRUE(WaitCaller(&door, MenuFooter));
+}
+
+TEST_F(Keyboard, CursorKeysMoveTheSearchFieldMenuAndALoneEscapeLeavesIt) {
+  Start(Clock);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  SendCaller(&door, "s");
+  ASSERT_TRUE(WaitCaller(&door, FieldMenu));
+  ASSERT_TRUE(WaitBar(door.caller, 6, 10, 30, 6));
+  struct Step {
+    const char* keys;
+    int row;
+  } steps[] = {
+      {"\x1b[B", 7},
+      {"\x1bOB", 8},
+      {"\x1b[A", 7},
+      {"\x1bOA", 6},
+      {"\x1b[A", 10},
+      // Right and left change nothing (any other sequence still brings its
+      // Escape, which leaves the menu).
+      {"\x1b[C\x1b[D\x1bOD\x1bOC", 10},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys + 1);
+    SendCaller(&door, s.keys);
+    EXPECT_TRUE(WaitBar(door.caller, 6, 10, 30, s.row)) << Bar(door.caller, 6, 10, 30);
+  }
+  Pump(&door, 300);
+  EXPECT_TRUE(WaitCaller(&door, FieldMenu));
+  SendCaller(&door, "\x1b");
+  EXPECT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+}
+
+TEST_F(Keyboard, ConsoleCursorKeysMoveTheMenuInALocalVisit) {
+  visit.comPort = "COM0";
+  Start(Clock);
+  ASSERT_TRUE(WaitConsole(&door, PressEnter));
+  SendConsole(&door, "\r");
+  ASSERT_TRUE(WaitConsole(&door, MenuFooter));
+  ASSERT_TRUE(WaitBar(door.console, 6, 12, 30, 6));
+  struct Step {
+    const char* keys;
+    int row;
+  } steps[] = {{"\x1b[B", 7}, {"\x1bOB", 8},  {"\x1b[A", 7},
+               {"\x1bOA", 6}, {"\x1b[A", 12}, {"\x1b[C\x1b[D", 12}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys + 1);
+    SendConsole(&door, s.keys);
+    EXPECT_TRUE(WaitBar(door.console, 6, 12, 30, s.row)) << Bar(door.console, 6, 12, 30);
+  }
+  SendConsole(&door, "\r");  // Quit, from the bar
+  EXPECT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+}
+
+TEST_F(Keyboard, SmallConsoleIsAskedToGrowAndShowsANotice) {
+  WriteDoorSetup(dir.path, visit);
+  StartDoorWithConsole(&door, dir.path, 24, 80, Clock);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  ASSERT_TRUE(WaitConsole(&door, PressEnter));
+  Pump(&door, 200);
+  EXPECT_NE(std::string::npos, door.consoleBytes.find("\x1b[8;25;80t"));
+  EXPECT_EQ(0u, EmulatorRow(door.console, 24)
+                    .find("This terminal is 80 x 24: make it 80 x 25 or larger to see the "
+                          "whole screen."))
+      << EmulatorText(door.console);
+  for (int r = 1; r <= 23; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(EmulatorRow(door.caller, r), EmulatorRow(door.console, r));
+  }
+  EXPECT_EQ(std::string(80, ' '), EmulatorRow(door.console, 25));
+}
+
+TEST_F(Keyboard, ConsoleOutsideAUtf8LocaleUsesLineDrawingAndAscii) {
+  Start(Plus(Clock, {"LC_ALL=C"}));
+  ASSERT_TRUE(WaitConsole(&door, PressEnter));
+  Pump(&door, 200);
+  EXPECT_TRUE(std::none_of(door.consoleBytes.begin(), door.consoleBytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  // The double-lined box in the terminal's single lines: ESC ( 0 line drawing.
+  std::string top = std::string(12, ' ') + "┌";
+  for (int i = 0; i < 55; ++i) top += "─";
+  top += "┐" + std::string(80 - 69, ' ');
+  EXPECT_EQ(top, EmulatorRow(door.console, 2)) << EmulatorText(door.console);
+  EXPECT_EQ(EmulatorRow(door.caller, 8).substr(0, 2) + "│",
+            EmulatorRow(door.console, 8).substr(0, 5));
+}
+
+TEST(Demo, WithoutATerminalItSaysSoAndEnds) {
+  std::string command = std::string(SOURCE_DIR) + "/scripts/demo.sh </dev/null 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(nullptr, out);
+  std::string text;
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  int status = pclose(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  EXPECT_NE(std::string::npos, text.find("scripts/demo.sh needs a terminal")) << text;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "doorio/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/numbers.h"
 #include "doorio/colors.h"
@@ -19,12 +20,17 @@ int InChat = 0;
 
 namespace {
 
-// Inside the key wait the carrier is tested this often (in polling rounds), so
-// that a caller who hangs up is noticed within about a second.
-constexpr int CarrierCheckRounds = 4;
-
 // Minutes without a key before a remote caller is sent back.
 constexpr int InactivityMinutes = 3;
+
+// Until the rounded minute of the day next changes (a half minute, halves to
+// even, so a hair after it) or midnight comes, whichever is first.
+int MsToNextMinuteChange() {
+  double seconds = ClockSecondsSinceMidnight();
+  double change = (std::floor(seconds / 60.0 + 0.5) + 0.5) * 60.0;
+  double until = std::min(change, 86400.0) - seconds;
+  return static_cast<int>(std::ceil(until * 1000.0)) + 1;
+}
 
 // Console key values of the SysOp's keys (character 0, scan code high).
 bool IsExtendedKey(uint16_t value) { return (value & 0xFF) == 0 && value != 0; }
@@ -52,7 +58,7 @@ int DoorGetKey() {
     value = DoorFossil(FossilKeyWait, 0);
   } else {
     int startMinute = RoundedMinuteOfDay();
-    for (int round = 1;; ++round) {
+    for (;;) {
       // The caller's input comes before the console's.
       if (DoorFossil(FossilPeek, 0) != FossilNothing) {
         // Only the low byte: the caller's line can never make a SysOp key.
@@ -66,7 +72,10 @@ int DoorGetKey() {
       int now = RoundedMinuteOfDay();
       if (now < startMinute) startMinute = now;  // past midnight
       if (now - startMinute >= InactivityMinutes) InactivityTimeout();
-      if (round % CarrierCheckRounds == 0) CheckCarrier();
+      // A caller who hangs up wakes the wait: noticed at once, not after minutes.
+      CheckCarrier();
+      // Nothing else can change before the rounded minute does.
+      FossilWaitForInput(PortNumber, MsToNextMinuteChange());
     }
   }
   if (IsExtendedKey(value)) {

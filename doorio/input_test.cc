@@ -174,6 +174,28 @@ TEST_F(InputTest, InactivityAfterThreeRoundedMinutes) {
   }
 }
 
+TEST_F(InputTest, IdleKeyWaitSleepsUntilTheRoundedMinuteChanges) {
+  // Three sleeps from noon to the inactivity limit: to 12:00:30, 12:01:30 and
+  // 12:02:30, each a hair past the half minute; across midnight one more, so
+  // that the wait's start minute is taken again at 0:00.
+  struct Row {
+    double start;
+    const char* ends;
+  } rows[] = {{43200, "\nseconds=4335[0-9]\nwaits=3\n"}, {86340, "\nseconds=15[0-9]\nwaits=5\n"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.start);
+    FakeSeconds = r.start;
+    ClockStart = RoundedMinuteOfDay();
+    MinutesLeftText = "600";
+    EXPECT_EXIT(
+        {
+          std::atexit(DumpAtExit);
+          DoorGetKey();
+        },
+        testing::ExitedWithCode(0), r.ends);
+  }
+}
+
 TEST_F(InputTest, LostCarrierEndsKeyWaitWithoutDriverRelease) {
   FakeCarrier = false;
   EXPECT_EXIT(

@@ -29,7 +29,8 @@ namespace {
 
 constexpr size_t HighWater = 64 * 1024;   // queued bytes before 0Bh refuses
 constexpr size_t InputLimit = 64 * 1024;  // received bytes held before the line is left to wait
-constexpr int IdleWaitMs = 20;            // how long 0Ch and 0Dh sleep before "nothing"
+constexpr int ModemCheckMs = 1000;        // how often a serial line's carrier detect is read
+constexpr int LongWaitMs = 60000;         // a wait with nothing to wake it for still looks
 constexpr int RefuseWaitMs = 10;          // how long 0Bh waits for room before refusing
 constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is dead
 constexpr int EscapeWaitMs = 500;         // a lone ESC from the caller is Escape after this
@@ -235,6 +236,11 @@ void ConsoleIntake() {
 }
 
 // Sleeps up to `ms` on the caller's line and the console, then takes what came.
+// Sleeps up to `ms` on the caller's line and the console, then takes what came.
+// It wakes for input, a hang-up (SIGHUP included, without a race: the signal
+// is let through only inside the wait), a held Escape that is due, and on a
+// serial line every second for the modem's carrier detect, which no
+// descriptor reports.
 void Wait(int port, int ms) {
   struct pollfd p[2];
   int n = 0;
@@ -248,7 +254,22 @@ void Wait(int port, int ms) {
     double due = EscapeWaitMs - (Now() - D.cursorHeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
-  int ready = poll(p, static_cast<nfds_t>(n), ms);
+  if (ConsoleUsable()) {
+    int due = TerminalKeyDueMs();
+    if (due >= 0) ms = std::min(ms, due + 1);
+  }
+  if (lineAt >= 0 && D.line.modem) ms = std::min(ms, ModemCheckMs);
+  ms = std::max(ms, 0);
+  sigset_t hup, before;
+  sigemptyset(&hup);
+  sigaddset(&hup, SIGHUP);
+  sigprocmask(SIG_BLOCK, &hup, &before);
+  int ready = 0;
+  if (HangupSeen == 0) {
+    struct timespec timeout = {ms / 1000, (ms % 1000) * 1000000L};
+    ready = ppoll(p, static_cast<nfds_t>(n), &timeout, &before);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (ready > 0 && lineAt >= 0 && p[lineAt].revents != 0) {
     bool got = LineIntake();
     // A hang-up with nothing left to read would wake every poll from now on.
@@ -422,7 +443,7 @@ uint16_t ReceiveWait(int port) {
     } else if (!LineUsable(port)) {
       return 0;  // nobody will ever send it
     }
-    Wait(port, 1000);
+    Wait(port, LongWaitMs);
   }
   unsigned char c = D.in.front();
   D.in.pop_front();
@@ -436,20 +457,21 @@ uint16_t KeyWait(int port) {
       // Nobody can press a key any more: end as a hang-up would.
       std::exit(128 + SIGHUP);
     }
-    Wait(port, 1000);
+    Wait(port, LongWaitMs);
   }
   uint16_t key = D.keys.front();
   D.keys.pop_front();
   return key;
 }
 
-// 0Ch and 0Dh: the first of `waiting` without taking it; when there is none,
-// a short sleep on the line and the console first, so that polling costs nothing.
+// 0Ch and 0Dh: the first of `waiting` without taking it, after a look at the
+// line and the console that does not wait. A door that polls them sleeps in
+// FossilWaitForInput between rounds.
 template <typename Queue>
 uint16_t LookAhead(const Queue& waiting, int port) {
   if (waiting.empty()) {
     ShowAll();
-    Wait(port, IdleWaitMs);
+    Wait(port, 0);
   }
   return waiting.empty() ? FossilNothing : waiting.front();
 }
@@ -490,6 +512,12 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
 }
 
 void FossilFlush() { ShowAll(); }
+
+void FossilWaitForInput(int16_t port, int timeoutMs) {
+  ShowAll();
+  if (!D.in.empty() || !D.keys.empty()) return;
+  Wait(port, std::min(timeoutMs, LongWaitMs));
+}
 
 void FossilLocalNotice(const std::string& plain, int16_t port) {
   // Before 04h only the console FOSSIL_CONSOLE names is taken: the terminal

@@ -25,6 +25,12 @@ constexpr uint16_t FossilCarrier = 0x80;
 /// Unknown functions return 0.
 uint16_t FossilCall(int function, int argument, int16_t port);
 
+/// Sleeps until 0Ch or 0Dh on `port` would answer something other than
+/// "nothing", the line's carrier may have changed, or `timeoutMs` (on the
+/// program's clock) has passed; at once when something waits already. For the
+/// door's key wait, which polls 0Ch and 0Dh and has deadlines of its own.
+void FossilWaitForInput(int16_t port, int timeoutMs);
+
 /// Sends everything the driver has queued and brings the console terminal up to
 /// date. Called before pauses and waits; the driver also does it itself.
 void FossilFlush();

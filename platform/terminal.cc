@@ -401,6 +401,12 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
   }
 }
 
+int TerminalKeyDueMs() {
+  if (!T.open || !KeyPending(T.decoder)) return -1;
+  int64_t waited = std::max<int64_t>(NowMs() - T.pendingSinceMs, T.pendingIdleMs);
+  return static_cast<int>(std::max<int64_t>(0, EscapeWaitMs - waited));
+}
+
 bool TerminalGone() { return T.open && T.gone; }
 
 void TerminalSuspend() {

@@ -17,6 +17,9 @@ void TerminalShow();
 /// Waits up to `timeoutMs` (0: just looks) for a key. Returns true with the PC
 /// key value in `key`. A lone Escape is told from a sequence within 0.5 s.
 bool TerminalReadKey(int timeoutMs, uint16_t* key);
+/// Milliseconds until bytes held for the rest of a key sequence become keys
+/// (a lone Escape); -1 when none are held.
+int TerminalKeyDueMs();
 /// True when the terminal has hung up or failed (end of input on it).
 bool TerminalGone();
 /// Puts the terminal back in its own mode (for a shell); TerminalResume takes it

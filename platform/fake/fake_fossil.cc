@@ -20,12 +20,9 @@ int FakeRefuseTransmits = 0;
 AnsiState FakeConsoleAnsi;
 bool FakeHasConsole = true;
 int FakeNoticePort = 0;
+int FakeWaits = 0;
 
 namespace {
-
-// The real driver sleeps this long on the line before answering "nothing"; the
-// fake moves its clock instead, so that an inactivity timeout is reached.
-constexpr double IdleSeconds = 0.05;
 
 [[noreturn]] void NoScriptedKey(const char* what, int status) {
   std::fprintf(stderr, "fake driver: no %s key scripted\n", what);
@@ -48,6 +45,7 @@ void FakeFossilReset() {
   AnsiReset(&FakeConsoleAnsi);
   FakeHasConsole = true;
   FakeNoticePort = 0;
+  FakeWaits = 0;
   ScreenReset(&ConsoleScreen);
 }
 
@@ -85,17 +83,9 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
       FakeCallerReceived.push_back(static_cast<char>(argument));
       return 1;
     case FossilPeek:
-      if (FakeCallerKeys.empty()) {
-        FakeClockAdvance(IdleSeconds);
-        return FossilNothing;
-      }
-      return FakeCallerKeys.front();
+      return FakeCallerKeys.empty() ? FossilNothing : FakeCallerKeys.front();
     case FossilKeyTest:
-      if (FakeConsoleKeys.empty()) {
-        FakeClockAdvance(IdleSeconds);
-        return FossilNothing;
-      }
-      return FakeConsoleKeys.front();
+      return FakeConsoleKeys.empty() ? FossilNothing : FakeConsoleKeys.front();
     case FossilKeyWait: {
       if (FakeConsoleKeys.empty()) NoScriptedKey("console", 97);
       uint16_t k = FakeConsoleKeys.front();
@@ -112,6 +102,14 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
 }
 
 void FossilFlush() {}
+
+// Nobody types while a test's keys are all used up: the wait takes its whole
+// time, on the fake clock.
+void FossilWaitForInput(int16_t, int timeoutMs) {
+  if (!FakeCallerKeys.empty() || !FakeConsoleKeys.empty()) return;
+  ++FakeWaits;
+  FakeClockAdvance(timeoutMs / 1000.0);
+}
 
 // No console terminal here: the notice goes to standard error, where death
 // tests read it.

@@ -28,6 +28,7 @@ extern int FakeRefuseTransmits;                    ///< this many 0Bh calls answ
 extern AnsiState FakeConsoleAnsi;                  ///< interpreter state of 13h writes
 extern bool FakeHasConsole;                        ///< answer of FossilHasConsole (starts true)
 extern int FakeNoticePort;                         ///< port of the last local notice
+extern int FakeWaits;                              ///< FossilWaitForInput calls that slept
 
 /// Everything back to the start: no calls, no keys, carrier on, ConsoleScreen reset.
 void FakeFossilReset();

@@ -36,11 +36,17 @@ TEST_F(FakeFossil, ServesKeysAndRecordsCalls) {
   EXPECT_EQ(9u, FakeFossilCalls.size());
 }
 
-TEST_F(FakeFossil, WaitingForNothingMovesTheClock) {
+TEST_F(FakeFossil, WaitingForNothingMovesTheClockAndIsCounted) {
   FakeSeconds = 86399.98;  // across midnight as well
-  FossilCall(FossilPeek, 0, 0);
-  FossilCall(FossilKeyTest, 0, 0);
+  EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, 0));
+  EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, 0));
+  EXPECT_NEAR(86399.98, ClockSecondsSinceMidnight(), 1e-9);  // looking is free
+  FossilWaitForInput(0, 100);
   EXPECT_NEAR(0.08, ClockSecondsSinceMidnight(), 1e-9);
+  EXPECT_EQ(1, FakeWaits);
+  FakeCallerKeys = {'x'};
+  FossilWaitForInput(0, 30000);  // a key is there: no wait
+  EXPECT_EQ(1, FakeWaits);
   ClockPause(2);
   EXPECT_NEAR(2.08, FakeSeconds, 1e-9);
   EXPECT_EQ(2, FakePausedSeconds);

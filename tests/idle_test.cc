@@ -1,0 +1,60 @@
+// A door waiting for a key sleeps: it wakes for the caller, the console, a
+// hang-up and its own time keeping, not to look whether anything came.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/harness/door_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+constexpr const char* PressEnter = "Press [ENTER] to continue.";
+constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
+
+// How often the process has gone to sleep of its own accord so far.
+long Sleeps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
+using IdleDoor = DoorTest;
+
+TEST_F(IdleDoor, WaitingAtTheMenuWakesOnlyForItsTimeKeeping) {
+  struct Row {
+    const char* name;
+    const char* clock;
+  } rows[] = {
+      // A minute of the door's clock in one second: a door that looked for
+      // keys every few milliseconds would wake thousands of times.
+      {"sped up", "@2025-03-02 10:00:10 x60"},
+      // Time standing still: nothing to wake for at all.
+      {"frozen", "2025-03-02 10:00:10"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Start(FakeTimeEnv(r.clock));
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+    Pump(&door, 100);
+    long before = Sleeps(door.pid);
+    ASSERT_GE(before, 0) << "no /proc";
+    Pump(&door, 1000);
+    // At most two half-minute marks pass; some room for the console's writes.
+    EXPECT_LE(Sleeps(door.pid) - before, 10);
+    // And it still answers at once.
+    SendCaller(&door, "q");
+    EXPECT_TRUE(WaitExit(&door));
+    EXPECT_EQ(0, door.exitStatus);
+    Stop(&door);
+  }
+}
+
+}  // namespace

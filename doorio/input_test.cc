@@ -265,4 +265,19 @@ TEST_F(TimeEndTest, NoticesWithAndWithoutAnsi) {
   }
 }
 
+// Taken again at midnight, the start minute is rounded as at the door's start:
+// 00:00:40 counts as minute 1.
+TEST_F(InputTest, StartMinuteTakenAgainAtMidnightIsRounded) {
+  FakeSeconds = 86340;  // 23:59 with 30 minutes
+  ClockStart = RoundedMinuteOfDay();
+  MinutesLeftText = "30";
+  FakeClockAdvance(59);
+  UpdateTimeLeft();
+  EXPECT_EQ(29, TimeLeft);
+  FakeClockAdvance(41);
+  UpdateTimeLeft();
+  EXPECT_EQ(1, ClockStart);
+  EXPECT_EQ(29, TimeLeft);
+}
+
 }  // namespace

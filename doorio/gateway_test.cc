@@ -87,8 +87,6 @@ TEST_F(GatewayTest, ReturnToBbsNoticeReleasesDriverAndLeavesConsoleGrey) {
 
 namespace {
 
-using GatewayTest = DoorioTest;
-
 // The starting minute is rounded, so that a visit begun late in a minute keeps
 // the minutes its drop file gave.
 TEST_F(GatewayTest, StartMinuteIsTheNearestWholeMinute) {

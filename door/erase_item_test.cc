@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,57 @@ TEST_F(EraseTest, NothingToEraseNotices) {
   EraseItem();
   EXPECT_NE(std::string::npos, FakeCallerReceived.find("You can only delete an ad YOU placed!"));
   EXPECT_EQ(damaged, ReadAll(ItemFileName));
+}
+
+}  // namespace
+
+namespace {
+
+// The page prompt comes before records 19 and 38 even when they are the last,
+// and a second erase in the same visit lists everything again.
+TEST_F(EraseTest, NineteenOrThirtyEightItemsListedInFullEachTime) {
+  const std::string header = std::string(21, ' ') + "Enter the Record No. to Erase : \r\n" +
+                             std::string(21, ' ') + std::string(34, '\xC4') + "\r\n";
+  const std::vector<int> mine = {1, 18, 19, 37, 38};
+  struct Case {
+    int count;
+    std::vector<std::vector<int>> pages;  // the caller's records listed on each page
+  } cases[] = {
+      {19, {{1, 18}, {19}}},
+      {38, {{1, 18}, {19, 37}, {38}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<ItemRecord> items;
+    for (int i = 1; i <= c.count; ++i) {
+      bool own = std::find(mine.begin(), mine.end(), i) != mine.end();
+      items.push_back(
+          Item(own ? "John Smith" : "Other One", "01-01-1990", "Thing " + std::to_string(i)));
+    }
+    WriteItems(items);
+    std::string listing;
+    for (size_t page = 0; page < c.pages.size(); ++page) {
+      if (page > 0) listing += "\r\nPress any key to view the next page;";
+      listing += header;
+      for (int i : c.pages[page]) {
+        listing += (i < 10 ? "  " : " ") + std::to_string(i) + ". " +
+                   FieldText(items[static_cast<size_t>(i - 1)].ItemName) + " 01-01-1990\r\n";
+      }
+    }
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE(run);
+      FakeFossilReset();
+      ResetOutput();
+      Keys(std::string(c.pages.size() - 1, 'x') + "\r");  // a key a page, Enter at the number
+      EraseItem();
+      EXPECT_EQ(listing + "\r\n", Visible(FakeCallerReceived));
+      // The number is asked for on the last page, after its header's prompt.
+      const std::string ask = "\x1b[1;54H" + std::string(HiWhite) + "\r\n";
+      EXPECT_EQ(ask, FakeCallerReceived.substr(FakeCallerReceived.size() - ask.size()));
+      EXPECT_TRUE(FakeCallerKeys.empty());
+    }
+    EXPECT_EQ(Bytes(items), ReadAll(ItemFileName));
+  }
 }
 
 }  // namespace

@@ -57,3 +57,57 @@ TEST_F(LeaveMessageTest, RefusedLineNumbersDoNotScrollTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Line 10 has one blank less before its number, in the entry, in both
+// dialogs and in the listing; L lists the message as it stands.
+TEST_F(LeaveMessageTest, LineTenInEveryFormAndTheListing) {
+  const std::vector<std::string> typed = {"one", "two",   "three", "four", "five",
+                                          "six", "seven", "eight", "nine", "ten"};
+  std::string keys = "Ann Lee\rLamp\r";
+  for (const std::string& line : typed) keys += line + "\r";
+  Keys(keys + "d10\ry\r" + "e10\rTEN, again\r" + "l" + "s");
+  LeaveMessage();
+  std::vector<std::string> lines = typed;
+  lines[9] = "TEN, again";
+  EXPECT_EQ(lines, SavedLines());
+
+  const std::string& out = FakeCallerReceived;
+  const std::string white = HiWhite, cyan = HiCyan, yellow = HiYellow;
+  const std::string prompt = "\r\n\r\n\x1b[18;1H";
+  EXPECT_NE(std::string::npos, out.find(white + "  10: " + cyan + white + "ten\r\n"));
+  EXPECT_NE(std::string::npos, out.find("\x1b[15;1H\x1b[0K" + white + "  10:" + prompt));
+  EXPECT_NE(std::string::npos,
+            out.find("\x1b[15;1H\x1b[0K" + white + "  10: " + cyan + "TEN, again" + prompt));
+
+  std::string listing = "\x1b[2J\x1b[H" + yellow + "Date: " + cyan + "01-15-1991\r\n" + yellow +
+                        "From: " + cyan + "John Smith\r\n" + yellow + "  To: " + cyan +
+                        "Ann Lee\r\n" + yellow + "Subj: " + cyan + "Lamp\r\n\r\n";
+  for (int k = 1; k <= 10; ++k) {
+    listing +=
+        white + (k < 10 ? "   " : "  ") + std::to_string(k) + ": " + cyan + lines[k - 1] + "\r\n";
+  }
+  const std::string listed = "List Message" + Erased(12);
+  ASSERT_NE(std::string::npos, out.find(listed));
+  EXPECT_EQ(listing + "\r\n" + prompt,
+            out.substr(out.find(listed) + listed.size(), listing.size() + 2 + prompt.size()));
+
+  // The screen the listing left, the dialogs' rows cleared.
+  std::vector<std::string> screen = {"Date: 01-15-1991", "From: John Smith", "  To: Ann Lee",
+                                     "Subj: Lamp", ""};
+  for (int k = 1; k <= 10; ++k) {
+    screen.push_back((k < 10 ? "   " : "  ") + std::to_string(k) + ": " + lines[k - 1]);
+  }
+  screen.insert(
+      screen.end(),
+      {"", "", "[A]bort, [D]elete Line, [E]dit Line, [L]ist Message, [S]ave :", "", "", ""});
+  for (size_t row = 1; row <= screen.size(); ++row) {
+    SCOPED_TRACE(row);
+    std::string text = screen[row - 1];
+    text.resize(ScreenCols, ' ');
+    EXPECT_EQ(text, ScreenRowText(ConsoleScreen, static_cast<int>(row)));
+  }
+}
+
+}  // namespace

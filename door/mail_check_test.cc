@@ -76,3 +76,58 @@ TEST_F(MailCheckTest, EveryRecordReadSendsOneColourChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every row of the box, colours included: the fields at their full width keep
+// the right edge in column 77.
+TEST_F(MailCheckTest, MailboxIsTheWholeBox) {
+  MessageRecord m;
+  BlankMessage(&m);
+  SetField(m.MsgDate, "01-14-1991");
+  SetField(m.MsgFrom, "Jane Doe");
+  SetField(m.MsgTo, "john smith");
+  SetField(m.MsgSubject, "Your bicycle");
+  for (int i = 0; i < 10; ++i) SetField(m.MsgLine[i], "line " + std::to_string(i + 1));
+  SetField(m.MsgLine[9], std::string(70, 'x'));
+  WriteFile("Swapola.Msg", std::string(reinterpret_cast<const char*>(&m), sizeof m));
+  Keys("n\r");
+  MailCheck();
+
+  auto pad = [](const std::string& text, size_t width) {
+    return text + std::string(width - text.size(), ' ');
+  };
+  const std::string red = HiRed, yellow = HiYellow, cyan = HiCyan;
+  std::vector<std::string> rows = {
+      yellow + " I found the following message(s) in your mailbox: ",
+      red + "\xC9" + std::string(75, '\xCD') + "\xBB",
+      red + "\xBA" + yellow + "  Date: " + cyan + "01-14-1991" + red + std::string(57, ' ') +
+          "\xBA",
+      red + "\xBA" + yellow + "  From: " + cyan + pad("Jane Doe", 35) + red + std::string(32, ' ') +
+          "\xBA",
+      red + "\xBA" + yellow + "    To: " + cyan + pad("john smith", 35) + red +
+          std::string(32, ' ') + "\xBA",
+      red + "\xBA" + yellow + "  Subj: " + cyan + pad("Your bicycle", 50) + red +
+          std::string(17, ' ') + "\xBA",
+      red + "\xBA" + std::string(75, ' ') + "\xBA",
+  };
+  for (int i = 1; i <= 9; ++i) {
+    rows.push_back(red + "\xBA" + yellow + " " + std::to_string(i) + ": " + cyan +
+                   pad("line " + std::to_string(i), 70) + red + " \xBA");
+  }
+  rows.push_back(red + "\xBA" + yellow + "10: " + cyan + std::string(70, 'x') + red + " \xBA");
+  rows.push_back(red + "\xC8" + std::string(75, '\xCD') + "\xBC");
+  rows.push_back("");
+  rows.push_back(" Do you wish to delete this message (Y/n)? ");
+  const std::string& out = FakeCallerReceived;
+  size_t at = out.find(rows[0]);
+  ASSERT_NE(std::string::npos, at) << out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string row = rows[i] + (i + 1 < rows.size() ? "\r\n" : "");
+    EXPECT_EQ(row, out.substr(at, row.size()));
+    at += row.size();
+  }
+}
+
+}  // namespace

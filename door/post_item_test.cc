@@ -63,3 +63,23 @@ TEST_F(PostTest, FullItemFileIsRefusedAndLeftAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Midnight passes while the review waits for the answer: the review showed the
+// old day, the record holds the day of saving.
+TEST_F(PostTest, DateIsTakenAgainAtSaving) {
+  FakeSeconds = 86340;  // a visit begun at 23:59
+  ClockStart = RoundedMinuteOfDay();
+  FakeSeconds = 86399.99;
+  FakeNextDate = "01-16-1991";
+  Keys("Bike\r\r\r\r\r");
+  FakeConsoleKeys.push_back('y');  // from the console: only once the caller's keys are gone
+  PostItem();
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find(std::string(HiYellow) + "  Date entered: " +
+                                                       HiCyan + "01-15-1991\r\n"));
+  EXPECT_EQ("01-16-1991", ReadAll(ItemFileName).substr(35, 10));
+  EXPECT_TRUE(FakeConsoleKeys.empty());
+}
+
+}  // namespace

@@ -145,3 +145,59 @@ TEST_F(SearchTest, MissingAndDamagedFilesFindNothingOrWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// The field menu's whole text window, and the colours of its parts.
+TEST_F(SearchTest, FieldMenuScreen) {
+  Keys("\x1b");
+  EXPECT_EQ(5, SearchFieldMenu());
+  const std::string margin(26, ' ');
+  const char* const entries[] = {
+      "  [ N ] - Name of Entrant    ", "  [ E ] - Entry Date         ",
+      "  [ I ] - Item Name          ", "  [ D ] - Description        ",
+      "  [ Q ] - Quit to Main Menu  ",
+  };
+  std::vector<std::string> screen = {
+      "", "", std::string(18, ' ') + "Please enter the field you wish to search by:", "",
+      margin + "\xC9" + std::string(29, '\xCD') + "\xBB"};
+  for (const char* entry : entries) screen.push_back(margin + "\xBA" + entry + "\xBA");
+  screen.push_back(margin + "\xC8" + std::string(29, '\xCD') + "\xBC");
+  screen.push_back("");
+  screen.push_back("");
+  screen.push_back(std::string(12, ' ') +
+                   "Use your arrow keys, or press the number of your choice");
+  screen.push_back(std::string(16, ' ') + "Make sure NumLock is ON to use your arrow keys!");
+  screen.resize(23);
+  for (int row = 1; row <= 23; ++row) {
+    SCOPED_TRACE(row);
+    std::string text = screen[static_cast<size_t>(row - 1)];
+    text.resize(ScreenCols, ' ');
+    EXPECT_EQ(text, ScreenRowText(ConsoleScreen, row));
+  }
+  const struct {
+    int row, col;
+    unsigned char attr;
+  } cells[] = {
+      {3, 19, 0x0B},                                  // the heading in bright cyan
+      {5, 27, 0x09},  {8, 27, 0x09},  {8, 57, 0x09},  // the frame in bright blue
+      {11, 57, 0x09}, {6, 28, 0x1B},  {6, 56, 0x1B},  // the chosen entry bright cyan on blue
+      {7, 28, 0x70},  {10, 56, 0x70},                 // the others black on white
+      {14, 13, 0x0E}, {15, 17, 0x0E},                 // the two hints in yellow
+  };
+  for (const auto& c : cells) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
+    EXPECT_EQ(c.attr, ConsoleScreen.cells[c.row - 1][c.col - 1].attr);
+  }
+  // The frame's bytes: each row sets its colours afresh, the bar ends in Normal.
+  const std::string blue = HiBlue;
+  std::string frame = blue + margin + "\xC9" + std::string(29, '\xCD') + "\xBB\r\n";
+  for (int i = 0; i < 5; ++i) {
+    frame += blue + margin + "\xBA" + OnWhite + std::string(29, ' ') + Normal + blue + "\xBA\r\n";
+  }
+  frame +=
+      blue + margin + "\xC8" + std::string(29, '\xCD') + "\xBC\r\n\r\n" + HiYellow + "\x1b[14;1H";
+  EXPECT_NE(std::string::npos, FakeCallerReceived.find(frame));
+}
+
+}  // namespace

@@ -244,3 +244,63 @@ TEST_F(InputTest, HugeMinutesLeftStayWithinSixteenBits) {
 }
 
 }  // namespace
+
+namespace {
+
+using TimeEndTest = DoorioTest;
+
+// Each end sends its own notice, then the return notice: nothing more, nothing less.
+TEST_F(TimeEndTest, NoticesWithAndWithoutAnsi) {
+  const std::string red = "\x1b[0;1;31m";
+  const std::string sorry =
+      std::string(9, ' ') + "****** SORRY!!  But you are out of time!! ******";
+  const std::string inactive = "USER INACTIVITY TIMEOUT.";
+  const std::string back =
+      "\x1b[2J\x1b[H\x1b[0;1;34m Returning to \x1b[0;1;33mNimbulon BBS\x1b[0;1;34m "
+      ".....\x1b[0;37m";
+  const std::string plainBack = "\x0cReturning to Nimbulon BBS .....";
+  struct Row {
+    const char* what;
+    const char* flag;
+    void (*end)();
+    std::string sent;
+    int pauses;
+  } rows[] = {
+      // Two blank lines, then the notice after a line end of its own.
+      {"out of time", "1", OutOfTime, red + "\r\n\r\n\r\n" + sorry + back, 3 + 2},
+      {"out of time, no ANSI", "0", OutOfTime, "\r\n\r\n\r\n" + sorry + plainBack, 3 + 2},
+      {"inactivity", "1", InactivityTimeout,
+       "\r\n\r\n\r\n" + red + std::string(19, ' ') + inactive + back, 2 + 2},
+      {"inactivity, no ANSI", "0", InactivityTimeout,
+       "\r\n\r\n\r\n" + std::string(20, ' ') + inactive + plainBack, 2 + 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    GraphicsFlag = r.flag;
+    EXPECT_EXIT(
+        {
+          std::atexit(DumpAtExit);
+          r.end();
+        },
+        testing::ExitedWithCode(0),
+        "caller=\\[" + Quoted(Printable(r.sent)) +
+            "\\]\ndeinit=1\nseconds=" + std::to_string(43200 + r.pauses) + "\n");
+  }
+}
+
+// Taken again at midnight, the start minute is rounded as at the door's start:
+// 00:00:40 counts as minute 1.
+TEST_F(InputTest, StartMinuteTakenAgainAtMidnightIsRounded) {
+  FakeSeconds = 86340;  // 23:59 with 30 minutes
+  ClockStart = RoundedMinuteOfDay();
+  MinutesLeftText = "30";
+  FakeClockAdvance(59);
+  UpdateTimeLeft();
+  EXPECT_EQ(29, TimeLeft);
+  FakeClockAdvance(41);
+  UpdateTimeLeft();
+  EXPECT_EQ(1, ClockStart);
+  EXPECT_EQ(29, TimeLeft);
+}
+
+}  // namespace

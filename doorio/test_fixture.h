@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "doorio/doorio.h"
 #include "platform/fake/fake_clock.h"
@@ -77,4 +78,21 @@ inline void DumpAtExit() {
   for (int row = 1; row <= ScreenRows; ++row) {
     std::fprintf(stderr, "row%d=[%s]\n", row, ScreenRowText(ConsoleScreen, row).c_str());
   }
+}
+
+/// Bytes as DumpAtExit shows them: printable ones kept, others as '.'.
+inline std::string Printable(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) out.push_back(c >= 32 && c < 127 ? c : '.');
+  return out;
+}
+
+/// `text` as a death test's pattern that matches exactly that text.
+inline std::string Quoted(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view(".[]()*+?{}|^$\\").find(c) != std::string_view::npos) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
 }

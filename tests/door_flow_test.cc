@@ -613,3 +613,36 @@ TEST_F(DoorFlow, ConsoleTerminalIsLeftClearedAfterTheReturnNotice) {
     EXPECT_EQ(ScreenRow(""), EmulatorRow(door.console, r));
   }
 }
+
+TEST_F(DoorFlow, ClosingScreenIsItsFourLinesWithABlankLineBetweenEach) {
+  Start(FakeTimeEnv("+0 x10"));  // the return notice's pause, quicker
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  SendCaller(&door, "q");
+  ASSERT_NO_FATAL_FAILURE(ExpectOrderlyQuit());
+  // The return notice clears it at once; read it from what came before.
+  Emulator closing;
+  EmulatorOpen(&closing, true);
+  EmulatorFeed(&closing, door.callerBytes.substr(0, door.callerBytes.rfind("\x1b[2J")));
+  const struct {
+    std::string text;
+    int fg;  // of the text, -1 for an empty row
+  } rows[] = {
+      {Blanks(24) + "Thanks for using Swapola v2.20!", 14},
+      {"", -1},
+      {Blanks(24) + "Written by the Swapola developers", 9},  // 23.5 to the even 24
+      {"", -1},
+      {Blanks(6) + "Copyright (C) 1990-2026 the Swapola developers.  All rights reserved.", 10},
+      {"", -1},
+      {Blanks(16) + "Ask your SysOp where to find updates of Swapola.", 15},
+  };
+  for (int r = 1; r <= 25; ++r) {
+    SCOPED_TRACE(r);
+    const bool listed = r <= static_cast<int>(std::size(rows));
+    EXPECT_EQ(ScreenRow(listed ? rows[r - 1].text : ""), EmulatorRow(closing, r));
+    if (listed && rows[r - 1].fg >= 0) {
+      ExpectColor(closing, r, static_cast<int>(rows[r - 1].text.find_first_not_of(' ')) + 1,
+                  rows[r - 1].fg, -1);
+    }
+  }
+  EmulatorClose(&closing);
+}

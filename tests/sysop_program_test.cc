@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/records.h"
@@ -509,6 +510,79 @@ TEST_F(Sysop, VanishedDirectoryEndsWithANotice) {
   ASSERT_TRUE(WaitExit(&p_));
   EXPECT_NE(0, p_.exitStatus);
   EXPECT_NE(std::string::npos, p_.consoleBytes.find("Swapola.Dat")) << p_.consoleBytes;
+}
+
+}  // namespace
+
+namespace {
+
+// A missing or empty data file: the function's notice alone on the screen, the
+// file left there with nothing in it, and the menu after Enter.
+TEST_F(Sysop, EmptyFileNoticeOfEachFunction) {
+  const struct {
+    const char* key;
+    const char* file;
+    const char* notice;
+    int col;
+  } cases[] = {
+      {"a", "Swapola.Dat", "There are no ads in the database!", 25},
+      {"b", "Swapola.Dat", "There are no ads in the database!", 25},
+      {"c", "Swapola.Msg", "There are no messages to read!", 25},
+      {"d", "Swapola.Msg", "There are no messages to delete!", 25},
+      {"e", "Swapola.Dat", "There aren't any ads in the database to purge!", 20},
+  };
+  StartAtMenu();
+  for (const auto& c : cases) {
+    for (bool empty : {false, true}) {
+      SCOPED_TRACE(std::string(c.key) + (empty ? ", empty file" : ", no file"));
+      if (empty) {
+        WriteFile(c.file, "");
+      } else {
+        unlink(c.file);
+      }
+      SendConsole(&p_, std::string(c.key) + "\r");
+      ASSERT_TRUE(WaitConsole(&p_, "Press Enter to continue;"));
+      Pump(&p_, 50);
+      for (int row = 1; row <= 25; ++row) {
+        SCOPED_TRACE(row);
+        std::string text = row == 11   ? std::string(c.col - 1, ' ') + c.notice
+                           : row == 20 ? "Press Enter to continue;"
+                                       : "";
+        text.resize(80, ' ');
+        EXPECT_EQ(text, EmulatorRow(p_.console, row));
+      }
+      // The notice and the prompt in yellow on black.
+      for (const auto& [row, col] : {std::pair{11, c.col}, std::pair{20, 1}}) {
+        int fg = -2, bg = -2;
+        EmulatorCellColor(p_.console, row, col, &fg, &bg);
+        EXPECT_EQ(14, fg) << "row " << row;
+        EXPECT_EQ(0, bg) << "row " << row;
+      }
+      EXPECT_TRUE(FileThere(c.file));
+      EXPECT_EQ("", ReadFile(c.file));
+      SendConsole(&p_, "\r");
+      ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
+    }
+  }
+  EndWithEscape();
+}
+
+TEST_F(Sysop, InteractivePurgeOfZeroDaysChangesNothing) {
+  const std::string items = AdBytes("old", "01-01-1990") + AdBytes("new", "01-01-2999");
+  WriteFile("Swapola.Dat", items);
+  StartAtMenu();
+  for (const char* reply : {"0", ""}) {
+    SCOPED_TRACE(reply);
+    SendConsole(&p_, "e\r");
+    ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
+    SendConsole(&p_, "2");
+    ASSERT_TRUE(WaitConsole(&p_, "Enter the number of days to keep in database (Enter quits): "));
+    SendConsole(&p_, std::string(reply) + "\r");
+    ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
+    EXPECT_EQ(items, ReadFile("Swapola.Dat"));
+    EXPECT_FALSE(FileThere("Swapola.Tmp"));
+  }
+  EndWithEscape();
 }
 
 }  // namespace

@@ -8,15 +8,21 @@
 std::string FakeDate = "01-15-1991";
 double FakeSeconds = 43200;
 double FakePausedSeconds = 0;
+std::string FakeNextDate;
 
 void FakeClockReset() {
   FakeExitGuardInstall();
   FakeDate = "01-15-1991";
   FakeSeconds = 43200;
   FakePausedSeconds = 0;
+  FakeNextDate.clear();
 }
 
 void FakeClockAdvance(double seconds) {
+  if (FakeSeconds + seconds >= 86400.0 && !FakeNextDate.empty()) {
+    FakeDate = FakeNextDate;
+    FakeNextDate.clear();
+  }
   FakeSeconds = std::fmod(FakeSeconds + seconds, 86400.0);
   if (FakeSeconds < 0) FakeSeconds += 86400.0;
 }

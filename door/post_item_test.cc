@@ -74,12 +74,12 @@ TEST_F(PostTest, DateIsTakenAgainAtSaving) {
   FakeSeconds = 86399.99;
   FakeNextDate = "01-16-1991";
   Keys("Bike\r\r\r\r\r");
-  FakeConsoleKeys.push_back('y');  // from the console: only once the caller's keys are gone
+  FakeCallerKeysLater = {'y'};  // the review waits past midnight for it
   PostItem();
   EXPECT_NE(std::string::npos, FakeCallerReceived.find(std::string(HiYellow) + "  Date entered: " +
                                                        HiCyan + "01-15-1991\r\n"));
   EXPECT_EQ("01-16-1991", ReadAll(ItemFileName).substr(35, 10));
-  EXPECT_TRUE(FakeConsoleKeys.empty());
+  EXPECT_TRUE(FakeCallerKeys.empty());
 }
 
 }  // namespace

@@ -181,7 +181,8 @@ TEST_F(InputTest, IdleKeyWaitSleepsUntilTheRoundedMinuteChanges) {
   struct Row {
     double start;
     const char* ends;
-  } rows[] = {{43200, "\nseconds=4335[0-9]\nwaits=3\n"}, {86340, "\nseconds=15[0-9]\nwaits=5\n"}};
+  } rows[] = {{43200, "\nseconds=4335[0-9]\n.*\nwaits=3\n"},
+              {86340, "\nseconds=15[0-9]\n.*\nwaits=5\n"}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.start);
     FakeSeconds = r.start;

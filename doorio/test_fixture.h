@@ -74,10 +74,10 @@ inline void DumpAtExit() {
   std::fprintf(stderr, "caller=[%s]\n", caller.c_str());
   std::fprintf(stderr, "deinit=%zu\n", FakeFossilCallsOf(FossilDeinit).size());
   std::fprintf(stderr, "seconds=%d\n", static_cast<int>(FakeSeconds));
-  std::fprintf(stderr, "waits=%d\n", FakeWaits);
   for (int row = 1; row <= ScreenRows; ++row) {
     std::fprintf(stderr, "row%d=[%s]\n", row, ScreenRowText(ConsoleScreen, row).c_str());
   }
+  std::fprintf(stderr, "waits=%d\n", FakeWaits);
 }
 
 /// Bytes as DumpAtExit shows them: printable ones kept, others as '.'.

@@ -21,6 +21,7 @@ AnsiState FakeConsoleAnsi;
 bool FakeHasConsole = true;
 int FakeNoticePort = 0;
 int FakeWaits = 0;
+std::deque<unsigned char> FakeCallerKeysLater;
 
 namespace {
 
@@ -46,6 +47,7 @@ void FakeFossilReset() {
   FakeHasConsole = true;
   FakeNoticePort = 0;
   FakeWaits = 0;
+  FakeCallerKeysLater.clear();
   ScreenReset(&ConsoleScreen);
 }
 
@@ -104,11 +106,14 @@ uint16_t FossilCall(int function, int argument, int16_t port) {
 void FossilFlush() {}
 
 // Nobody types while a test's keys are all used up: the wait takes its whole
-// time, on the fake clock.
+// time, on the fake clock, and the keys scripted for later arrive at its end.
 void FossilWaitForInput(int16_t, int timeoutMs) {
   if (!FakeCallerKeys.empty() || !FakeConsoleKeys.empty()) return;
   ++FakeWaits;
   FakeClockAdvance(timeoutMs / 1000.0);
+  FakeCallerKeys.insert(FakeCallerKeys.end(), FakeCallerKeysLater.begin(),
+                        FakeCallerKeysLater.end());
+  FakeCallerKeysLater.clear();
 }
 
 // No console terminal here: the notice goes to standard error, where death

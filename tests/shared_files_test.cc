@@ -1,7 +1,6 @@
 // The data files as the door and swsysop share them: with a user who may not
 // write them, on a disk that is full, and through links to one shared file.
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

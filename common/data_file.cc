@@ -18,14 +18,30 @@ std::string NoRecord(const std::string& path, int n) {
   return path + ": no record " + std::to_string(n);
 }
 
-// The one lock of the data files: the directory they live in, which stays the
-// same while a rewrite renames a new version into place.
-int LockDirectory(bool exclusive, std::string* err) {
-  int fd = DosOpenDir("", err);
+// The directory part of `path` with its slash; "" for a bare name.
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string BaseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a data file's name leads to, through any links: nodes in several
+// directories may share one file that way.
+std::string RealPath(const std::string& path) { return DosLinkTarget(DataFilePath(path)); }
+
+// The one lock of a data file: the directory that holds the real file, which
+// stays the same while a rewrite renames a new version into place, and is the
+// same for every node that reaches the file, by a link or not.
+int LockDirectory(const std::string& dir, bool exclusive, std::string* err) {
+  int fd = DosOpenDir(dir, err);
   if (fd < 0) return -1;
   if (!DosLock(fd, exclusive)) {
     int error = errno;
-    if (err) *err = std::string(".: cannot lock: ") + strerror(error);
+    if (err) *err = (dir.empty() ? std::string(".") : dir) + ": cannot lock: " + strerror(error);
     DosClose(fd);
     return -1;
   }
@@ -42,8 +58,8 @@ void UnlockDirectory(int fd) {
 // wait for a shared lock behind its own.
 int ExclusiveHeld = 0;
 
-int LockExclusive(std::string* err) {
-  int fd = LockDirectory(true, err);
+int LockExclusive(const std::string& dir, std::string* err) {
+  int fd = LockDirectory(dir, true, err);
   if (fd >= 0) ++ExclusiveHeld;
   return fd;
 }
@@ -81,7 +97,7 @@ bool LockAndReopen(DataFile* f, int* lockFd, std::string* err) {
     if (err) *err = f->path + ": not open";
     return false;
   }
-  *lockFd = LockExclusive(err);
+  *lockFd = LockExclusive(DirOf(RealPath(f->path)), err);
   if (*lockFd < 0) return false;
   if (Reopen(f, err)) return true;
   UnlockExclusive(*lockFd);
@@ -107,17 +123,19 @@ bool FlushPending(DataFileRewrite* w, std::string* err) {
   return true;
 }
 
-// The old contents under `scratch`: a second name for the same file where the
-// file system allows, else a copy flushed to the disk.
-bool KeepOldContents(const DataFile& source, const std::string& scratch, std::string* err) {
-  if (DosLink(source.path, scratch, err)) return true;
-  int fd = DosCreateNew(scratch, err);
+// The old contents under `keep`: a second name for the real file where the
+// file system allows (a link to the link would follow the new version), else a
+// copy flushed to the disk.
+bool KeepOldContents(const DataFileRewrite& w, const std::string& keep, std::string* err) {
+  DosDelete(keep, nullptr);  // left by a crash
+  if (DosLink(w.realPath, keep, nullptr)) return true;
+  int fd = DosCreateNew(keep, err);
   if (fd < 0) return false;
   std::vector<char> buf(RewriteChunk);
   std::string reason;
   bool ok = true;
   for (int64_t offset = 0;;) {
-    int64_t got = DosReadAt(source.fd, offset, buf.data(), static_cast<int64_t>(buf.size()));
+    int64_t got = DosReadAt(w.source.fd, offset, buf.data(), static_cast<int64_t>(buf.size()));
     if (got < 0) {
       reason = strerror(errno);
       ok = false;
@@ -133,10 +151,28 @@ bool KeepOldContents(const DataFile& source, const std::string& scratch, std::st
   if (ok) ok = DosSync(fd, &reason);
   DosClose(fd);
   if (!ok) {
-    if (err) *err = scratch + ": " + reason;
-    DosDelete(scratch, nullptr);
+    if (err) *err = keep + ": " + reason;
+    DosDelete(keep, nullptr);
   }
   return ok;
+}
+
+// Puts the old contents under the bare name `scratch` in the current
+// directory, replacing the file of that name only once they are complete.
+bool ReplaceScratch(const DataFileRewrite& w, const std::string& scratch, std::string* err) {
+  // Named after the data file, so that two rewrites of different files from
+  // one directory (each under its own lock) never share it.
+  std::string keep = "." + w.source.path + ".old";
+  if (!KeepOldContents(w, keep, err)) return false;
+  bool ok = DosReplace(keep, DataFilePath(scratch), err);
+  // A rename onto another name of the same file does nothing.
+  DosDelete(keep, nullptr);
+  if (!ok) return false;
+  // The scratch name must be on the disk before the data file changes.
+  int dirFd = DosOpenDir("", nullptr);
+  if (dirFd >= 0) DosSync(dirFd, nullptr);
+  DosClose(dirFd);
+  return true;
 }
 
 }  // namespace
@@ -158,6 +194,28 @@ bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::str
   return true;
 }
 
+bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std::string* err) {
+  DataFileClose(f);
+  if (recordSize <= 0) {
+    if (err) *err = name + ": bad record size";
+    return false;
+  }
+  std::string path = DataFilePath(name);
+  bool refused = false;
+  std::string reason;
+  int fd = DosOpenReadCreate(path, &refused, &reason);
+  if (fd < 0 && !refused) {
+    if (err) *err = reason;
+    return false;
+  }
+  // A missing file that may not be made holds no records: it stays closed and
+  // counts 0, as the empty file would.
+  f->fd = fd;
+  f->path = path;
+  f->recordSize = recordSize;
+  return true;
+}
+
 void DataFileClose(DataFile* f) {
   DosClose(f->fd);
   f->fd = -1;
@@ -169,7 +227,7 @@ int DataFileCount(const DataFile& f) {
   if (ExclusiveHeld > 0) return CountUnlocked(f);
   // Behind any append in flight, so that a record half written is never counted;
   // records below the count stay whole, and a rewrite replaces the file whole.
-  int lockFd = LockDirectory(false, nullptr);
+  int lockFd = f.fd < 0 ? -1 : LockDirectory(DirOf(RealPath(f.path)), false, nullptr);
   int count = CountUnlocked(f);
   UnlockDirectory(lockFd);
   return count;
@@ -204,8 +262,21 @@ bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {
     if (err) *err = NoRecord(f->path, n);
     ok = false;
   }
+  int64_t length = ok ? DosLength(f->fd) : -1;
+  std::string old(ok ? static_cast<size_t>(f->recordSize) : 0, ' ');
+  int64_t had = ok ? DosReadAt(f->fd, RecordOffset(*f, n), old.data(), f->recordSize) : 0;
+  if (ok && (length < 0 || had < 0)) {
+    if (err) *err = f->path + ": " + strerror(errno);
+    ok = false;
+  }
   std::string reason;
   if (ok && !DosWriteAt(f->fd, RecordOffset(*f, n), buf, f->recordSize, &reason)) {
+    // A record half written (a full disk) is put back as it was.
+    std::string ignored;
+    if (!DosWriteAt(f->fd, RecordOffset(*f, n), old.data(), had, &ignored) ||
+        !DosTruncate(f->fd, length, &ignored)) {
+      reason += " (and the old record could not be put back)";
+    }
     if (err) *err = f->path + ": " + reason;
     ok = false;
   }
@@ -238,6 +309,12 @@ bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* er
     bytes.append(static_cast<const char*>(buf), static_cast<size_t>(f->recordSize));
     std::string reason;
     ok = DosWriteAt(f->fd, gapStart, bytes.data(), static_cast<int64_t>(bytes.size()), &reason);
+    // Whatever part of the record reached the file (a full disk) goes again
+    // before the lock lets anyone count it.
+    std::string ignored;
+    if (!ok && !DosTruncate(f->fd, length, &ignored)) {
+      reason += " (and the part written could not be taken back)";
+    }
     if (!ok && err) *err = f->path + ": " + reason;
   }
   UnlockExclusive(lockFd);
@@ -247,15 +324,17 @@ bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* er
 
 bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err) {
   RewriteAbort(w);
-  w->lockFd = LockExclusive(err);
+  w->realPath = RealPath(name);
+  w->lockFd = LockExclusive(DirOf(w->realPath), err);
   if (w->lockFd < 0) return false;
   if (!DataFileOpen(&w->source, name, recordSize, err)) {
     RewriteAbort(w);
     return false;
   }
-  // Beside the data file, so that the rename is one step on one file system;
-  // hidden, and only ever present while the lock is held or after a crash.
-  w->targetPath = "." + w->source.path + ".new";
+  // Beside the real file, so that the rename is one step on one file system
+  // and a link to it stays a link; hidden, and only ever present while the
+  // lock is held or after a crash.
+  w->targetPath = DirOf(w->realPath) + "." + BaseOf(w->realPath) + ".new";
   DosDelete(w->targetPath, nullptr);
   std::string reason;
   w->targetFd = DosCreateNew(w->targetPath, &reason);
@@ -295,20 +374,11 @@ bool RewriteCommit(DataFileRewrite* w, const char* keepOldAs, std::string* err) 
     RewriteAbort(w);
     return false;
   }
-  if (keepOldAs != nullptr) {
-    std::string scratch = DataFilePath(keepOldAs);
-    if (DosFileExists(scratch) && !DosDelete(scratch, err)) {
-      RewriteAbort(w);
-      return false;
-    }
-    if (!KeepOldContents(w->source, scratch, err)) {
-      RewriteAbort(w);
-      return false;
-    }
-    // The scratch name must be on the disk before the data file changes.
-    DosSync(w->lockFd, nullptr);
+  if (keepOldAs != nullptr && !ReplaceScratch(*w, keepOldAs, err)) {
+    RewriteAbort(w);
+    return false;
   }
-  if (!DosReplace(w->targetPath, w->source.path, err)) {
+  if (!DosReplace(w->targetPath, w->realPath, err)) {
     RewriteAbort(w);
     return false;
   }
@@ -330,6 +400,7 @@ void RewriteAbort(DataFileRewrite* w) {
   w->lockFd = -1;
   w->written = 0;
   w->pending.clear();
+  w->realPath.clear();
 }
 
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err) {

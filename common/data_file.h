@@ -1,8 +1,9 @@
 #pragma once
 // Data files of fixed-length records, numbered from 1, in the current
-// directory. Appends and rewrites hold an exclusive advisory lock over the whole
-// change, and a rewrite replaces the file in one step, so several door nodes and
-// the SysOp program may work on the same files at once.
+// directory (or wherever a link there leads). Appends and rewrites hold an
+// exclusive advisory lock over the whole change, and a rewrite replaces the file
+// in one step, so several door nodes and the SysOp program may work on the same
+// files at once. A change that fails (a full disk) leaves the file as it was.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,11 @@ std::string DataFilePath(const std::string& name);
 /// Opens `name`, creating it empty when missing. False with `err` naming the
 /// file and the reason.
 bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::string* err);
+/// Opens `name` for reading only, for the commands that only read: a file the
+/// user may not write is still read. A missing file is created empty; when it
+/// may not be made, it stays closed and counts 0 records. False with `err`
+/// otherwise.
+bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std::string* err);
 /// Closes the file if open; harmless when it is not.
 void DataFileClose(DataFile* f);
 /// True while open.
@@ -35,19 +41,23 @@ int DataFileCount(const DataFile& f);
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err);
 /// Writes record n from `buf` into the file now on disk under the name (not an
 /// older version a rewrite replaced), extending it when n is one past the end.
-/// False with `err` when n is outside 1 ... count + 1.
+/// False with `err` when n is outside 1 ... count + 1, or when the write fails
+/// (the record is then put back as it was).
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err);
 /// Appends at the rounded position (length / size + 1, halves to even), under
 /// an exclusive lock, into the file now on disk under the name. A gap before
 /// that position (a damaged file) is filled with blanks. Sets *recordNo to the
-/// number written; false with `err` past MaxRecordCount.
+/// number written; false with `err` past MaxRecordCount, or when the write
+/// fails (whatever part of it was written is then cut off again).
 bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* err);
 
-/// A new version of a data file, written beside it and put in place in one step
-/// by RewriteCommit; until then readers see the old file whole.
+/// A new version of a data file, written beside the real file (where a link
+/// leads) and put in place over it in one step by RewriteCommit; until then
+/// readers see the old file whole.
 struct DataFileRewrite {
-  DataFile source;    ///< the old file, open for reading
-  int targetFd = -1;  ///< the new version, being written
+  DataFile source;       ///< the old file, open for reading
+  std::string realPath;  ///< the file the name leads to, through any links
+  int targetFd = -1;     ///< the new version, being written
   std::string targetPath;
   int written = 0;  ///< records added so far
   int lockFd = -1;
@@ -55,14 +65,16 @@ struct DataFileRewrite {
 };
 
 /// Starts a rewrite of `name`: takes the exclusive lock and opens the old file
-/// (created empty when missing) as `source`. The lock covers the directory, so
-/// no append or other rewrite may run in this process until Commit or Abort.
+/// (created empty when missing) as `source`. The lock covers the directory of
+/// the real file, so no append or other rewrite may run in this process until
+/// Commit or Abort.
 bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err);
 /// Adds one record to the new version.
 bool RewriteAdd(DataFileRewrite* w, const void* record, std::string* err);
-/// Puts the new version in place. With `keepOldAs` (a bare name), the old
-/// contents stay on disk under that name, replacing any file of that name.
-/// On failure the data file is as it was.
+/// Puts the new version in place. With `keepOldAs` (a bare name in the current
+/// directory), the old contents stay on disk under that name, replacing any
+/// file of that name once they are complete. On failure the data file, and the
+/// file under `keepOldAs`, are as they were.
 bool RewriteCommit(DataFileRewrite* w, const char* keepOldAs, std::string* err);
 /// Drops the new version; the data file is as it was.
 void RewriteAbort(DataFileRewrite* w);

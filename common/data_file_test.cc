@@ -18,6 +18,8 @@
 
 #include "common/records.h"
 #include "platform/dos.h"
+#include "platform/fake/other_user_test.h"
+#include "platform/fake/small_disk_test.h"
 #include "platform/fake/temp_dir_test.h"
 
 namespace {
@@ -509,6 +511,180 @@ TEST_F(DataFileTest, ReaderDuringAppendsCountsOnlyWholeRecords) {
   EXPECT_EQ(0, WaitAll(writers));
   WriteBytes("done", "");
   EXPECT_EQ(0, WaitAll({reader}));
+}
+
+// What the other user finds: a read-only item file read, a missing message
+// file in a read-only directory empty; "" when so.
+std::string ReadOnlyFilesAsOtherUser() {
+  DataFile f;
+  std::string err;
+  if (DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) return "opened for writing";
+  if (err != "Swapola.Dat: Permission denied") return err;
+  if (!DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) return err;
+  std::string r(ItemRecordSize, ' ');
+  bool read =
+      DataFileCount(f) == 2 && DataFileRead(f, 2, r.data(), &err) && r == Rec(2, ItemRecordSize);
+  DataFileClose(&f);
+  if (!read) return "not read: " + err;
+  if (!DataFileOpenRead(&f, MessageFileName, MessageRecordSize, &err)) return err;
+  std::string m(MessageRecordSize, ' ');
+  bool empty = !DataFileIsOpen(f) && DataFileCount(f) == 0 && !DataFileRead(f, 1, m.data(), &err) &&
+               !DosFileExists(MessageFileName);
+  DataFileClose(&f);
+  return empty ? "" : "the missing file is not empty";
+}
+
+TEST_F(DataFileTest, ReadOnlyOpenReadsWhatTheUserMayNotWrite) {
+  WriteBytes(ItemFileName, Recs({1, 2}, ItemRecordSize));
+  ReadOnlyForOtherUser(ItemFileName);
+  ReadOnlyForOtherUser(".");
+  EXPECT_EQ("", AsOtherUser(ReadOnlyFilesAsOtherUser));
+  // Where the directory allows, a missing file is made.
+  chmod(".", 0700);
+  DataFile f;
+  std::string err;
+  ASSERT_TRUE(DataFileOpenRead(&f, MessageFileName, MessageRecordSize, &err)) << err;
+  EXPECT_TRUE(DataFileIsOpen(f));
+  DataFileClose(&f);
+  EXPECT_EQ((std::vector<std::string>{"Swapola.Dat", "Swapola.Msg"}), Entries());
+}
+
+// The data files on a full disk: "filler" takes every free page, so a write
+// fails once the last page of its file is full.
+class DataFileFullDiskTest : public SmallDiskTest {};
+
+TEST_F(DataFileFullDiskTest, FailedAppendLeavesTheFileAsItWas) {
+  // Counts chosen so that what still fits in the last page is more than half
+  // a record, which the rounded count would take for one more record.
+  struct Row {
+    const char* name;
+    int size;
+    int count;
+  } rows[] = {{ItemFileName, ItemRecordSize, 44}, {MessageFileName, MessageRecordSize, 4}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string before;
+    for (int i = 1; i <= row.count; ++i) before += Rec(i, row.size);
+    WriteBytes(row.name, before);
+    ASSERT_TRUE(SmallDiskFill("filler"));
+    DataFile f;
+    std::string err;
+    int n = 0;
+    ASSERT_TRUE(DataFileOpen(&f, row.name, row.size, &err)) << err;
+    EXPECT_FALSE(DataFileAppend(&f, Rec(9, row.size).data(), &n, &err));
+    EXPECT_EQ(std::string(row.name) + ": No space left on device", err);
+    EXPECT_EQ(row.count, DataFileCount(f));
+    EXPECT_EQ(before, ReadBytes(row.name));
+    // A record write one past the end fails the same way.
+    EXPECT_FALSE(DataFileWrite(&f, row.count + 1, Rec(9, row.size).data(), &err));
+    EXPECT_EQ(before, ReadBytes(row.name));
+
+    fs::remove("filler");
+    ASSERT_TRUE(DataFileAppend(&f, Rec(9, row.size).data(), &n, &err)) << err;
+    EXPECT_EQ(row.count + 1, n);
+    DataFileClose(&f);
+    EXPECT_EQ(before + Rec(9, row.size), ReadBytes(row.name));
+    fs::remove(row.name);
+  }
+}
+
+TEST_F(DataFileFullDiskTest, FailedRemovalLeavesTheFilesAsTheyWere) {
+  std::string before;
+  for (int i = 1; i <= 40; ++i) before += Rec(i);
+  // The new version beside the data file finds no room; or, with the data
+  // file on another disk through a link, the copy of the old contents does not.
+  const std::string outside = (dir_ / "Swapola.Msg").string();
+  struct Row {
+    const char* name;
+    std::string real;
+  } rows[] = {{"on this disk", MessageFileName}, {"linked from another disk", outside}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    WriteBytes(row.real, before);
+    if (row.real != MessageFileName) fs::create_symlink(row.real, MessageFileName);
+    WriteBytes(ScratchFileName, "the old message file");
+    ASSERT_TRUE(SmallDiskFill("filler"));
+    std::string err;
+    EXPECT_FALSE(RemoveRecord(MessageFileName, MessageRecordSize, 1, &err));
+    EXPECT_NE(std::string::npos, err.find("No space left on device")) << err;
+    EXPECT_EQ(before, ReadBytes(row.real));
+    EXPECT_EQ("the old message file", ReadBytes(ScratchFileName));
+    EXPECT_EQ((std::vector<std::string>{"Swapola.$$$", "Swapola.Msg", "filler"}), Entries());
+    fs::remove(outside);
+  }
+}
+
+TEST_F(DataFileTest, RemovalThroughALinkRewritesTheFileItLeadsTo) {
+  fs::create_directories("shared");
+  const std::string real = "shared/Messages";
+  const std::string abs = (dir_ / real).string();
+  struct Row {
+    const char* name;
+    std::string link;   // what Swapola.Msg points to
+    std::string other;  // a second link in the way, "" for none
+  } rows[] = {
+      {"relative", "shared/Messages", ""},
+      {"absolute", abs, ""},
+      {"through a second link", "shared/again", "shared/again"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all("shared");
+    fs::create_directories("shared");
+    for (const char* name : {MessageFileName, ScratchFileName}) fs::remove(name);
+    WriteBytes(real, Recs({1, 2, 3}));
+    if (!row.other.empty()) fs::create_symlink("Messages", row.other);
+    fs::create_symlink(row.link, MessageFileName);
+    std::string err;
+    ASSERT_TRUE(RemoveRecord(MessageFileName, MessageRecordSize, 2, &err)) << err;
+    EXPECT_TRUE(fs::is_symlink(MessageFileName));
+    EXPECT_EQ(row.link, fs::read_symlink(MessageFileName).string());
+    EXPECT_EQ(Recs({1, 3}), ReadBytes(real));
+    EXPECT_FALSE(fs::is_symlink(ScratchFileName));
+    EXPECT_EQ(Recs({1, 2, 3}), ReadBytes(ScratchFileName));
+    EXPECT_EQ((std::vector<std::string>{"Swapola.$$$", "Swapola.Msg", "shared"}), Entries());
+    size_t inShared = static_cast<size_t>(std::distance(fs::directory_iterator("shared"), {}));
+    EXPECT_EQ(row.other.empty() ? 1u : 2u, inShared);
+    // An append through the link reaches the new version.
+    DataFile f;
+    int n = 0;
+    ASSERT_TRUE(DataFileOpen(&f, MessageFileName, MessageRecordSize, &err)) << err;
+    ASSERT_TRUE(DataFileAppend(&f, Rec(4).data(), &n, &err)) << err;
+    DataFileClose(&f);
+    EXPECT_EQ(Recs({1, 3, 4}), ReadBytes(real));
+  }
+}
+
+// AppendMany and RemoveMany from node directory "nodeA" or "nodeB", whose
+// message file is a link to the one of "shared".
+int AppendManyFromA(int writer) { return chdir("nodeA") == 0 ? AppendMany(writer) : 2; }
+int AppendManyFromB(int writer) { return chdir("nodeB") == 0 ? AppendMany(writer) : 2; }
+int RemoveManyFromB(int times) { return chdir("nodeB") == 0 ? RemoveMany(times) : 2; }
+
+TEST_F(DataFileTest, NodesSharingAFileThroughLinksExcludeEachOther) {
+  for (const char* dir : {"shared", "nodeA", "nodeB"}) fs::create_directory(dir);
+  WriteBytes("shared/Swapola.Msg", "");
+  fs::create_symlink("../shared/Swapola.Msg", "nodeA/Swapola.Msg");
+  fs::create_symlink(dir_ / "shared/Swapola.Msg", "nodeB/Swapola.Msg");
+  std::vector<pid_t> pids;
+  for (int w = 0; w < 8; ++w) pids.push_back(Spawn(w % 2 ? AppendManyFromA : AppendManyFromB, w));
+  pids.push_back(Spawn(RemoveManyFromB, 60));
+  ASSERT_EQ(0, WaitAll(pids));
+
+  EXPECT_TRUE(fs::is_symlink("nodeA/Swapola.Msg"));
+  EXPECT_TRUE(fs::is_symlink("nodeB/Swapola.Msg"));
+  std::string bytes = ReadBytes("shared/Swapola.Msg");
+  std::set<int> seen;
+  for (const std::string& r : Split(bytes)) {
+    ASSERT_TRUE(Whole(r));
+    EXPECT_TRUE(seen.insert(Key(r)).second);
+  }
+  for (const std::string& r : Split(ReadBytes("nodeB/removed.log"))) {
+    EXPECT_TRUE(seen.insert(Key(r)).second) << "removed and still there";
+  }
+  EXPECT_EQ(1600u, seen.size());
+  EXPECT_EQ(1540u * MessageRecordSize, bytes.size());
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int AskStartNumber(int* count) {
   std::string err;
   for (;;) {
     CloseDataFiles();
-    if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
       FileFailureNotice(err);
       return 0;
     }
@@ -55,7 +55,7 @@ int AskStartNumber(int* count) {
     std::string answer;
     InputLine(&answer, 3);
     if (answer.empty()) return 0;
-    if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
       FileFailureNotice(err);
       return 0;
     }

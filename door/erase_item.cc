@@ -34,7 +34,7 @@ std::string ListNumber(int i) {
 bool ListOwnItems(bool* failed) {
   std::string err;
   Header();
-  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
     *failed = true;
     FileFailureNotice(err);
     return false;
@@ -106,7 +106,7 @@ void EraseItem() {
   if (answer.empty()) return;
   int n = TypedRecordNumber(answer);
 
-  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }

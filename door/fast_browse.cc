@@ -37,7 +37,7 @@ std::string ShortName(const ItemRecord& r) { return FieldTrimmed(r.ItemName, 27)
 
 void FastBrowse() {
   std::string err;
-  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }
@@ -54,7 +54,7 @@ void FastBrowse() {
   DoorCls();
   Headings();
   CloseDataFiles();
-  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }

@@ -52,7 +52,7 @@ void MailCheck() {
   FileHasData(DataFilePath(MessageFileName), &flag);
   if (flag == 1) {
     std::string err;
-    if (!DataFileOpen(&MessageFile, MessageFileName, MessageRecordSize, &err)) {
+    if (!DataFileOpenRead(&MessageFile, MessageFileName, MessageRecordSize, &err)) {
       FileFailureNotice(err);
       return;
     }

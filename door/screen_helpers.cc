@@ -34,7 +34,8 @@ int FileExists(const std::string& path) {
   // leaves the same trace (none) and touches nothing the path may point into.
   if (path.empty() || !DosFileExists(path)) return 0;
   std::string err;
-  int fd = DosOpen(path, false, &err);
+  // Read-only: a configuration file the door may read but not write is there.
+  int fd = DosOpenRead(path, &err);
   if (fd < 0) return 0;
   int64_t length = DosLength(fd);
   DosClose(fd);

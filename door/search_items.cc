@@ -159,7 +159,7 @@ bool RunSearch(int kind) {
   if (text.empty()) return true;
   bool found = false;
   std::string err;
-  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return false;
   }

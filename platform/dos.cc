@@ -38,6 +38,10 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// New files are readable and writable by all, less the user's umask: the
+// SysOp decides through it whom the door and the SysOp program share them with.
+constexpr mode_t NewFileMode = 0666;
+
 bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -71,7 +75,7 @@ int DosOpen(const std::string& path, bool create, std::string* err) {
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   int fd;
   do {
-    fd = open(path.c_str(), flags, 0644);
+    fd = open(path.c_str(), flags, NewFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail(err, path, errno);
   return fd;
@@ -84,6 +88,25 @@ int DosOpenRead(const std::string& path, std::string* err) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail(err, path, errno);
   return fd;
+}
+
+int DosOpenReadCreate(const std::string& path, bool* refused, std::string* err) {
+  if (refused) *refused = false;
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, NewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  int error = errno;
+  struct stat st;
+  bool missing = stat(path.c_str(), &st) != 0;
+  // A file that is missing and may not be made; a vanished directory is not one.
+  if (refused && missing &&
+      (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT)) {
+    *refused = true;
+  }
+  Fail(err, path, error);
+  return -1;
 }
 
 void DosClose(int fd) {
@@ -129,6 +152,16 @@ bool DosWriteAt(int fd, int64_t offset, const void* buf, int64_t n, std::string*
     done += put;
   }
   return true;
+}
+
+bool DosTruncate(int fd, int64_t length, std::string* err) {
+  int r;
+  do {
+    r = ftruncate(fd, length);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return true;
+  if (err) *err = Reason(errno);
+  return false;
 }
 
 bool DosSync(int fd, std::string* err) {
@@ -214,20 +247,47 @@ bool DosWriteLines(const std::string& path, const std::vector<std::string>& line
                    std::string* err) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
+  struct stat st;
+  bool existed = stat(path.c_str(), &st) == 0;
   int fd;
   do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Fail(err, path, errno);
     return false;
   }
-  std::string reason;
-  bool ok = DosWriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), &reason);
+  // Written in place, so that the file keeps its owner, its mode and every
+  // name it has; the old text is kept to put back when the new one does not fit.
+  std::string old, reason;
+  bool ok = true;
+  char buf[8192];
+  while (ok) {
+    int64_t got = DosReadAt(fd, static_cast<int64_t>(old.size()), buf, sizeof(buf));
+    if (got == 0) break;
+    if (got < 0) {
+      ok = false;
+      reason = Reason(errno);
+    } else {
+      old.append(buf, static_cast<size_t>(got));
+    }
+  }
+  if (ok) {
+    int64_t size = static_cast<int64_t>(text.size());
+    ok = DosWriteAt(fd, 0, text.data(), size, &reason) && DosTruncate(fd, size, &reason) &&
+         DosSync(fd, &reason);
+    std::string ignored;
+    if (!ok && !(DosWriteAt(fd, 0, old.data(), static_cast<int64_t>(old.size()), &ignored) &&
+                 DosTruncate(fd, static_cast<int64_t>(old.size()), &ignored))) {
+      reason += " (and the old contents could not be put back)";
+    }
+  }
   if (close(fd) != 0 && ok) {
     ok = false;
     reason = Reason(errno);
   }
+  // A file that was not there before is not left behind half written.
+  if (!ok && !existed) unlink(DosLinkTarget(path).c_str());
   if (!ok && err) *err = path + ": " + reason;
   return ok;
 }
@@ -283,7 +343,7 @@ int DosRunShell(int terminalFd) {
 int DosCreateNew(const std::string& path, std::string* err) {
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NewFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Fail(err, path, errno);
   return fd;
@@ -320,4 +380,20 @@ bool DosReplace(const std::string& from, const std::string& to, std::string* err
   if (rename(from.c_str(), to.c_str()) == 0) return true;
   Fail(err, to, errno);
   return false;
+}
+
+std::string DosLinkTarget(const std::string& path) {
+  std::string at = path;
+  // As many links as the kernel follows itself; a loop ends there too.
+  for (int hops = 0; hops < 40; ++hops) {
+    char buf[4096];
+    ssize_t n = readlink(at.c_str(), buf, sizeof(buf));
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf)) return at;
+    std::string target(buf, static_cast<size_t>(n));
+    size_t slash = at.rfind('/');
+    // A relative target counts from the directory that holds the link.
+    if (target[0] != '/' && slash != std::string::npos) target = at.substr(0, slash + 1) + target;
+    at = target;
+  }
+  return at;
 }

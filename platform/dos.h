@@ -13,11 +13,16 @@
 std::string DosResolve(const std::string& dir, const std::string& name);
 /// True when `path` exists and is a regular file.
 bool DosFileExists(const std::string& path);
-/// Opens `path` for reading and writing; with `create`, creates it empty (0644)
-/// when missing. Returns the descriptor, or -1 with `err` = "path: reason".
+/// Opens `path` for reading and writing; with `create`, creates it empty when
+/// missing. New files are made 0666 less the umask, here and below. Returns the
+/// descriptor, or -1 with `err` = "path: reason".
 int DosOpen(const std::string& path, bool create, std::string* err);
 /// Opens `path` read-only; -1 with `err` when it cannot.
 int DosOpenRead(const std::string& path, std::string* err);
+/// Opens `path` read-only, creating it empty when missing. -1 with `err` when it
+/// cannot; then *refused is set when the file is missing and may not be made
+/// (a directory or disk the user may not write, a full disk).
+int DosOpenReadCreate(const std::string& path, bool* refused, std::string* err);
 /// Closes a descriptor (ignores -1).
 void DosClose(int fd);
 /// Length in bytes, or -1 on failure.
@@ -27,6 +32,8 @@ int64_t DosLength(int fd);
 int64_t DosReadAt(int fd, int64_t offset, void* buf, int64_t n);
 /// Writes all n bytes at `offset`; false with `err` on failure.
 bool DosWriteAt(int fd, int64_t offset, const void* buf, int64_t n, std::string* err);
+/// Cuts the file to (or extends it with zeros to) `length` bytes; false with `err`.
+bool DosTruncate(int fd, int64_t length, std::string* err);
 /// Flushes the file to the disk; false with `err` on failure.
 bool DosSync(int fd, std::string* err);
 /// Takes (blocking) an exclusive or shared advisory lock over the whole file.
@@ -40,7 +47,9 @@ bool DosDelete(const std::string& path, std::string* err);
 /// Reads a text file's lines, CR LF or LF ended, without the line ends.
 /// False with `err` when it cannot be read.
 bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err);
-/// Writes lines, each ended by CR LF, replacing the file; false with `err`.
+/// Writes lines, each ended by CR LF, replacing the file's contents in place (it
+/// keeps its owner, mode and links). False with `err`; the old contents are then
+/// put back, and a file that was missing stays missing.
 bool DosWriteLines(const std::string& path, const std::vector<std::string>& lines,
                    std::string* err);
 /// The environment variable, "" when unset.
@@ -53,7 +62,7 @@ void DosSetEnv(const std::string& name, const std::string& value);
 /// the caller's line), or the program's own when it is -1.
 int DosRunShell(int terminalFd = -1);
 
-/// Creates `path` empty (0644), failing when any entry of that name exists
+/// Creates `path` empty, failing when any entry of that name exists
 /// (a link is never followed). Returns the descriptor, or -1 with `err`.
 int DosCreateNew(const std::string& path, std::string* err);
 /// Opens a directory ("" for the current one) for DosLock and DosSync; -1 with `err`.
@@ -65,3 +74,7 @@ bool DosCopyMode(int fromFd, int toFd);
 bool DosLink(const std::string& from, const std::string& to, std::string* err);
 /// Renames `from` over `to` in one step, replacing an existing `to`.
 bool DosReplace(const std::string& from, const std::string& to, std::string* err);
+/// The path a chain of symbolic links at `path` ends in (a relative link counts
+/// from its own directory); `path` itself when it is no link. The end need not
+/// exist: a link may lead to a file not made yet.
+std::string DosLinkTarget(const std::string& path);

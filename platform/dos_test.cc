@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/fake/other_user_test.h"
+#include "platform/fake/small_disk_test.h"
 #include "platform/fake/temp_dir_test.h"
 
 namespace {
@@ -229,6 +231,141 @@ TEST_F(DosTest, RunShellFallsBackToBinSh) {
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(5, WEXITSTATUS(status));
+}
+
+TEST_F(DosTest, NewFilesTakeTheUmask) {
+  struct Row {
+    mode_t umask;
+    mode_t mode;
+  } rows[] = {{022, 0644}, {002, 0664}, {0, 0666}, {077, 0600}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.umask);
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    mode_t old = umask(row.umask);
+    std::string err;
+    bool refused = false;
+    DosClose(DosOpen("open", true, &err));
+    DosClose(DosOpenReadCreate("read", &refused, &err));
+    DosClose(DosCreateNew("new", &err));
+    DosWriteLines("lines", {"a"}, &err);
+    umask(old);
+    for (const char* name : {"open", "read", "new", "lines"}) {
+      SCOPED_TRACE(name);
+      struct stat st;
+      ASSERT_EQ(0, stat(name, &st));
+      EXPECT_EQ(row.mode, st.st_mode & 07777);
+    }
+  }
+}
+
+// What the other user gets from a read-only directory: the read-only file
+// read, a refusal only where a new file may not be made; "" when so.
+std::string OpenReadCreateAsOtherUser() {
+  std::string err;
+  bool refused = true;
+  int fd = DosOpenReadCreate("items", &refused, &err);
+  if (fd < 0 || refused) return "items: " + err;
+  char buf[3];
+  bool read = DosReadAt(fd, 0, buf, 3) == 3;
+  bool written = DosWriteAt(fd, 0, "x", 1, &err);
+  DosClose(fd);
+  if (!read || written) return "items: read-only open";
+  struct Row {
+    const char* path;
+    bool refused;
+    std::string err;
+  } rows[] = {
+      {"missing", true, "missing: Permission denied"},
+      {"no/such/dir/missing", false, "no/such/dir/missing: No such file or directory"},
+      {"secret", false, "secret: Permission denied"},
+  };
+  for (const Row& r : rows) {
+    fd = DosOpenReadCreate(r.path, &refused, &err);
+    if (fd >= 0 || refused != r.refused || err != r.err) return std::string(r.path) + ": " + err;
+  }
+  return DosFileExists("missing") ? "missing: made" : "";
+}
+
+TEST_F(DosTest, OpenReadCreateRefusesOnlyWhereNoFileMayBeMade) {
+  WriteBytes("items", "abc");
+  WriteBytes("secret", "x");
+  chmod("secret", 0);
+  ReadOnlyForOtherUser("items");
+  ReadOnlyForOtherUser(".");
+  EXPECT_EQ("", AsOtherUser(OpenReadCreateAsOtherUser));
+  chmod(".", 0700);
+  std::string err;
+  bool refused = true;
+  int fd = DosOpenReadCreate("made", &refused, &err);
+  EXPECT_GE(fd, 0) << err;
+  EXPECT_FALSE(refused);
+  DosClose(fd);
+  EXPECT_EQ("", ReadBytes("made"));
+  EXPECT_TRUE(DosFileExists("made"));
+}
+
+TEST_F(DosTest, WriteLinesKeepsTheFileItsLinksAndItsMode) {
+  WriteBytes("real.def", "a much longer old content that must go\r\n");
+  ASSERT_EQ(0, chmod("real.def", 0640));
+  fs::create_symlink("real.def", "DORINFO1.DEF");
+  fs::create_hard_link("real.def", "second.def");
+  std::string err;
+  ASSERT_TRUE(DosWriteLines("DORINFO1.DEF", {"MY BBS", "JOHN"}, &err)) << err;
+  EXPECT_TRUE(fs::is_symlink("DORINFO1.DEF"));
+  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("real.def"));
+  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("second.def"));
+  struct stat st;
+  ASSERT_EQ(0, stat("real.def", &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+}
+
+TEST_F(DosTest, LinkTargetFollowsEveryLink) {
+  fs::create_directories("shared/deeper");
+  WriteBytes("shared/items", "");
+  const std::string abs = (dir_ / "shared/items").string();
+  fs::create_symlink("shared/items", "rel");
+  fs::create_symlink(abs, "abs");
+  fs::create_symlink("rel", "chain");
+  fs::create_symlink("../items", "shared/deeper/up");
+  fs::create_symlink("nowhere/yet", "dangling");
+  fs::create_symlink("loop2", "loop1");
+  fs::create_symlink("loop1", "loop2");
+  struct Row {
+    std::string path, target;
+  } rows[] = {
+      {"shared/items", "shared/items"}, {"missing", "missing"},
+      {"rel", "shared/items"},          {"abs", abs},
+      {"chain", "shared/items"},        {"shared/deeper/up", "shared/deeper/../items"},
+      {"dangling", "nowhere/yet"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(row.target, DosLinkTarget(row.path));
+  }
+  // A loop ends after as many links as the system follows, at one of its names.
+  std::string end = DosLinkTarget("loop1");
+  EXPECT_TRUE(end == "loop1" || end == "loop2") << end;
+}
+
+class DosFullDiskTest : public SmallDiskTest {};
+
+TEST_F(DosFullDiskTest, WriteLinesThatDoNotFitLeaveTheOldText) {
+  const std::string old = "MY BBS\r\nSAM\r\n";
+  WriteBytes("DORINFO1.DEF", old);
+  ASSERT_TRUE(SmallDiskFill("filler"));
+  // Six kilobytes: more than the one page the old text has.
+  const std::vector<std::string> lines(12, std::string(500, 'x'));
+  std::string err;
+  EXPECT_FALSE(DosWriteLines("DORINFO1.DEF", lines, &err));
+  EXPECT_EQ("DORINFO1.DEF: No space left on device", err);
+  EXPECT_EQ(old, ReadBytes("DORINFO1.DEF"));
+  // A file that was missing stays missing.
+  EXPECT_FALSE(DosWriteLines("DORINFO2.DEF", lines, &err));
+  EXPECT_FALSE(fs::exists("DORINFO2.DEF"));
+
+  fs::remove("filler");
+  ASSERT_TRUE(DosWriteLines("DORINFO1.DEF", lines, &err)) << err;
+  EXPECT_EQ(12u * 502, ReadBytes("DORINFO1.DEF").size());
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ void EmptyFileNotice(const std::string& text, int col) {
 int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string& emptyText,
                 int col) {
   std::string err;
-  if (!DataFileOpen(f, name, recordSize, &err)) SysopFail(err);
+  if (!DataFileOpenRead(f, name, recordSize, &err)) SysopFail(err);
   int count = DataFileCount(*f);
   if (count >= 1) return count;
   EmptyFileNotice(emptyText, col);

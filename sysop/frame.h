@@ -64,7 +64,8 @@ void ContinuePrompt(int row, int col);
 /// The notice of a data file without records: `text` at row 11, column `col`
 /// in yellow on black, then the continue prompt at row 20, column 1.
 void EmptyFileNotice(const std::string& text, int col);
-/// Opens data file `name` for a menu function and returns its record count.
+/// Opens data file `name` for reading, for a menu function, and returns its
+/// record count (the removals rewrite the file through their own opening).
 /// With no records, shows `emptyText` at column `col` through EmptyFileNotice,
 /// closes the file again and returns 0. A failure ends the program.
 int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string& emptyText,

@@ -1,11 +1,13 @@
 #include "tests/harness/harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -127,6 +129,23 @@ std::vector<char*> CStrings(std::vector<std::string>& v) {
   for (std::string& s : v) out.push_back(s.data());
   out.push_back(nullptr);
   return out;
+}
+
+// Who the programs started from now on run as (ProgramsRunAs).
+int RunAsUid = -1;
+int RunAsGid = -1;
+int RunAsUmask = -1;
+
+// In a started program's child, before exec: becomes the chosen user, and
+// hands it the console terminal `consoleSlave` that it will open by name.
+void BecomeChosenUser(int consoleSlave) {
+  if (RunAsUmask >= 0) umask(static_cast<mode_t>(RunAsUmask));
+  if (RunAsUid < 0) return;
+  if (consoleSlave >= 0 && fchown(consoleSlave, static_cast<uid_t>(RunAsUid), -1) != 0) _exit(125);
+  if (setgroups(0, nullptr) != 0 && geteuid() == 0) _exit(125);
+  if (setgid(static_cast<gid_t>(RunAsGid)) != 0 || setuid(static_cast<uid_t>(RunAsUid)) != 0) {
+    _exit(125);
+  }
 }
 
 void Reap(Program* p, bool block) {
@@ -466,6 +485,7 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    BecomeChosenUser(slave);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(SWAPOLA_BIN, argv.data(), envp.data());
     _exit(127);
@@ -548,6 +568,7 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    BecomeChosenUser(-1);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(SWSYSOP_BIN, argv.data(), envp.data());
     _exit(127);
@@ -737,4 +758,10 @@ long long NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void ProgramsRunAs(int uid, int gid, int umaskBits) {
+  RunAsUid = uid;
+  RunAsGid = gid;
+  RunAsUmask = umaskBits;
 }

@@ -159,3 +159,10 @@ std::string SanitizerReport(const Program& p);
 /// Kills a program that is still running, closes every descriptor and frees
 /// both emulators (read the screens before).
 void Stop(Program* p);
+
+/// The programs started from now on (StartDoor, StartDoorOnLine, StartSysop)
+/// run as user `uid` in group `gid` with no other groups, and with the umask
+/// `umaskBits`; -1 keeps the test's own for each. Changing the user needs root;
+/// a program that cannot become the user ends at once with status 125.
+/// ProgramsRunAs(-1, -1, -1) goes back to the test's own.
+void ProgramsRunAs(int uid, int gid, int umaskBits);

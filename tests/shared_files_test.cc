@@ -1,0 +1,553 @@
+// The data files as the door and swsysop share them: with a user who may not
+// write them, on a disk that is full, and through links to one shared file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fake/other_user_test.h"
+#include "platform/fake/small_disk_test.h"
+#include "tests/harness/door_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ten times as fast, on a fixed day, so that the notices and pauses cost little.
+const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
+
+constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
+constexpr const char* PressEnter = "Press [ENTER] to continue.";
+constexpr const char* SysopMenuTitle = "Make your selection, or [ESC] to quit";
+constexpr int ItemSize = 367;
+constexpr int MessageSize = 830;
+
+std::string Items(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) {
+    bytes += ItemBytes("Al Smithers", "01-10-1991", "Thing " + std::to_string(i));
+  }
+  return bytes;
+}
+
+std::string Messages(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i) {
+    bytes += MessageBytes("01-10-1991", "Al Smithers", "Someone Else", "Note " + std::to_string(i));
+  }
+  return bytes;
+}
+
+class SharedFiles : public DoorTest {
+ protected:
+  Program sysop;
+  std::string disk;  ///< where a small disk is mounted, "" for none
+
+  void TearDown() override {
+    ProgramsRunAs(-1, -1, -1);
+    Pump(&sysop, 0);
+    Stop(&sysop);
+    EXPECT_EQ("", SanitizerReport(sysop));
+    if (!disk.empty()) SmallDiskUnmount(disk);
+    // A run as the test's own user leaves read-only directories behind.
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path, ec)) {
+      if (e.is_directory(ec) && !e.is_symlink(ec)) chmod(e.path().c_str(), 0700);
+    }
+    chmod(dir.path.c_str(), 0700);
+    DoorTest::TearDown();
+  }
+
+  std::string Path(const std::string& name) { return dir.path + "/" + name; }
+
+  // The programs started from here on run as the user who owns none of the files.
+  void RunProgramsAsOtherUser() {
+    if (OtherUserIsNobody()) {
+      ProgramsRunAs(NobodyId, NobodyId, -1);
+    } else {
+      ProgramsRunAs(static_cast<int>(getuid()), static_cast<int>(getgid()), -1);
+    }
+  }
+
+  // Writes the door's set-up files into the test's directory, the other
+  // user's own: only the data files are the point.
+  void SetUpForOtherUser() {
+    WriteDoorSetup(dir.path, visit);
+    if (!OtherUserIsNobody()) return;
+    for (const char* name : {"swapola.cfg", "DORINFO1.DEF"}) {
+      ASSERT_EQ(0, chown(Path(name).c_str(), NobodyId, NobodyId));
+    }
+  }
+
+  // Starts the door in `where` (its set-up files written already) and passes
+  // the introduction.
+  void StartIn(const std::string& where) {
+    StartDoor(&door, where, Clock);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.console);
+    SendCaller(&door, "\r");
+  }
+  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
+
+  // Waits until the whole caller's screen no longer shows `text`.
+  bool Gone(const std::string& text, int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 50) {
+      if (EmulatorText(door.caller).find(text) == std::string::npos) return true;
+      Pump(&door, 50);
+    }
+    return false;
+  }
+
+  // Posts an ad named `name` with one description line, from the menu.
+  void PostAd(const std::string& name) {
+    SendCaller(&door, "p");
+    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+    SendCaller(&door, name + "\rfirst line\r\r\r\r");
+    ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(Gone("Is this what you want saved"));
+  }
+
+  // Leaves a message for the SysOp with the subject `subject`, from the menu.
+  void LeaveNote(const std::string& subject) {
+    SendCaller(&door, "l");
+    ASSERT_TRUE(WaitCaller(&door, "  To: "));
+    SendCaller(&door, "Sam Sysop\r" + subject + "\r");
+    ASSERT_TRUE(WaitCaller(&door, "   1: "));
+    SendCaller(&door, "hello\r\r");
+    ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
+    SendCaller(&door, "s");
+    ASSERT_TRUE(Gone("[S]ave : "));
+  }
+
+  // Starts swsysop in `where` and passes the title screen.
+  void StartSysopAt(const std::string& where) {
+    StartSysop(&sysop, where, {}, FakeTimeEnv("+0 x10"));
+    ASSERT_TRUE(WaitConsole(&sysop, "Swapola v2.2 - SysOp Editor Program"));
+    SendConsole(&sysop, "\r");
+    ASSERT_TRUE(WaitConsole(&sysop, SysopMenuTitle));
+  }
+  // Runs the menu entry of `letter` and waits for `text` on its screen.
+  void SysopEntry(const std::string& letter, const std::string& text) {
+    SendConsole(&sysop, letter + "\r");
+    ASSERT_TRUE(WaitConsole(&sysop, text)) << EmulatorText(sysop.console);
+  }
+  void SysopBackAtMenu() { ASSERT_TRUE(WaitConsole(&sysop, SysopMenuTitle)); }
+  void SysopEnd() {
+    SendConsole(&sysop, "\x1b");
+    ASSERT_TRUE(WaitExit(&sysop));
+    EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
+  }
+
+  // Mounts a small disk on `name` below the test's directory; false (the
+  // test then skips) where mounting is refused.
+  bool MountDisk(const std::string& name) {
+    std::string at = Path(name);
+    fs::create_directory(at);
+    std::string why = SmallDiskMount(at, 64 * 1024);
+    if (!why.empty()) {
+      skipWhy = why;
+      return false;
+    }
+    disk = at;
+    return true;
+  }
+  std::string skipWhy;
+};
+
+TEST_F(SharedFiles, ReadOnlySetUpOfAnotherUserStartsTheDoor) {
+  WriteDoorSetup(dir.path, visit);
+  for (const char* name : {"swapola.cfg", "DORINFO1.DEF"}) ReadOnlyForOtherUser(Path(name));
+  ReadOnlyForOtherUser(dir.path);
+  RunProgramsAsOtherUser();
+  StartIn(dir.path);
+  QuitAtMenu();
+  EXPECT_EQ(std::string::npos, door.consoleBytes.find("Couldn't find"));
+}
+
+TEST_F(SharedFiles, ReadOnlyDataFilesAreReadByTheDoor) {
+  const std::string items = ItemBytes("Al Smithers", "01-10-1991", "Lamp") +
+                            ItemBytes("John Smith", "01-10-1991", "Bike") +
+                            ItemBytes("Bob Jones", "01-10-1991", "Desk");
+  const std::string messages = MessageBytes("01-10-1991", "Al Smithers", "John Smith", "Hi", {});
+  SetUpForOtherUser();
+  WriteFile(Path("Swapola.Dat"), items);
+  WriteFile(Path("Swapola.Msg"), messages);
+  for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) ReadOnlyForOtherUser(Path(name));
+  ReadOnlyForOtherUser(dir.path);
+  RunProgramsAsOtherUser();
+  StartIn(dir.path);
+  // The mail check's scan, kept.
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+  SendCaller(&door, "n\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "(Max = 3): "));
+  SendCaller(&door, "2\r");
+  EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Bike")));
+  SendCaller(&door, "q");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "f");
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  EXPECT_TRUE(RowStarts(6, " 3.  Desk"));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "s");
+  ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
+  SendCaller(&door, "n");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Entrant listings."));
+  SendCaller(&door, "jones\r");
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to keep searching (Y/n)? "));
+  EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Desk")));
+  SendCaller(&door, "n");
+  ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
+  SendCaller(&door, "q");
+  ASSERT_TRUE(AtMenu());
+  // The erase command's listing; Enter at the number leaves.
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  EXPECT_TRUE(RowStarts(3, "  2. Bike"));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+  EXPECT_EQ(items, ReadFile(Path("Swapola.Dat")));
+  EXPECT_EQ(messages, ReadFile(Path("Swapola.Msg")));
+}
+
+TEST_F(SharedFiles, ReadOnlyDataFilesAreReadBySwsysop) {
+  const std::string items = Items(3);
+  const std::string messages = Messages(2);
+  WriteFile(Path("Swapola.Dat"), items);
+  WriteFile(Path("Swapola.Msg"), messages);
+  for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) ReadOnlyForOtherUser(Path(name));
+  ReadOnlyForOtherUser(dir.path);
+  RunProgramsAsOtherUser();
+  StartSysopAt(dir.path);
+  SysopEntry("a", "Record No.  : 1 ");
+  for (int n = 2; n <= 3; ++n) {
+    SendConsole(&sysop, "\r");
+    ASSERT_TRUE(WaitConsole(&sysop, "Record No.  : " + std::to_string(n) + " "));
+  }
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  SysopEntry("c", "Rec#:  1 ");
+  SendConsole(&sysop, "\r");
+  ASSERT_TRUE(WaitConsole(&sysop, "Rec#:  2 "));
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  // The counts before each question; Enter (or 0 days) leaves.
+  SysopEntry("b", "[Max = 3 ]");
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  SysopEntry("d", "Enter the message # to delete (or Enter to quit): ");
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  SysopEntry("e", "Enter your choice: ");
+  SendConsole(&sysop, "2");
+  ASSERT_TRUE(WaitConsole(&sysop, "Enter the number of days to keep in database (Enter quits): "));
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  SysopEnd();
+  EXPECT_EQ(items, ReadFile(Path("Swapola.Dat")));
+  EXPECT_EQ(messages, ReadFile(Path("Swapola.Msg")));
+}
+
+TEST_F(SharedFiles, MissingFilesInAReadOnlyDirectoryReadAsEmpty) {
+  SetUpForOtherUser();
+  ReadOnlyForOtherUser(dir.path);
+  RunProgramsAsOtherUser();
+  StartIn(dir.path);
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "There are no records; -- Try entering one!"));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "f");
+  ASSERT_TRUE(WaitCaller(&door, "There aren't any records to fast browse through!"));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "sn");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Entrant listings."));
+  SendCaller(&door, "smith\r");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, could not locate smith!"));
+  SendCaller(&door, "\rq");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, there are no records to delete!  Try adding one!"));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+
+  StartSysopAt(dir.path);
+  SysopEntry("a", "There are no ads in the database!");
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  SysopEntry("c", "There are no messages to read!");
+  SendConsole(&sysop, "\r");
+  SysopBackAtMenu();
+  SysopEnd();
+  EXPECT_FALSE(FileThere(Path("Swapola.Dat")));
+  EXPECT_FALSE(FileThere(Path("Swapola.Msg")));
+}
+
+TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
+  if (!OtherUserIsNobody()) GTEST_SKIP() << "swsysop runs as root here only when the tests do";
+  // How the SysOp may share the files with the door's user: a directory of the
+  // BBS's group that hands its group on, and a umask of 002; or a umask of 000.
+  struct Row {
+    const char* name;
+    const char* node;
+    mode_t dirMode;
+    int group;
+    int umask;
+    mode_t fileMode;
+  } rows[] = {
+      {"shared group", "group", 02775, NobodyId, 002, 0664},
+      {"umask 000", "anyone", 0777, 0, 0, 0666},
+  };
+  ASSERT_EQ(0, chmod(dir.path.c_str(), 0755));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string node = Path(row.node);
+    fs::create_directory(node);
+    ASSERT_EQ(0, chown(node.c_str(), 0, static_cast<gid_t>(row.group)));
+    ASSERT_EQ(0, chmod(node.c_str(), row.dirMode));
+    WriteDoorSetup(node, visit);
+    const std::string items = node + "/Swapola.Dat";
+    const std::string messages = node + "/Swapola.Msg";
+
+    // Root lists the empty files into being.
+    ProgramsRunAs(-1, -1, row.umask);
+    StartSysopAt(node);
+    SysopEntry("a", "There are no ads in the database!");
+    SendConsole(&sysop, "\r");
+    SysopBackAtMenu();
+    SysopEntry("c", "There are no messages to read!");
+    SendConsole(&sysop, "\r");
+    SysopBackAtMenu();
+    SysopEnd();
+    for (const std::string& made : {items, messages}) {
+      struct stat st;
+      ASSERT_EQ(0, stat(made.c_str(), &st)) << made;
+      EXPECT_EQ(0u, st.st_uid);
+      EXPECT_EQ(static_cast<gid_t>(row.group), st.st_gid);
+      EXPECT_EQ(row.fileMode, st.st_mode & 07777);
+    }
+
+    ProgramsRunAs(NobodyId, NobodyId, -1);
+    StartIn(node);
+    ASSERT_TRUE(AtMenu());
+    PostAd("Bike");
+    ASSERT_TRUE(AtMenu());
+    LeaveNote("About the bike");
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Bike", {"first line"}), ReadFile(items));
+    EXPECT_EQ(MessageSize, static_cast<int>(ReadFile(messages).size()));
+
+    // Root erases the ad: the new item file stays the door's to write.
+    ProgramsRunAs(-1, -1, row.umask);
+    StartSysopAt(node);
+    SysopEntry("b", "[Max = 1 ]");
+    SendConsole(&sysop, "1\r");
+    ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));
+    SendConsole(&sysop, "y\r");
+    SysopBackAtMenu();
+    SysopEnd();
+    EXPECT_EQ("", ReadFile(items));
+
+    ProgramsRunAs(NobodyId, NobodyId, -1);
+    StartIn(node);
+    ASSERT_TRUE(AtMenu());
+    PostAd("Lamp");
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadFile(items));
+    ProgramsRunAs(-1, -1, -1);
+  }
+}
+
+// A full disk: each file's last page holds more than half a record, which
+// would be taken for a record when an append leaves part of one behind.
+struct FullDiskRow {
+  const char* name;  ///< also the directory the disk is mounted on
+  const char* file;
+  int size;
+  std::string before;
+};
+
+TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
+  const FullDiskRow rows[] = {
+      {"posting", "Swapola.Dat", ItemSize, Items(44)},
+      {"messaging", "Swapola.Msg", MessageSize, Messages(4)},
+  };
+  for (const FullDiskRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!MountDisk(row.name)) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
+    WriteDoorSetup(disk, visit);
+    const std::string file = disk + "/" + row.file;
+    WriteFile(file, row.before);
+    ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
+
+    StartIn(disk);
+    ASSERT_TRUE(AtMenu());
+    bool posting = row.size == ItemSize;
+    if (posting) {
+      PostAd("Bike");
+    } else {
+      LeaveNote("First try");
+    }
+    ASSERT_TRUE(AtMenu());
+    EXPECT_NE(std::string::npos, door.callerBytes.find(std::string(" File error: ") + row.file +
+                                                       ": No space left on device"))
+        << door.callerBytes;
+    EXPECT_EQ(row.before, ReadFile(file));
+
+    // With room again the next one lands right after the old records.
+    fs::remove(disk + "/filler");
+    if (posting) {
+      PostAd("Lamp");
+    } else {
+      LeaveNote("Second try");
+    }
+    QuitAtMenu();
+    std::string after = ReadFile(file);
+    ASSERT_EQ(row.before.size() + static_cast<size_t>(row.size), after.size());
+    EXPECT_EQ(row.before, after.substr(0, row.before.size()));
+    EXPECT_NE(std::string::npos, after.find(posting ? "Lamp" : "Second try", row.before.size()));
+
+    Stop(&door);
+    SmallDiskUnmount(disk);
+    disk.clear();
+  }
+}
+
+TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
+  if (!MountDisk("disk")) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
+  WriteDoorSetup(disk, visit);
+  WriteFile(disk + "/swapola.cfg", disk + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
+  // A city long enough that the converted drop file needs a second page.
+  const std::string city(5000, 'c');
+  std::vector<std::string> lines(32);
+  lines[1] = "COM1:";
+  lines[2] = "2400";
+  lines[3] = "8";
+  lines[10] = "JOHN SMITH";
+  lines[11] = city;
+  lines[15] = "100";
+  lines[19] = "60";
+  lines[20] = "GR";
+  std::string doorSys;
+  for (int i = 1; i <= 31; ++i) doorSys += lines[static_cast<size_t>(i)] + "\r\n";
+  WriteFile(disk + "/DOOR.SYS", doorSys);
+  const std::string before = ReadFile(disk + "/DORINFO1.DEF");
+  ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
+
+  StartDoor(&door, disk, Clock);
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_NE(0, door.exitStatus);
+  EXPECT_NE(std::string::npos, EmulatorText(door.console).find("No space left on device"))
+      << EmulatorText(door.console);
+  EXPECT_EQ(before, ReadFile(disk + "/DORINFO1.DEF"));
+
+  fs::remove(disk + "/filler");
+  StartIn(disk);
+  QuitAtMenu();
+  EXPECT_NE(std::string::npos, ReadFile(disk + "/DORINFO1.DEF").find(city));
+}
+
+// A node directory whose data file is a link into a directory of shared files.
+class LinkedFiles : public SharedFiles {
+ protected:
+  std::string node, shared;
+  void SetUp() override {
+    SharedFiles::SetUp();
+    node = Path("node1");
+    shared = Path("shared");
+    fs::create_directory(node);
+    fs::create_directory(shared);
+    WriteDoorSetup(node, visit);
+  }
+  // Makes `name` in the node a link to `target` in the shared directory, which
+  // holds `bytes`.
+  void Link(const std::string& name, const std::string& target, const std::string& bytes) {
+    WriteFile(shared + "/" + target, bytes);
+    fs::create_symlink("../shared/" + target, node + "/" + name);
+  }
+  // The link is still a link to the same target, the shared directory holds
+  // nothing but its file (no version left beside it), and the target `after`.
+  void ExpectLinkKept(const std::string& name, const std::string& target,
+                      const std::string& after) {
+    EXPECT_TRUE(fs::is_symlink(node + "/" + name));
+    std::error_code ec;
+    EXPECT_EQ("../shared/" + target, fs::read_symlink(node + "/" + name, ec).string());
+    EXPECT_EQ(after, ReadFile(shared + "/" + target));
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(shared)) {
+      entries.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(std::vector<std::string>{target}, entries);
+  }
+};
+
+TEST_F(LinkedFiles, ErasingRewritesTheSharedItemFile) {
+  const std::string items = ItemBytes("Al Smithers", "01-10-1991", "Lamp") +
+                            ItemBytes("John Smith", "01-10-1991", "Bike") +
+                            ItemBytes("Bob Jones", "01-10-1991", "Desk");
+  Link("Swapola.Dat", "Items.dat", items);
+  StartIn(node);
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "2\r");
+  ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+  SendCaller(&door, "y\r");
+  ASSERT_TRUE(AtMenu());
+  ExpectLinkKept("Swapola.Dat", "Items.dat",
+                 items.substr(0, ItemSize) + items.substr(2 * ItemSize));
+  EXPECT_FALSE(fs::is_symlink(node + "/Swapola.$$$"));
+  EXPECT_EQ(items, ReadFile(node + "/Swapola.$$$"));
+  // The next ad goes through the link into the new version.
+  PostAd("Kite");
+  QuitAtMenu();
+  EXPECT_NE(std::string::npos, ReadFile(shared + "/Items.dat").find("Kite"));
+  EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Dat"));
+}
+
+TEST_F(LinkedFiles, MailCheckDeletesFromTheSharedMessageFile) {
+  const std::string others = MessageBytes("01-10-1991", "Al Smithers", "Someone Else", "Not yours");
+  const std::string mine = MessageBytes("01-10-1991", "Al Smithers", "John Smith", "Yours");
+  Link("Swapola.Msg", "Messages", others + mine);
+  StartIn(node);
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  ExpectLinkKept("Swapola.Msg", "Messages", others);
+  EXPECT_FALSE(fs::is_symlink(node + "/Swapola.$$$"));
+  EXPECT_EQ(others + mine, ReadFile(node + "/Swapola.$$$"));
+  QuitAtMenu();
+  EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Msg"));
+}
+
+TEST_F(LinkedFiles, UnattendedPurgeRewritesTheSharedItemFile) {
+  const std::string old = ItemBytes("Al Smithers", "12-01-1990", "Old");
+  const std::string recent = ItemBytes("Al Smithers", "01-10-1991", "Recent");
+  Link("Swapola.Dat", "Items.dat", old + recent + old);
+  StartSysop(&sysop, node, {"/D", "30"}, FakeTimeEnv("@1991-01-15 12:00:00"));
+  ASSERT_TRUE(WaitExit(&sysop));
+  EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
+  EXPECT_NE(std::string::npos, EmulatorText(sysop.console).find("Done!  No problems to report..."));
+  ExpectLinkKept("Swapola.Dat", "Items.dat", recent);
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(node))
+    entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ((std::vector<std::string>{"DORINFO1.DEF", "Swapola.Dat", "swapola.cfg"}), entries);
+}
+
+}  // namespace

@@ -6,7 +6,6 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
-build=build/test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DSWAPOLA_WERROR=ON -DSWAPOLA_SANITIZE=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+cmake --preset test >/dev/null
+cmake --build --preset test -j"$(nproc)"
+ctest --preset test -j"$(nproc)" "$@"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, the Debian packages the build and the tests need
-# that this machine lacks. Quiet when everything is there.
+# that this machine lacks, and the further ones named as arguments (the
+# package and screenshot commands' own tools). Quiet when everything is there.
 set -euo pipefail
 
 packages=(cmake g++ pkg-config libgtest-dev libncurses-dev libtelnet-dev
-          libvterm-dev faketime)
+          libvterm-dev faketime man-db groff-base "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,42 @@
+// swapola: the classified-ads door a BBS starts for its caller.
+
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "door/startup.h"
 #include "platform/log.h"
+#include "swapola_version.h"
+
+namespace {
+
+constexpr char Usage[] =
+    "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
+    "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
+    "directory that holds Swapola.Dat and Swapola.Msg.\n"
+    "\n"
+    "  CONFIGFILE  the door's configuration file (six lines)\n"
+    "  -d DIR      read the drop file from DIR instead of configuration line 1\n"
+    "  -n N        read DORINFO<N>.DEF instead of DORINFO1.DEF\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "The caller's line and the SysOp's console are set in the environment:\n"
+    "FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE, FOSSIL_CHARSET. See swapola(1).\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // Only these exact command lines are answered here; every other one is the
+  // door's, a configuration file's path included.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(Usage, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("swapola %s\n", SwapolaVersion);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   LogOpen("swapola");
   std::string args;
   for (int i = 1; i < argc; ++i) {

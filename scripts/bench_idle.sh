@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 build=build/bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fossil_idle_bench >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench-idle -j"$(nproc)" >/dev/null
 bench="$build/platform/fossil_idle_bench"
 
 # The caller: a pipe kept open (and silent) a little longer than the wait.

@@ -30,10 +30,8 @@ fi
 
 scripts/install-deps.sh
 build=build/demo
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$build" -j"$(nproc)" --target swapola swsysop >/dev/null
+cmake --preset demo >/dev/null
+cmake --build --preset demo -j"$(nproc)" >/dev/null
 
 # Fixed-width records, blank-padded and cut, from "|"-separated text lines.
 # Arguments: the field widths; a width given as N*W stands for N fields of W.

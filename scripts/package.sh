@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the release preset and checks it: lintian
+# without an error, then the package unpacked into a scratch root, where its
+# swapola --version, swsysop --version and one unattended purge must work.
+# Prints the path of the .deb. Installs what a fresh machine lacks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh dpkg-dev file lintian
+
+build=build/release
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" >/dev/null
+rm -f "$build"/swapola_*.deb
+if ! cpack_out=$(cpack --preset release 2>&1); then
+  echo "$cpack_out" >&2
+  exit 1
+fi
+debs=("$build"/swapola_*.deb)
+[ -f "${debs[0]}" ] || { echo "package.sh: cpack made no package" >&2; exit 1; }
+deb=${debs[0]}
+
+# Errors fail the build; warnings are shown for the record.
+lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 |
+              grep -v '^running with root privileges is not recommended!$') || true
+[ -z "$lintian_out" ] || echo "$lintian_out"
+if grep -q '^E: ' <<<"$lintian_out"; then
+  echo "package.sh: lintian reports errors on $deb" >&2
+  exit 1
+fi
+
+root=$(mktemp -d "${TMPDIR:-/tmp}/swapola-deb.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+version=$(dpkg-deb -f "$deb" Version)
+bash packaging/check_installed.sh "$root/usr/bin" "$version" >/dev/null
+dpkg-deb -f "$deb" Package Version Architecture Depends
+echo "$deb"

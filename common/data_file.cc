@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/file_names.h"
 #include "common/numbers.h"
-#include "common/records.h"
 #include "platform/dos.h"
 
 namespace {
@@ -220,8 +220,6 @@ void DataFileClose(DataFile* f) {
   DosClose(f->fd);
   f->fd = -1;
 }
-
-bool DataFileIsOpen(const DataFile& f) { return f.fd >= 0; }
 
 int DataFileCount(const DataFile& f) {
   if (ExclusiveHeld > 0) return CountUnlocked(f);

@@ -31,8 +31,6 @@ bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::str
 bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std::string* err);
 /// Closes the file if open; harmless when it is not.
 void DataFileClose(DataFile* f);
-/// True while open.
-bool DataFileIsOpen(const DataFile& f);
 /// File length / record size, rounded halves to even; 0 on failure.
 int DataFileCount(const DataFile& f);
 /// Reads record n (from 1) into `buf`; bytes past the end of the file read as

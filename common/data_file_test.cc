@@ -528,7 +528,7 @@ std::string ReadOnlyFilesAsOtherUser() {
   if (!read) return "not read: " + err;
   if (!DataFileOpenRead(&f, MessageFileName, MessageRecordSize, &err)) return err;
   std::string m(MessageRecordSize, ' ');
-  bool empty = !DataFileIsOpen(f) && DataFileCount(f) == 0 && !DataFileRead(f, 1, m.data(), &err) &&
+  bool empty = f.fd < 0 && DataFileCount(f) == 0 && !DataFileRead(f, 1, m.data(), &err) &&
                !DosFileExists(MessageFileName);
   DataFileClose(&f);
   return empty ? "" : "the missing file is not empty";
@@ -544,7 +544,7 @@ TEST_F(DataFileTest, ReadOnlyOpenReadsWhatTheUserMayNotWrite) {
   DataFile f;
   std::string err;
   ASSERT_TRUE(DataFileOpenRead(&f, MessageFileName, MessageRecordSize, &err)) << err;
-  EXPECT_TRUE(DataFileIsOpen(f));
+  EXPECT_TRUE(f.fd >= 0);
   DataFileClose(&f);
   EXPECT_EQ((std::vector<std::string>{"Swapola.Dat", "Swapola.Msg"}), Entries());
 }

@@ -23,12 +23,20 @@ long RoundHalfEven(double value) {
   return static_cast<long>(whole);
 }
 
+bool RoundToInt16(double value, int* n) {
+  if (!(value >= -32768.5 && value <= 32767.5)) return false;
+  long rounded = RoundHalfEven(value);
+  if (rounded < -32768 || rounded > 32767) return false;
+  *n = static_cast<int>(rounded);
+  return true;
+}
+
 std::string NumberText(long n) {
   if (n < 0) return std::to_string(n);
   return " " + std::to_string(n);
 }
 
-double ReadNumber(const std::string& text) {
+double NumericValue(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;

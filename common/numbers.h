@@ -7,6 +7,9 @@
 /// Rounds to the nearest whole number; halves go to the even neighbour
 /// (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Beyond the range of long: its limits; NaN: 0.
 long RoundHalfEven(double value);
+/// Rounds halves to even into `*n` when the result lies in the 16-bit signed
+/// range; false otherwise (NaN included), `*n` untouched.
+bool RoundToInt16(double value, int* n);
 /// A number as text: one leading blank when not negative (" 5"), a minus sign
 /// otherwise ("-5").
 std::string NumberText(long n);
@@ -14,4 +17,4 @@ std::string NumberText(long n);
 /// stops at the first character that cannot continue the number, text without a
 /// number reads as 0. An optional decimal point and exponent ("1e3") are read
 /// too; a value too large for a double reads as +-DBL_MAX, never infinity.
-double ReadNumber(const std::string& text);
+double NumericValue(const std::string& text);

@@ -44,7 +44,7 @@ TEST(Numbers, NumberTextHasLeadingBlankUnlessNegative) {
   EXPECT_EQ("-9223372036854775808", NumberText(LONG_MIN));
 }
 
-TEST(Numbers, ReadNumberLikeATypedDecimal) {
+TEST(Numbers, NumericValueLikeATypedDecimal) {
   struct Row {
     const char* text;
     double expected;
@@ -79,17 +79,17 @@ TEST(Numbers, ReadNumberLikeATypedDecimal) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_DOUBLE_EQ(row.expected, ReadNumber(row.text));
+    EXPECT_DOUBLE_EQ(row.expected, NumericValue(row.text));
   }
 }
 
-TEST(Numbers, ReadNumberHugeInputStaysFinite) {
-  EXPECT_EQ(DBL_MAX, ReadNumber("1e999"));
-  EXPECT_EQ(-DBL_MAX, ReadNumber("-1e999"));
-  EXPECT_EQ(DBL_MAX, ReadNumber(std::string(1000, '9')));
-  EXPECT_EQ(0.0, ReadNumber("0." + std::string(1000, '0') + "1"));
-  EXPECT_DOUBLE_EQ(1.0, ReadNumber("0." + std::string(1000, '0') + "1e1001"));
-  EXPECT_DOUBLE_EQ(1e300, ReadNumber("1" + std::string(300, '0')));
+TEST(Numbers, NumericValueOfHugeInputStaysFinite) {
+  EXPECT_EQ(DBL_MAX, NumericValue("1e999"));
+  EXPECT_EQ(-DBL_MAX, NumericValue("-1e999"));
+  EXPECT_EQ(DBL_MAX, NumericValue(std::string(1000, '9')));
+  EXPECT_EQ(0.0, NumericValue("0." + std::string(1000, '0') + "1"));
+  EXPECT_DOUBLE_EQ(1.0, NumericValue("0." + std::string(1000, '0') + "1e1001"));
+  EXPECT_DOUBLE_EQ(1e300, NumericValue("1" + std::string(300, '0')));
   // Far past any record number, and no undefined conversion on the way.
-  EXPECT_EQ(LONG_MAX, RoundHalfEven(ReadNumber(std::string(1000, '9'))));
+  EXPECT_EQ(LONG_MAX, RoundHalfEven(NumericValue(std::string(1000, '9'))));
 }

@@ -1,36 +1,44 @@
 #pragma once
-// The two record layouts and the data-file operations both programs share.
+// The two record layouts, and the chief header of the shared layer: the data
+// files, the file names, the number conventions and the box characters.
 
 #include <cstddef>
 #include <string>
 
+#include "common/box_chars.h"
 #include "common/data_file.h"
+#include "common/file_names.h"
 #include "common/numbers.h"
 
 constexpr int ItemRecordSize = 367;
 constexpr int MessageRecordSize = 830;
 
-constexpr const char* ItemFileName = "Swapola.Dat";
-constexpr const char* MessageFileName = "Swapola.Msg";
-constexpr const char* ScratchFileName = "Swapola.$$$";
-constexpr const char* PurgeFileName = "Swapola.Tmp";
+/// Field widths, as the forms take and the boxes show them.
+constexpr int NameWidth = 35;            ///< EnteredBy, MsgFrom, MsgTo
+constexpr int DateWidth = 10;            ///< "MM-DD-YYYY"
+constexpr int ItemNameWidth = 58;        ///< ItemName
+constexpr int DescriptionLineCount = 4;  ///< Description
+constexpr int DescriptionWidth = 66;     ///< each Description line
+constexpr int SubjectWidth = 50;         ///< MsgSubject
+constexpr int MessageLineCount = 10;     ///< MsgLine
+constexpr int MessageLineWidth = 70;     ///< each MsgLine
 
 /// One classified ad: blank-padded CP437 fields, no separators.
 struct ItemRecord {
-  char EnteredBy[35];
-  char DateEntered[10];  ///< "MM-DD-YYYY"
-  char ItemName[58];
-  char Description[4][66];
+  char EnteredBy[NameWidth];
+  char DateEntered[DateWidth];  ///< "MM-DD-YYYY"
+  char ItemName[ItemNameWidth];
+  char Description[DescriptionLineCount][DescriptionWidth];
 };
 static_assert(sizeof(ItemRecord) == ItemRecordSize);
 
 /// One message from one caller to another.
 struct MessageRecord {
-  char MsgDate[10];  ///< "MM-DD-YYYY"
-  char MsgFrom[35];
-  char MsgTo[35];
-  char MsgSubject[50];
-  char MsgLine[10][70];
+  char MsgDate[DateWidth];  ///< "MM-DD-YYYY"
+  char MsgFrom[NameWidth];
+  char MsgTo[NameWidth];
+  char MsgSubject[SubjectWidth];
+  char MsgLine[MessageLineCount][MessageLineWidth];
 };
 static_assert(sizeof(MessageRecord) == MessageRecordSize);
 

@@ -1,8 +1,9 @@
+#include "door/browse_items.h"
+
 #include <string>
 
 #include "common/records.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 #include "platform/clock.h"
@@ -25,8 +26,9 @@ void NoItemsScreen() {
 void StepRefused(const std::string& text, int erase) {
   GotoXY(15, 1);
   DoorAnsi(HiYellow);
-  // Centred: 40 - length / 2 blanks, halves to even.
-  DoorPrint(std::string(RoundHalfEven(40 - text.size() / 2.0), ' ') + text);
+  DoorPrint(
+      std::string(static_cast<size_t>(CenteringBlanks(static_cast<double>(text.size()))), ' ') +
+      text);
   ClockPause(2);
   DoorBackspace(erase);
 }
@@ -38,12 +40,12 @@ int AskStartNumber(int* count) {
   std::string err;
   for (;;) {
     CloseDataFiles();
-    if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
       FileFailureNotice(err);
       return 0;
     }
-    *count = DataFileCount(ItemFile);
-    DataFileClose(&ItemFile);
+    *count = DataFileCount(Door.ItemFile);
+    DataFileClose(&Door.ItemFile);
     if (*count < 1) {
       NoItemsScreen();
       return 0;
@@ -55,13 +57,13 @@ int AskStartNumber(int* count) {
     std::string answer;
     InputLine(&answer, 3);
     if (answer.empty()) return 0;
-    if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+    if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
       FileFailureNotice(err);
       return 0;
     }
     DoorCls();
     // The count of this moment bounds the browse.
-    *count = DataFileCount(ItemFile);
+    *count = DataFileCount(Door.ItemFile);
     int start = TypedRecordNumber(answer);
     if (start >= 1 && start <= *count) return start;
   }
@@ -69,18 +71,8 @@ int AskStartNumber(int* count) {
 
 }  // namespace
 
-int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
-
-int TypedRecordNumber(const std::string& answer) {
-  double v = ReadNumber(answer);
-  if (!(v > -32768.0 && v < 32768.0)) return 0;
-  return static_cast<int>(RoundHalfEven(v));
-}
-
-void DrawRecordBox(int recordNo) { DrawRecordBox(recordNo, false); }
-
 void DrawRecordBox(int recordNo, bool searchMatch) {
-  const ItemRecord& r = ItemBuffer;
+  const ItemRecord& r = Door.ItemBuffer;
   const std::string bar(1, BoxVertical);
   const std::string side = HiRed + bar;
   const std::string rule(74, BoxHorizontal);
@@ -113,8 +105,8 @@ void BrowseItems() {
   int count = 0;
   int current = AskStartNumber(&count);
   if (current == 0) return;
-  if (DosLength(ItemFile.fd) < ItemRecordSize) {
-    DataFileClose(&ItemFile);
+  if (DosLength(Door.ItemFile.fd) < ItemRecordSize) {
+    DataFileClose(&Door.ItemFile);
     NoItemsScreen();
     return;
   }
@@ -122,8 +114,8 @@ void BrowseItems() {
   std::string err;
   for (;;) {
     DoorCls();
-    if (!DataFileRead(ItemFile, current, &ItemBuffer, &err)) {
-      DataFileClose(&ItemFile);
+    if (!DataFileRead(Door.ItemFile, current, &Door.ItemBuffer, &err)) {
+      DataFileClose(&Door.ItemFile);
       FileFailureNotice(err);
       return;
     }
@@ -147,7 +139,7 @@ void BrowseItems() {
           StepRefused("There are no more records to display!", 38);
         }
       } else if (k == 'Q') {
-        DataFileClose(&ItemFile);
+        DataFileClose(&Door.ItemFile);
         return;
       }
     }

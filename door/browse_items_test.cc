@@ -11,7 +11,7 @@ const std::string R = HiRed, Y = HiYellow, C = HiCyan;
 const std::string Bar = "\xBA";
 
 TEST_F(BrowseTest, RecordBoxBytes) {
-  ItemBuffer = Item("John Smith", "06-14-1990", "Guitar", {"Red", "", "Cheap", "Call"});
+  Door.ItemBuffer = Item("John Smith", "06-14-1990", "Guitar", {"Red", "", "Cheap", "Call"});
   DrawRecordBox(7, true);
   auto pad = [](std::string s, size_t n) { return s.resize(n, ' '), s; };
   std::string expected =
@@ -28,7 +28,7 @@ TEST_F(BrowseTest, RecordBoxBytes) {
   EXPECT_EQ(expected, FakeCallerReceived);
 
   FakeCallerReceived.clear();
-  DrawRecordBox(7);
+  DrawRecordBox(7, false);
   std::string browseLine = R + Bar + std::string(74, ' ') + Bar + "\r\n";
   EXPECT_NE(std::string::npos, FakeCallerReceived.find(browseLine));
   EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Description"));
@@ -45,9 +45,9 @@ TEST_F(BrowseTest, RecordNumberFillerKeepsTheBoxClosed) {
     SCOPED_TRACE(row.recordNo);
     FakeFossilReset();
     ResetOutput();
-    ItemBuffer = Item("", "", "");
-    memset(ItemBuffer.ItemName, 0, sizeof ItemBuffer.ItemName);
-    DrawRecordBox(row.recordNo);
+    Door.ItemBuffer = Item("", "", "");
+    memset(Door.ItemBuffer.ItemName, 0, sizeof Door.ItemBuffer.ItemName);
+    DrawRecordBox(row.recordNo, false);
     std::string line2 = R + Bar + Y + "  Record No.  :" + C + NumberText(row.recordNo) + R +
                         std::string(row.filler, ' ') + Bar + "\r\n";
     EXPECT_NE(std::string::npos, FakeCallerReceived.find(line2));
@@ -79,7 +79,7 @@ TEST_F(BrowseTest, StepsAndRefusalsStayOnTheRecord) {
   EXPECT_LT(out.find("Item5"), refused);
   EXPECT_GT(out.find("Item4"), refused);
   EXPECT_EQ(2, FakePausedSeconds);
-  EXPECT_FALSE(DataFileIsOpen(ItemFile));
+  EXPECT_FALSE(Door.ItemFile.fd >= 0);
 
   FakeFossilReset();
   Keys("1\rBQ");

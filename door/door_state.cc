@@ -3,20 +3,17 @@
 #include "doorio/doorio.h"
 #include "platform/clock.h"
 
-ItemRecord ItemBuffer;
-MessageRecord MessageBuffer;
-DataFile ItemFile;
-DataFile MessageFile;
+DoorState Door;
 
 void ResetDoorState() {
   CloseDataFiles();
-  BlankItem(&ItemBuffer);
-  BlankMessage(&MessageBuffer);
+  BlankItem(&Door.ItemBuffer);
+  BlankMessage(&Door.MessageBuffer);
 }
 
 void CloseDataFiles() {
-  DataFileClose(&ItemFile);
-  DataFileClose(&MessageFile);
+  DataFileClose(&Door.ItemFile);
+  DataFileClose(&Door.MessageFile);
 }
 
 void FileFailureNotice(const std::string& err) {

@@ -1,13 +1,21 @@
 #pragma once
 // The door's record buffers and the data files a command may hold open.
 
+#include <string>
+
 #include "common/records.h"
 
-extern ItemRecord ItemBuffer;        ///< owned by door_state.cc
-extern MessageRecord MessageBuffer;  ///< owned by door_state.cc
-extern DataFile ItemFile;            ///< "Swapola.Dat" while a command has it open
-extern DataFile MessageFile;         ///< "Swapola.Msg" while a command has it open
+/// The door's one buffer of each record kind and its open data files (owned
+/// by door_state.cc).
+struct DoorState {
+  ItemRecord ItemBuffer;
+  MessageRecord MessageBuffer;
+  DataFile ItemFile;     ///< "Swapola.Dat" while a command has it open
+  DataFile MessageFile;  ///< "Swapola.Msg" while a command has it open
+};
+extern DoorState Door;
 
+/// Both buffers blank, no file open.
 void ResetDoorState();
 /// Closes the item and message files if a command left either open.
 void CloseDataFiles();

@@ -1,8 +1,9 @@
+#include "door/erase_item.h"
+
 #include <string>
 
 #include "common/records.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 
@@ -34,16 +35,16 @@ std::string ListNumber(int i) {
 bool ListOwnItems(bool* failed) {
   std::string err;
   Header();
-  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     *failed = true;
     FileFailureNotice(err);
     return false;
   }
-  int count = DataFileCount(ItemFile);
+  int count = DataFileCount(Door.ItemFile);
   bool listed = false;
   for (int i = 1; i <= count; ++i) {
-    if (!DataFileRead(ItemFile, i, &ItemBuffer, &err)) {
-      DataFileClose(&ItemFile);
+    if (!DataFileRead(Door.ItemFile, i, &Door.ItemBuffer, &err)) {
+      DataFileClose(&Door.ItemFile);
       *failed = true;
       FileFailureNotice(err);
       return false;
@@ -55,13 +56,13 @@ bool ListOwnItems(bool* failed) {
       DoorGetKey();
       Header();
     }
-    if (OwnedByCaller(ItemBuffer)) {
-      PrintLine(Cyan + ListNumber(i) + HiCyan + FieldText(ItemBuffer.ItemName) + " " + HiYellow +
-                FieldText(ItemBuffer.DateEntered));
+    if (OwnedByCaller(Door.ItemBuffer)) {
+      PrintLine(Cyan + ListNumber(i) + HiCyan + FieldText(Door.ItemBuffer.ItemName) + " " +
+                HiYellow + FieldText(Door.ItemBuffer.DateEntered));
       listed = true;
     }
   }
-  DataFileClose(&ItemFile);
+  DataFileClose(&Door.ItemFile);
   return listed;
 }
 
@@ -106,14 +107,14 @@ void EraseItem() {
   if (answer.empty()) return;
   int n = TypedRecordNumber(answer);
 
-  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }
   ItemRecord chosen;
-  bool mine = n >= 1 && n <= DataFileCount(ItemFile) && DataFileRead(ItemFile, n, &chosen, &err) &&
-              OwnedByCaller(chosen);
-  DataFileClose(&ItemFile);
+  bool mine = n >= 1 && n <= DataFileCount(Door.ItemFile) &&
+              DataFileRead(Door.ItemFile, n, &chosen, &err) && OwnedByCaller(chosen);
+  DataFileClose(&Door.ItemFile);
   if (!mine) {
     NotYours();
     return;

@@ -31,8 +31,8 @@ TEST_F(EraseTest, ErasesTheChosenOwnItemKeepingTheOldFile) {
   EXPECT_NE(std::string::npos,
             FakeCallerReceived.find(std::string(14, ' ') +
                                     "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
-  EXPECT_EQ(Bytes({items[0], items[2], items[3], items[4]}), ReadAll(ItemFileName));
-  EXPECT_EQ(Bytes(items), ReadAll(ScratchFileName));
+  EXPECT_EQ(Bytes({items[0], items[2], items[3], items[4]}), ReadBytes(ItemFileName));
+  EXPECT_EQ(Bytes(items), ReadBytes(ScratchFileName));
 }
 
 TEST_F(EraseTest, RefusalsLeaveTheFileAsItWas) {
@@ -61,7 +61,7 @@ TEST_F(EraseTest, RefusalsLeaveTheFileAsItWas) {
     EraseItem();
     EXPECT_EQ(row.notYours, FakeCallerReceived.find("You can only delete an ad YOU placed!") !=
                                 std::string::npos);
-    EXPECT_EQ(before, ReadAll(ItemFileName));
+    EXPECT_EQ(before, ReadBytes(ItemFileName));
     EXPECT_FALSE(std::filesystem::exists(ScratchFileName));
     EXPECT_TRUE(FakeCallerKeys.empty());
   }
@@ -76,7 +76,7 @@ TEST_F(EraseTest, ConfirmationRepeatsTheNumberAsTyped) {
   EraseItem();
   EXPECT_NE(std::string::npos, FakeCallerReceived.find("Erase Record No. 07 (y/N)? "));
   items.erase(items.begin() + 6);
-  EXPECT_EQ(Bytes(items), ReadAll(ItemFileName));
+  EXPECT_EQ(Bytes(items), ReadBytes(ItemFileName));
 }
 
 TEST_F(EraseTest, PagesBreakBeforeEveryNineteenthRecord) {
@@ -106,7 +106,7 @@ TEST_F(EraseTest, ErasingTheOnlyItemThenErasingAgain) {
   Keys("1\ry\r");
   EraseItem();
   EXPECT_EQ(0u, std::filesystem::file_size(ItemFileName));
-  EXPECT_EQ(Bytes(items), ReadAll(ScratchFileName));
+  EXPECT_EQ(Bytes(items), ReadBytes(ScratchFileName));
   FakeFossilReset();
   Keys("\r");
   EraseItem();
@@ -142,13 +142,13 @@ TEST_F(EraseTest, NothingToEraseNotices) {
 
   // A damaged file: one record and a fragment of any bytes.
   std::string damaged = Bytes({Item("John Smith", "01-01-1990", "Mine")}) + std::string(250, '\0');
-  WriteFile(ItemFileName, damaged);
+  WriteBytes(ItemFileName, damaged);
   FakeFossilReset();
   ResetOutput();
   Keys("2\r\r");
   EraseItem();
   EXPECT_NE(std::string::npos, FakeCallerReceived.find("You can only delete an ad YOU placed!"));
-  EXPECT_EQ(damaged, ReadAll(ItemFileName));
+  EXPECT_EQ(damaged, ReadBytes(ItemFileName));
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ TEST_F(EraseTest, NineteenOrThirtyEightItemsListedInFullEachTime) {
       EXPECT_EQ(ask, FakeCallerReceived.substr(FakeCallerReceived.size() - ask.size()));
       EXPECT_TRUE(FakeCallerKeys.empty());
     }
-    EXPECT_EQ(Bytes(items), ReadAll(ItemFileName));
+    EXPECT_EQ(Bytes(items), ReadBytes(ItemFileName));
   }
 }
 

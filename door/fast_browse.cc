@@ -1,8 +1,9 @@
+#include "door/fast_browse.h"
+
 #include <string>
 
 #include "common/records.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 
@@ -37,12 +38,12 @@ std::string ShortName(const ItemRecord& r) { return FieldTrimmed(r.ItemName, 27)
 
 void FastBrowse() {
   std::string err;
-  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }
-  if (DataFileCount(ItemFile) < 1) {
-    DataFileClose(&ItemFile);
+  if (DataFileCount(Door.ItemFile) < 1) {
+    DataFileClose(&Door.ItemFile);
     DoorCls();
     GotoXY(10, 1);
     DoorAnsi(HiYellow);
@@ -54,17 +55,17 @@ void FastBrowse() {
   DoorCls();
   Headings();
   CloseDataFiles();
-  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }
   GotoXY(4, 1);
-  int count = DataFileCount(ItemFile);
+  int count = DataFileCount(Door.ItemFile);
   int row = 3;
   for (int r = 1; r <= count; ++r) {
     ++row;
-    if (!DataFileRead(ItemFile, r, &ItemBuffer, &err)) {
-      DataFileClose(&ItemFile);
+    if (!DataFileRead(Door.ItemFile, r, &Door.ItemBuffer, &err)) {
+      DataFileClose(&Door.ItemFile);
       FileFailureNotice(err);
       return;
     }
@@ -73,10 +74,10 @@ void FastBrowse() {
     DoorPrint(ListNumber(r));
     GotoXY(row, 6);
     DoorAnsi(HiCyan);
-    DoorPrint(ShortName(ItemBuffer));
+    DoorPrint(ShortName(Door.ItemBuffer));
     GotoXY(row, 40);
     DoorAnsi(HiYellow);
-    DoorPrint(FieldTrimmed(ItemBuffer.EnteredBy) + DoorNewline());
+    DoorPrint(FieldTrimmed(Door.ItemBuffer.EnteredBy) + DoorNewline());
     if (r % 20 == 0) {
       GotoXY(1, 1);
       DoorAnsi(Red);
@@ -88,7 +89,7 @@ void FastBrowse() {
       row = 3;
     }
   }
-  DataFileClose(&ItemFile);
+  DataFileClose(&Door.ItemFile);
   GotoXY(22, 1);
   PressEnterToContinue();
 }

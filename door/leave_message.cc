@@ -1,37 +1,31 @@
-#include <array>
+#include "door/leave_message.h"
+
 #include <string>
 
 #include "common/records.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
-#include "door/messaging.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 #include "platform/clock.h"
 
-int LineCounter = 1;
+MessageEditorState Editor;
 
 namespace {
-
-// The message being written, for the rest of this editing.
-std::string Addressee;
-std::string Subject;
-std::array<std::string, 10> MessageLines;
 
 std::string LineLabel(int n) { return (n < 10 ? "   " : "  ") + std::to_string(n) + ": "; }
 
 void EntryPhase() {
   while (true) {
-    int n = LineCounter;
+    int n = Editor.LineCounter;
     DoorAnsi(HiWhite);
     DoorPrint(LineLabel(n));
     DoorAnsi(HiCyan);
     std::string text;
-    InputLine(&text, 70);
-    MessageLines[static_cast<size_t>(n - 1)] = text;
+    InputLine(&text, MessageLineWidth);
+    Editor.MessageLines[static_cast<size_t>(n - 1)] = text;
     if (text.empty()) break;
-    LineCounter = n + 1;
-    if (LineCounter == 11) break;
+    Editor.LineCounter = n + 1;
+    if (Editor.LineCounter == 11) break;
   }
   ShowMessageHeader();
   ShowMessageBody();
@@ -70,7 +64,7 @@ bool ChooseLine(const std::string& question, int* k, std::string* typed) {
   while (true) {
     // Counted afresh on every asking, so that wrong answers do not scroll the
     // console's window away from the caller's screen.
-    WindowLine = 1;
+    Output.WindowLine = 1;
     GotoXY(19, 1);
     DoorPrint(HiYellow + question);
     DoorBackspace(2);
@@ -81,7 +75,7 @@ bool ChooseLine(const std::string& question, int* k, std::string* typed) {
       ClearToEol();
       return false;
     }
-    long value = RoundHalfEven(ReadNumber(in));
+    long value = RoundHalfEven(NumericValue(in));
     if (value >= 1 && value <= 10) {
       *k = static_cast<int>(value);
       *typed = in;
@@ -94,7 +88,7 @@ void ShowChosenLine(int k, const std::string& typed) {
   GotoXY(19, 1);
   ClearToEol();
   DoorPrint(std::string(Cyan) + typed + HiBlue + ": " + HiCyan +
-            MessageLines[static_cast<size_t>(k - 1)]);
+            Editor.MessageLines[static_cast<size_t>(k - 1)]);
 }
 
 void ClearRows(int first, int last) {
@@ -118,7 +112,7 @@ void DeleteDialog() {
   ClearRows(19, 20);
   if (answer == "Y" || answer == "y") {
     // Deleting only empties the line; the lines below keep their numbers.
-    MessageLines[static_cast<size_t>(k - 1)].clear();
+    Editor.MessageLines[static_cast<size_t>(k - 1)].clear();
     GotoXY(k + 5, 1);
     ClearToEol();
     DoorPrint(std::string(HiWhite) + ShortPad(k) + typed + ":");
@@ -135,10 +129,10 @@ void EditDialog() {
   GotoXY(21, 1);
   DoorPrint(std::string(Cyan) + typed + HiBlue + ": ");
   std::string text;
-  InputLine(&text, 70);
+  InputLine(&text, MessageLineWidth);
   ClearRows(19, 21);
   if (text.empty()) return;
-  MessageLines[static_cast<size_t>(k - 1)] = text;
+  Editor.MessageLines[static_cast<size_t>(k - 1)] = text;
   GotoXY(k + 5, 1);
   ClearToEol();
   DoorPrint(std::string(HiWhite) + ShortPad(k) + typed + ": " + HiCyan + text);
@@ -146,24 +140,24 @@ void EditDialog() {
 
 void SaveMessage() {
   std::string err;
-  if (!DataFileOpen(&MessageFile, MessageFileName, MessageRecordSize, &err)) {
+  if (!DataFileOpen(&Door.MessageFile, MessageFileName, MessageRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }
-  BlankMessage(&MessageBuffer);
-  SetField(MessageBuffer.MsgDate, ClockDate());
-  SetField(MessageBuffer.MsgFrom, CallerName());
-  SetField(MessageBuffer.MsgTo, Addressee);
-  SetField(MessageBuffer.MsgSubject, Subject);
-  for (size_t i = 0; i < MessageLines.size(); ++i) {
-    SetField(MessageBuffer.MsgLine[i], MessageLines[i]);
+  BlankMessage(&Door.MessageBuffer);
+  SetField(Door.MessageBuffer.MsgDate, ClockDate());
+  SetField(Door.MessageBuffer.MsgFrom, CallerName());
+  SetField(Door.MessageBuffer.MsgTo, Editor.Addressee);
+  SetField(Door.MessageBuffer.MsgSubject, Editor.Subject);
+  for (size_t i = 0; i < Editor.MessageLines.size(); ++i) {
+    SetField(Door.MessageBuffer.MsgLine[i], Editor.MessageLines[i]);
   }
   int recordNo = 0;
-  if (!DataFileAppend(&MessageFile, &MessageBuffer, &recordNo, &err)) {
+  if (!DataFileAppend(&Door.MessageFile, &Door.MessageBuffer, &recordNo, &err)) {
     FileFailureNotice(err);
     return;
   }
-  DataFileClose(&MessageFile);
+  DataFileClose(&Door.MessageFile);
 }
 
 // The command prompt and its commands, until Abort or Save.
@@ -181,7 +175,7 @@ void CommandLoop() {
       case 'C':
         FlashWord("Continue...");
         // With all ten lines typed there is nothing left to read.
-        if (LineCounter <= 10) EntryPhase();
+        if (Editor.LineCounter <= 10) EntryPhase();
         break;
       case 'D':
         FlashWord("Delete Line");
@@ -206,26 +200,21 @@ void CommandLoop() {
 
 }  // namespace
 
-void ResetMessaging() {
-  LineCounter = 1;
-  Addressee.clear();
-  Subject.clear();
-  for (std::string& line : MessageLines) line.clear();
-}
+void ResetMessageEditor() { Editor = MessageEditorState{}; }
 
 void ShowMessageHeader() {
   DoorCls();
   DoorPrint(std::string(HiYellow) + "Date: " + HiCyan + ClockDate() + DoorNewline());
   DoorPrint(std::string(HiYellow) + "From: " + HiCyan + CallerName() + DoorNewline());
-  DoorPrint(std::string(HiYellow) + "  To: " + HiCyan + Addressee + DoorNewline());
-  DoorPrint(std::string(HiYellow) + "Subj: " + HiCyan + Subject + DoorNewline());
+  DoorPrint(std::string(HiYellow) + "  To: " + HiCyan + Editor.Addressee + DoorNewline());
+  DoorPrint(std::string(HiYellow) + "Subj: " + HiCyan + Editor.Subject + DoorNewline());
   DoorBlankLines(1);
 }
 
 void ShowMessageBody() {
   for (int k = 1; k <= 10; ++k) {
     DoorPrint(std::string(HiWhite) + LineLabel(k) + HiCyan +
-              MessageLines[static_cast<size_t>(k - 1)] + DoorNewline());
+              Editor.MessageLines[static_cast<size_t>(k - 1)] + DoorNewline());
   }
   DoorBlankLines(1);
 }
@@ -242,14 +231,14 @@ void LeaveMessage() {
   DoorPrint(std::string(HiGreen) + "From: " + HiCyan + CallerName() + DoorNewline());
   DoorPrint(std::string(HiGreen) + "  To: ");
   DoorAnsi(HiCyan);
-  Addressee.clear();
-  InputLine(&Addressee, 35);
-  if (Addressee.empty()) return;
+  Editor.Addressee.clear();
+  InputLine(&Editor.Addressee, NameWidth);
+  if (Editor.Addressee.empty()) return;
   DoorPrint(std::string(HiGreen) + "Subj: ");
   DoorAnsi(HiCyan);
-  Subject.clear();
-  InputLine(&Subject, 50);
-  if (Subject.empty()) {
+  Editor.Subject.clear();
+  InputLine(&Editor.Subject, SubjectWidth);
+  if (Editor.Subject.empty()) {
     DoorCls();
     DoorBlankLines(6);
     DoorPrint(std::string(HiYellow) + "                           You must enter a subject!" +
@@ -259,7 +248,7 @@ void LeaveMessage() {
     return;
   }
   DoorBlankLines(1);
-  for (std::string& line : MessageLines) line.clear();
+  for (std::string& line : Editor.MessageLines) line.clear();
   EntryPhase();
   CommandLoop();
 }

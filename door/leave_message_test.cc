@@ -15,7 +15,7 @@ std::string Erased(size_t n) {
 
 // The ten stored message lines of the only record in the message file.
 std::vector<std::string> SavedLines() {
-  std::string data = ReadAll(MessageFileName);
+  std::string data = ReadBytes(MessageFileName);
   std::vector<std::string> lines;
   if (data.size() != 830) return lines;
   for (size_t i = 0; i < 10; ++i) lines.push_back(FieldTrimmed(data.data() + 130 + i * 70, 70));
@@ -39,7 +39,7 @@ TEST_F(LeaveMessageTest, DialogAnswersThatChangeNothing) {
   EXPECT_NE(std::string::npos, out.find("Saving!" + Erased(7)));
   // The empty line number clears the question's row before the prompt returns.
   EXPECT_NE(std::string::npos, out.find("\r\n\x1b[19;1H\x1b[0K\r\n\r\n\x1b[18;1H"));
-  EXPECT_FALSE(DataFileIsOpen(MessageFile));
+  EXPECT_FALSE(Door.MessageFile.fd >= 0);
 }
 
 TEST_F(LeaveMessageTest, RefusedLineNumbersDoNotScrollTheConsole) {
@@ -52,8 +52,8 @@ TEST_F(LeaveMessageTest, RefusedLineNumbersDoNotScrollTheConsole) {
   LeaveMessage();
   EXPECT_EQ(0u, ScreenRowText(ConsoleScreen, 1).find("Date: 01-15-1991"));
   EXPECT_EQ(0u, ScreenRowText(ConsoleScreen, 6).find("   1: one"));
-  EXPECT_LT(WindowLine, 23);
-  EXPECT_EQ("", ReadAll(MessageFileName));
+  EXPECT_LT(Output.WindowLine, 23);
+  EXPECT_EQ("", ReadBytes(MessageFileName));
 }
 
 }  // namespace

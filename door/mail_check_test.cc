@@ -44,7 +44,7 @@ TEST_F(MailCheckTest, AddresseeIgnoresLetterCaseAndTrailingBlanksOnly) {
     EXPECT_EQ(!row.found,
               FakeCallerReceived.find(" Sorry, no mail to you found...\r\n") != std::string::npos);
     EXPECT_EQ(830, static_cast<int>(fs::file_size("Swapola.Msg")));  // nothing deleted
-    EXPECT_FALSE(DataFileIsOpen(MessageFile));
+    EXPECT_FALSE(Door.MessageFile.fd >= 0);
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(MailCheckTest, MailboxIsTheWholeBox) {
   SetField(m.MsgSubject, "Your bicycle");
   for (int i = 0; i < 10; ++i) SetField(m.MsgLine[i], "line " + std::to_string(i + 1));
   SetField(m.MsgLine[9], std::string(70, 'x'));
-  WriteFile("Swapola.Msg", std::string(reinterpret_cast<const char*>(&m), sizeof m));
+  WriteBytes("Swapola.Msg", std::string(reinterpret_cast<const char*>(&m), sizeof m));
   Keys("n\r");
   MailCheck();
 

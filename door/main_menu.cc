@@ -2,16 +2,19 @@
 
 #include <array>
 
-#include "common/numbers.h"
+#include "common/records.h"
+#include "door/browse_items.h"
+#include "door/closing.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
-#include "door/messaging.h"
+#include "door/erase_item.h"
+#include "door/fast_browse.h"
+#include "door/leave_message.h"
+#include "door/post_item.h"
 #include "door/screen_helpers.h"
-#include "door/startup.h"
+#include "door/search_items.h"
 #include "doorio/doorio.h"
 
-int MenuSelection = 1;
-int MenuRow = 6;
+MainMenuState Menu;
 
 namespace {
 
@@ -59,10 +62,7 @@ void RunCommand(int item) {
 
 }  // namespace
 
-void ResetMainMenu() {
-  MenuSelection = 1;
-  MenuRow = 6;
-}
+void ResetMainMenu() { Menu = MainMenuState{}; }
 
 const std::string& MenuText(int i) {
   if (i < 1 || i > 7) i = 7;
@@ -74,27 +74,26 @@ void DrawMainMenu() {
   DoorBlankLines(2);
   std::string first = CallerFirstName();
   std::string bbs = BbsName();
-  // Halves go to the even count; a line too long to centre gets no blanks.
-  long blanks = RoundHalfEven(40.0 - static_cast<double>(30 + first.size() + bbs.size()) / 2.0);
-  if (blanks < 0) blanks = 0;
-  DoorPrint(std::string(HiYellow) + Repeat(static_cast<int>(blanks), ' ') + "Welcome, " + first +
-            ", to " + bbs + "'s Trading Post." + DoorNewline());
+  // The visible text is 30 characters and the two names.
+  int blanks = CenteringBlanks(static_cast<double>(30 + first.size() + bbs.size()));
+  DoorPrint(std::string(HiYellow) + Repeat(blanks, ' ') + "Welcome, " + first + ", to " + bbs +
+            "'s Trading Post." + DoorNewline());
   DoorBlankLines(1);
   const std::string bar(30, BoxHorizontal);
-  DoorPrint(std::string(HiBlue) + Repeat(25, ' ') + "\xC9" + bar + "\xBB" + DoorNewline());
+  DoorPrint(HiBlue + Repeat(25, ' ') + BoxTopLeft + bar + BoxTopRight + DoorNewline());
   for (int i = 0; i < 7; ++i) {
-    DoorPrint(std::string(HiBlue) + Repeat(25, ' ') + "\xBA" + OnWhite + Repeat(30, ' ') + Normal +
-              HiBlue + "\xBA" + DoorNewline());
+    DoorPrint(HiBlue + Repeat(25, ' ') + BoxVertical + OnWhite + Repeat(30, ' ') + Normal + HiBlue +
+              BoxVertical + DoorNewline());
   }
-  DoorPrint(std::string(HiBlue) + Repeat(25, ' ') + "\xC8" + bar + "\xBC" + DoorNewline());
+  DoorPrint(HiBlue + Repeat(25, ' ') + BoxBottomLeft + bar + BoxBottomRight + DoorNewline());
   DoorAnsi(Black);
   for (int i = 1; i <= 7; ++i) {
     GotoXY(5 + i, 27);
     DoorPrint(std::string(OnWhite) + MenuText(i));
   }
-  GotoXY(MenuRow, 27);
+  GotoXY(Menu.MenuRow, 27);
   DoorAnsi(std::string(HiWhite) + OnBlue);
-  DoorPrint(MenuText(MenuSelection));
+  DoorPrint(MenuText(Menu.MenuSelection));
   GotoXY(15, 1);
   DoorAnsi(HiGreen);
   CenterLine("Use your arrow keys, or press the letter of your choice.");
@@ -110,25 +109,25 @@ int ReadMenuChoice() {
     DoorAnsi(HiYellow);
     int key = DoorGetKey();
     if (key == '8' || key == '2') {
-      DrawItem(MenuSelection, plain.c_str());
+      DrawItem(Menu.MenuSelection, plain.c_str());
       // The bar wraps around at both ends.
       if (key == '8') {
-        MenuSelection = MenuSelection == 1 ? 7 : MenuSelection - 1;
+        Menu.MenuSelection = Menu.MenuSelection == 1 ? 7 : Menu.MenuSelection - 1;
       } else {
-        MenuSelection = MenuSelection == 7 ? 1 : MenuSelection + 1;
+        Menu.MenuSelection = Menu.MenuSelection == 7 ? 1 : Menu.MenuSelection + 1;
       }
-      MenuRow = MenuSelection + 5;
-      DrawItem(MenuSelection, lit.c_str());
+      Menu.MenuRow = Menu.MenuSelection + 5;
+      DrawItem(Menu.MenuSelection, lit.c_str());
       continue;
     }
-    if (key == 13) return MenuSelection;
+    if (key == 13) return Menu.MenuSelection;
     key = UpperKey(key);
     for (int i = 0; i < 7; ++i) {
       if (key != 0 && key == MenuLetters[i]) {
         // A letter moves the highlight without redrawing it first.
-        MenuSelection = i + 1;
-        MenuRow = MenuSelection + 5;
-        return MenuSelection;
+        Menu.MenuSelection = i + 1;
+        Menu.MenuRow = Menu.MenuSelection + 5;
+        return Menu.MenuSelection;
       }
     }
   }
@@ -137,7 +136,7 @@ int ReadMenuChoice() {
 void MainMenu() {
   while (true) {
     CloseDataFiles();
-    LineCounter = 1;
+    Editor.LineCounter = 1;
     DrawMainMenu();
     RunCommand(ReadMenuChoice());
   }

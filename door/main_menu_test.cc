@@ -8,7 +8,7 @@ class MainMenuTest : public DoorTest {
  protected:
   void SetUp() override {
     DoorTest::SetUp();
-    BbsNameText = "Nimbulon BBS";
+    Visit.BbsNameText = "Nimbulon BBS";
   }
 };
 
@@ -28,8 +28,8 @@ TEST_F(MainMenuTest, WelcomeLineIsCentredHalvesToEven) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.first + "/" + row.bbs);
-    CallerFirstText = row.first;
-    BbsNameText = row.bbs;
+    Visit.CallerFirstText = row.first;
+    Visit.BbsNameText = row.bbs;
     FakeCallerReceived.clear();
     DrawMainMenu();
     std::string line = "Welcome, " + CallerFirstName() + ", to " + row.bbs + "'s Trading Post.";
@@ -40,8 +40,8 @@ TEST_F(MainMenuTest, WelcomeLineIsCentredHalvesToEven) {
 }
 
 TEST_F(MainMenuTest, DrawsTheBoxAndTheBarOnTheLastItemChosen) {
-  MenuSelection = 3;
-  MenuRow = 8;
+  Menu.MenuSelection = 3;
+  Menu.MenuRow = 8;
   DrawMainMenu();
   EXPECT_EQ(std::string(25, ' ') + "\xC9" + std::string(30, '\xCD') + "\xBB",
             ScreenRowText(ConsoleScreen, 5).substr(0, 57));
@@ -79,12 +79,12 @@ TEST_F(MainMenuTest, KeysMoveTheBarAndChooseAnItem) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    MenuSelection = row.startItem;
-    MenuRow = row.startItem + 5;
+    Menu.MenuSelection = row.startItem;
+    Menu.MenuRow = row.startItem + 5;
     FakeCallerKeys.assign(row.keys.begin(), row.keys.end());
     EXPECT_EQ(row.chosen, ReadMenuChoice());
-    EXPECT_EQ(row.chosen, MenuSelection);
-    EXPECT_EQ(row.chosen + 5, MenuRow);
+    EXPECT_EQ(row.chosen, Menu.MenuSelection);
+    EXPECT_EQ(row.chosen + 5, Menu.MenuRow);
     EXPECT_TRUE(FakeCallerKeys.empty());
   }
 }
@@ -101,7 +101,7 @@ TEST_F(MainMenuTest, MovingRedrawsTheOldItemPlainAndTheNewOneLit) {
 }
 
 TEST_F(MainMenuTest, WithoutAnsiTheBarMovesWithoutColourChanges) {
-  GraphicsFlag = "0";
+  Visit.GraphicsFlag = "0";
   FakeCallerKeys = {'2', '\r'};
   FakeCallerReceived.clear();
   EXPECT_EQ(2, ReadMenuChoice());

@@ -1,15 +1,13 @@
+#include "door/post_item.h"
+
 #include <string>
 
 #include "common/records.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
 #include "doorio/doorio.h"
 #include "platform/clock.h"
 
 namespace {
-
-// Posting stops at the largest record number the item file can hold.
-constexpr int MostItems = 32767;
 
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
 
@@ -22,7 +20,7 @@ void EntryForm(std::string* name, std::string lines[4]) {
   DoorBlankLines(1);
   DoorPrint(std::string(HiCyan) + "Name of Item [" + Cyan + "58" + HiCyan + "]: ");
   name->clear();
-  InputLine(name, 58);
+  InputLine(name, ItemNameWidth);
   if (name->empty()) return;
   DoorBlankLines(1);
   DoorAnsi(HiGreen);
@@ -36,7 +34,7 @@ void EntryForm(std::string* name, std::string lines[4]) {
   for (int n = 1; n <= 4; ++n) {
     DoorPrint(HiWhite + NumberText(n) + ": ");
     lines[n - 1].clear();
-    InputLine(&lines[n - 1], 66);
+    InputLine(&lines[n - 1], DescriptionWidth);
   }
 }
 
@@ -63,23 +61,24 @@ bool Review(const std::string& name, const std::string lines[4]) {
 
 void Save(const std::string& name, const std::string lines[4]) {
   std::string err;
-  if (!DataFileOpen(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpen(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return;
   }
-  if (DataFileCount(ItemFile) >= MostItems) {
-    DataFileClose(&ItemFile);
+  // Posting stops at the largest record number the item file can hold.
+  if (DataFileCount(Door.ItemFile) >= MaxRecordCount) {
+    DataFileClose(&Door.ItemFile);
     FileFailureNotice(std::string(ItemFileName) + ": the item file is full");
     return;
   }
   // The name and the date are those of the moment of saving.
-  SetField(ItemBuffer.EnteredBy, CallerName());
-  SetField(ItemBuffer.DateEntered, ClockDate());
-  SetField(ItemBuffer.ItemName, name);
-  for (int n = 0; n < 4; ++n) SetField(ItemBuffer.Description[n], lines[n]);
+  SetField(Door.ItemBuffer.EnteredBy, CallerName());
+  SetField(Door.ItemBuffer.DateEntered, ClockDate());
+  SetField(Door.ItemBuffer.ItemName, name);
+  for (int n = 0; n < 4; ++n) SetField(Door.ItemBuffer.Description[n], lines[n]);
   int recordNo = 0;
-  bool ok = DataFileAppend(&ItemFile, &ItemBuffer, &recordNo, &err);
-  DataFileClose(&ItemFile);
+  bool ok = DataFileAppend(&Door.ItemFile, &Door.ItemBuffer, &recordNo, &err);
+  DataFileClose(&Door.ItemFile);
   if (!ok) FileFailureNotice(err);
 }
 

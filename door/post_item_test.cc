@@ -16,7 +16,7 @@ TEST_F(PostTest, SavedRecordIsTheTypedTextsPaddedWithTheDateOfSaving) {
                          std::string(66, ' ') + " Three" + std::string(60, ' ') +
                          std::string(66, ' ');
   ASSERT_EQ(367u, expected.size());
-  EXPECT_EQ(expected, ReadAll(ItemFileName));
+  EXPECT_EQ(expected, ReadBytes(ItemFileName));
   std::string out = FakeCallerReceived;
   EXPECT_NE(std::string::npos,
             out.find(std::string(HiCyan) + "Name of Item [" + Cyan + "58" + HiCyan + "]: "));
@@ -25,7 +25,7 @@ TEST_F(PostTest, SavedRecordIsTheTypedTextsPaddedWithTheDateOfSaving) {
             out.find(std::string(HiYellow) + "  Date entered: " + HiCyan + "01-15-1991\r\n"));
   EXPECT_NE(std::string::npos, out.find(std::string(HiWhite) + "  2: " + HiCyan + "\r\n"));
   EXPECT_NE(std::string::npos, out.find("Is this what you want saved (Y/n)? "));
-  EXPECT_FALSE(DataFileIsOpen(ItemFile));
+  EXPECT_FALSE(Door.ItemFile.fd >= 0);
 }
 
 TEST_F(PostTest, AppendsAfterTheLastRecord) {
@@ -33,7 +33,7 @@ TEST_F(PostTest, AppendsAfterTheLastRecord) {
   PostItem();
   Keys("Two\r\r\r\r\ry");
   PostItem();
-  std::string data = ReadAll(ItemFileName);
+  std::string data = ReadBytes(ItemFileName);
   ASSERT_EQ(2u * 367, data.size());
   EXPECT_EQ("One", data.substr(45, 3));
   EXPECT_EQ("Two", data.substr(367 + 45, 3));
@@ -70,7 +70,7 @@ namespace {
 // old day, the record holds the day of saving.
 TEST_F(PostTest, DateIsTakenAgainAtSaving) {
   FakeSeconds = 86340;  // a visit begun at 23:59
-  ClockStart = RoundedMinuteOfDay();
+  TimeKeeping.ClockStart = RoundedMinuteOfDay();
   FakeSeconds = 86399.99;
   FakeNextDate = "01-16-1991";
   Keys("Bike\r\r\r\r\r");
@@ -78,7 +78,7 @@ TEST_F(PostTest, DateIsTakenAgainAtSaving) {
   PostItem();
   EXPECT_NE(std::string::npos, FakeCallerReceived.find(std::string(HiYellow) + "  Date entered: " +
                                                        HiCyan + "01-15-1991\r\n"));
-  EXPECT_EQ("01-16-1991", ReadAll(ItemFileName).substr(35, 10));
+  EXPECT_EQ("01-16-1991", ReadBytes(ItemFileName).substr(35, 10));
   EXPECT_TRUE(FakeCallerKeys.empty());
 }
 

@@ -1,15 +1,20 @@
 #include "door/screen_helpers.h"
 
-#include "common/numbers.h"
+#include "common/records.h"
 #include "doorio/doorio.h"
 #include "platform/dos.h"
 
+int CenteringBlanks(double length) {
+  // Halves go to the even count (31 characters give 24 blanks, not 25).
+  long blanks = RoundHalfEven(40.0 - length / 2.0);
+  return blanks < 0 ? 0 : static_cast<int>(blanks);
+}
+
 void CenterLine(const std::string& text) {
-  // Every character counts, a line end inside the text included; halves go to
-  // the even count (31 characters give 24 blanks, not 25).
-  long blanks = RoundHalfEven(40.0 - static_cast<double>(text.size()) / 2.0);
-  if (blanks < 0) blanks = 0;
-  DoorPrint(std::string(static_cast<size_t>(blanks), ' ') + text);
+  // Every character counts, a line end inside the text included.
+  DoorPrint(
+      std::string(static_cast<size_t>(CenteringBlanks(static_cast<double>(text.size()))), ' ') +
+      text);
   DoorBlankLines(1);
 }
 
@@ -44,4 +49,19 @@ int FileExists(const std::string& path) {
     return 0;
   }
   return length > 0 ? 1 : 0;
+}
+
+std::string UpperText(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+
+int TypedRecordNumber(const std::string& answer) {
+  double v = NumericValue(answer);
+  if (!(v > -32768.0 && v < 32768.0)) return 0;
+  return static_cast<int>(RoundHalfEven(v));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Small screen operations shared by the door's screens.
+// Small screen operations and text rules shared by the door's screens.
 
 #include <string>
 
-/// The text centred in 80 columns (40 - length / 2 blanks, halves to even, none
-/// when negative), then one line end.
+/// The blanks that centre a text of `length` characters in 80 columns:
+/// 40 - length / 2, halves to even, none when that is negative.
+int CenteringBlanks(double length);
+/// The text centred in 80 columns, then one line end.
 void CenterLine(const std::string& text);
 /// ESC[0K: erases from the cursor to the end of its line.
 void ClearToEol();
@@ -15,3 +17,10 @@ void PressEnterToContinue();
 /// 1 when the file exists and is longer than zero bytes; an empty file is
 /// deleted, a missing one left missing.
 int FileExists(const std::string& path);
+/// The text with a-z in upper case; other bytes as they are.
+std::string UpperText(std::string text);
+/// A key code with a-z in upper case.
+int UpperKey(int k);
+/// A typed record number, rounded halves to even; 0 when the text reads as a
+/// value no record number can hold, so that none leaves the 16-bit range.
+int TypedRecordNumber(const std::string& answer);

@@ -1,13 +1,14 @@
+#include "door/search_items.h"
+
 #include <string>
 
 #include "common/records.h"
+#include "door/browse_items.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 
-int SearchSelection = 1;
-int SearchRow = 6;
+SearchMenuState SearchMenu;
 
 namespace {
 
@@ -23,8 +24,8 @@ const char* const Entries[5] = {
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
 
 void Select(int entry) {
-  SearchSelection = entry;
-  SearchRow = entry + 5;
+  SearchMenu.SearchSelection = entry;
+  SearchMenu.SearchRow = entry + 5;
 }
 
 void PrintEntry(int entry) { DoorPrint(Entries[entry - 1]); }
@@ -62,8 +63,8 @@ void DrawFieldMenu() {
     PrintEntry(entry);
   }
   // A selection damaged from outside is shown as the first entry.
-  if (SearchSelection < 1 || SearchSelection > 5) Select(1);
-  DrawEntry(SearchSelection, true);
+  if (SearchMenu.SearchSelection < 1 || SearchMenu.SearchSelection > 5) Select(1);
+  DrawEntry(SearchMenu.SearchSelection, true);
 }
 
 // Filler blanks are part of the field, so a blank finds every short one.
@@ -114,13 +115,13 @@ void Prompt(int kind) {
 int LongestText(int kind) {
   switch (kind) {
     case Entrant:
-      return 35;
+      return NameWidth;
     case EntryDate:
-      return 10;
+      return DateWidth;
     case ItemName:
-      return 58;
+      return ItemNameWidth;
     default:
-      return 66;
+      return DescriptionWidth;
   }
 }
 
@@ -129,9 +130,9 @@ void NotFound(int kind, const std::string& text) {
   DoorBlankLines(8);
   // The entrant search centres on one more character than the others.
   int k = kind == Entrant ? 27 : 26;
-  long blanks = RoundHalfEven(40 - (k + static_cast<double>(text.size())) / 2);
-  if (blanks < 0) blanks = 0;
-  PrintLine(std::string(blanks, ' ') + HiMagenta + "Sorry, could not locate " + text + "!");
+  int blanks = CenteringBlanks(k + static_cast<double>(text.size()));
+  PrintLine(std::string(static_cast<size_t>(blanks), ' ') + HiMagenta + "Sorry, could not locate " +
+            text + "!");
   DoorBlankLines(10);
   PressEnterToContinue();
 }
@@ -159,36 +160,29 @@ bool RunSearch(int kind) {
   if (text.empty()) return true;
   bool found = false;
   std::string err;
-  if (!DataFileOpenRead(&ItemFile, ItemFileName, ItemRecordSize, &err)) {
+  if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
     return false;
   }
-  int count = DataFileCount(ItemFile);
+  int count = DataFileCount(Door.ItemFile);
   for (int r = 1; r <= count; ++r) {
-    if (!DataFileRead(ItemFile, r, &ItemBuffer, &err)) {
-      DataFileClose(&ItemFile);
+    if (!DataFileRead(Door.ItemFile, r, &Door.ItemBuffer, &err)) {
+      DataFileClose(&Door.ItemFile);
       FileFailureNotice(err);
       return false;
     }
-    if (!Matches(kind, ItemBuffer, text)) continue;
+    if (!Matches(kind, Door.ItemBuffer, text)) continue;
     found = true;
     if (!ShowMatch(r)) break;
   }
-  DataFileClose(&ItemFile);
+  DataFileClose(&Door.ItemFile);
   if (!found) NotFound(kind, text);
   return true;
 }
 
 }  // namespace
 
-std::string UpperText(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-void ResetSearch() { Select(1); }
+void ResetSearch() { SearchMenu = SearchMenuState{}; }
 
 int SearchFieldMenu() {
   DrawFieldMenu();
@@ -200,14 +194,14 @@ int SearchFieldMenu() {
         return 5;
       case '8':
       case '2':
-        DrawEntry(SearchSelection, false);
+        DrawEntry(SearchMenu.SearchSelection, false);
         // The bar wraps round at both ends.
-        Select(k == '8' ? (SearchSelection == 1 ? 5 : SearchSelection - 1)
-                        : (SearchSelection == 5 ? 1 : SearchSelection + 1));
-        DrawEntry(SearchSelection, true);
+        Select(k == '8' ? (SearchMenu.SearchSelection == 1 ? 5 : SearchMenu.SearchSelection - 1)
+                        : (SearchMenu.SearchSelection == 5 ? 1 : SearchMenu.SearchSelection + 1));
+        DrawEntry(SearchMenu.SearchSelection, true);
         break;
       case 13:
-        return SearchSelection;
+        return SearchMenu.SearchSelection;
       case 'N':
         Select(1);
         return 1;

@@ -63,7 +63,7 @@ TEST_F(SearchTest, NoKeepsSearchingStopsAndTheNextSearchStartsAgain) {
   std::vector<int> expected = {1, 2, 3, 1, 2, 3, 4};
   EXPECT_EQ(expected, Shown(FakeCallerReceived));
   EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, could not locate none!"));
-  EXPECT_FALSE(DataFileIsOpen(ItemFile));
+  EXPECT_FALSE(Door.ItemFile.fd >= 0);
 }
 
 TEST_F(SearchTest, NotFoundCentring) {
@@ -98,8 +98,8 @@ TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
   // 8 on the first entry wraps to Quit; Enter there leaves.
   Keys("8\r");
   SearchItems();
-  EXPECT_EQ(5, SearchSelection);
-  EXPECT_EQ(10, SearchRow);
+  EXPECT_EQ(5, SearchMenu.SearchSelection);
+  EXPECT_EQ(10, SearchMenu.SearchRow);
   EXPECT_NE(std::string::npos,
             FakeCallerReceived.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")));
 
@@ -109,7 +109,7 @@ TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
   ResetOutput();
   Keys("2\x1b");
   SearchItems();
-  EXPECT_EQ(1, SearchSelection);
+  EXPECT_EQ(1, SearchMenu.SearchSelection);
   std::string out = FakeCallerReceived;
   EXPECT_LT(out.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")),
             out.find(highlight(1, "  [ N ] - Name of Entrant    ")));
@@ -119,7 +119,7 @@ TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
   ResetOutput();
   Keys("d\rq");
   SearchItems();
-  EXPECT_EQ(5, SearchSelection);
+  EXPECT_EQ(5, SearchMenu.SearchSelection);
   EXPECT_NE(std::string::npos,
             FakeCallerReceived.find(highlight(4, "  [ D ] - Description        ")));
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));

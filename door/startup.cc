@@ -4,10 +4,11 @@
 
 #include "common/records.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
+#include "door/leave_message.h"
+#include "door/mail_check.h"
 #include "door/main_menu.h"
-#include "door/messaging.h"
 #include "door/screen_helpers.h"
+#include "door/search_items.h"
 #include "doorio/doorio.h"
 #include "platform/dos.h"
 #include "platform/log.h"
@@ -56,10 +57,7 @@ void RunDoor(const std::string& args) {
   if (!ReadDoorConfig(path, &err)) StartFailure("Error!  " + err);
   DoorStart();
 
-  ResetMainMenu();
-  ResetSearch();
-  ResetDoorState();
-  ResetMessaging();
+  ResetDoor();
   ShowIntro();
   MailCheck();
   MainMenu();
@@ -69,9 +67,10 @@ void ShowIntro() {
   DoorCls();
   DoorBlankLines(1);
   DoorAnsi(HiBlue);
-  DoorPrint(Blanks12 + "\xC9" + std::string(55, BoxHorizontal) + "\xBB" + DoorNewline());
-  DoorPrint(Blanks12 + "\xBA" + HiCyan + TitleText() + HiBlue + "\xBA" + DoorNewline());
-  DoorPrint(Blanks12 + "\xC8" + std::string(55, BoxHorizontal) + "\xBC" + DoorNewline());
+  DoorPrint(Blanks12 + BoxTopLeft + std::string(55, BoxHorizontal) + BoxTopRight + DoorNewline());
+  DoorPrint(Blanks12 + BoxVertical + HiCyan + TitleText() + HiBlue + BoxVertical + DoorNewline());
+  DoorPrint(Blanks12 + BoxBottomLeft + std::string(55, BoxHorizontal) + BoxBottomRight +
+            DoorNewline());
   DoorBlankLines(2);
   DoorAnsi(HiBlue);
   const std::string top[] = {
@@ -84,38 +83,26 @@ void ShowIntro() {
       "  for replying to another user about something he or she left for sale   ",
       "  or trade.                                                              ",
   };
-  DoorPrint("  \xC9" + std::string(73, BoxHorizontal) + "\xBB" + DoorNewline());
+  const std::string edge = std::string("  ") + BoxVertical;
+  DoorPrint("  " + std::string(1, BoxTopLeft) + std::string(73, BoxHorizontal) + BoxTopRight +
+            DoorNewline());
   for (const std::string& t : top) {
-    DoorPrint(std::string("  \xBA") + HiYellow + t + HiBlue + "\xBA" + DoorNewline());
+    DoorPrint(edge + HiYellow + t + HiBlue + BoxVertical + DoorNewline());
   }
-  DoorPrint(std::string("  \xBA") + HiCyan + "  " + std::string(69, RuleLine) + HiBlue + "  \xBA" +
+  DoorPrint(edge + HiCyan + "  " + std::string(69, RuleLine) + HiBlue + "  " + BoxVertical +
             DoorNewline());
   for (const std::string& t : bottom) {
-    DoorPrint(std::string("  \xBA") + HiYellow + t + HiBlue + "\xBA" + DoorNewline());
+    DoorPrint(edge + HiYellow + t + HiBlue + BoxVertical + DoorNewline());
   }
-  DoorPrint("  \xC8" + std::string(73, BoxHorizontal) + "\xBC" + DoorNewline());
+  DoorPrint("  " + std::string(1, BoxBottomLeft) + std::string(73, BoxHorizontal) + BoxBottomRight +
+            DoorNewline());
   DoorBlankLines(3);
   PressEnterToContinue();
 }
 
-void QuitToBbs() {
-  DoorCls();
-  DoorAnsi(HiYellow);
-  CenterLine("Thanks for using Swapola v2.20!");
-  DoorBlankLines(1);
-  DoorAnsi(HiBlue);
-  CenterLine("Written by the Swapola developers");
-  DoorBlankLines(1);
-  DoorAnsi(HiGreen);
-  CenterLine("Copyright (C) 1990-2026 the Swapola developers.  All rights reserved.");
-  DoorBlankLines(1);
-  DoorAnsi(HiWhite);
-  CenterLine("Ask your SysOp where to find updates of Swapola.");
-  CloseDataFiles();
-  int flag = 0;
-  std::string scratch = DataFilePath(ScratchFileName);
-  FileHasData(scratch, &flag);
-  std::string err;
-  if (flag == 1) DosDelete(scratch, &err);
-  ReturnToBbs();
+void ResetDoor() {
+  ResetMainMenu();
+  ResetSearch();
+  ResetDoorState();
+  ResetMessageEditor();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The door's spine: the configuration file, the start of the door layer, the
-// introduction, and the orderly way back to the BBS.
+// introduction, the mail check and the main menu.
 
 #include <string>
 
@@ -8,5 +8,6 @@
 [[noreturn]] void RunDoor(const std::string& args);
 /// The introduction screen, ending with PressEnterToContinue.
 void ShowIntro();
-/// The closing screen, the scratch file deleted, ReturnToBbs.
-[[noreturn]] void QuitToBbs();
+/// The door's own state (the menus' selections, the editor, the record
+/// buffers) back to program start; the door layer has ResetDoorLayer.
+void ResetDoor();

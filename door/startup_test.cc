@@ -17,12 +17,12 @@ std::string DosLines(const std::vector<std::string>& lines) {
 class StartupTest : public DoorTest {
  protected:
   void WriteConfig(const std::string& line4, const std::string& line6) {
-    WriteFile("swapola.cfg", DosLines({dir_, "Nimbulon BBS", "unused", line4, "", line6}));
+    WriteBytes("swapola.cfg", DosLines({dir_, "Nimbulon BBS", "unused", line4, "", line6}));
   }
   void WriteDorinfo(const std::string& sysopFirst) {
-    WriteFile("DORINFO1.DEF",
-              DosLines({"Nimbulon BBS", sysopFirst, "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN",
-                        "SMITH", "Boston, MA", "1", "100", "60"}));
+    WriteBytes("DORINFO1.DEF",
+               DosLines({"Nimbulon BBS", sysopFirst, "SYSOP", "COM1", "2400 BAUD,N,8,1", "0",
+                         "JOHN", "SMITH", "Boston, MA", "1", "100", "60"}));
   }
   void WriteDoorSys() {
     std::vector<std::string> lines(31, "0");
@@ -34,13 +34,13 @@ class StartupTest : public DoorTest {
     lines[14] = "100";
     lines[18] = "60";
     lines[19] = "GR";
-    WriteFile("DOOR.SYS", DosLines(lines));
+    WriteBytes("DOOR.SYS", DosLines(lines));
   }
 };
 
 TEST_F(StartupTest, AMissingOrShortConfigurationEndsBeforeTheDriver) {
-  WriteFile("empty.cfg", "");
-  WriteFile("short.cfg", DosLines({"a", "b", "c", "d", "e"}));
+  WriteBytes("empty.cfg", "");
+  WriteBytes("short.cfg", DosLines({"a", "b", "c", "d", "e"}));
   const struct {
     std::string args;
     std::string notice;
@@ -80,7 +80,7 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
     WriteDoorSys();
     FakeCallerKeys = {'\r', 'Q'};  // past the introduction, then Quit
     EXPECT_EXIT(RunDoor("swapola.cfg"), testing::ExitedWithCode(ExitOrderly), "");
-    std::string dorinfo = ReadAll("DORINFO1.DEF");
+    std::string dorinfo = ReadBytes("DORINFO1.DEF");
     if (row.converted) {
       EXPECT_EQ(DosLines({"Nimbulon BBS", row.first, row.last}),
                 dorinfo.substr(0, 14 + row.first.size() + 2 + row.last.size() + 2));
@@ -94,7 +94,7 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
 TEST_F(StartupTest, QuitRemovesTheScratchFile) {
   WriteConfig("Sam Sysop", "");
   WriteDorinfo("SAM");
-  WriteFile("SWAPOLA.$$$", "old contents");
+  WriteBytes("SWAPOLA.$$$", "old contents");
   FakeCallerKeys = {'\r', 'q'};
   EXPECT_EXIT(RunDoor("swapola.cfg"), testing::ExitedWithCode(ExitOrderly), "");
   EXPECT_FALSE(fs::exists("SWAPOLA.$$$"));

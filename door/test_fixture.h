@@ -1,65 +1,41 @@
 #pragma once
-// The door's unit-test fixture: a fresh temporary directory entered and
-// removed, every program-wide state back to its start, the fake driver and
-// clock reset, and a remote ANSI caller, John Smith, on COM1 with 60 minutes.
-// Helpers build item records and read back the files a command writes.
+// The door's unit-test fixture: the door layer's (a temporary directory, a
+// remote ANSI caller, John Smith, on COM1 with 60 minutes), with the door's own
+// state back to its start as well. Helpers build item records and read the
+// output back.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "door/browse_items.h"
 #include "door/door_state.h"
-#include "door/item_board.h"
+#include "door/erase_item.h"
+#include "door/fast_browse.h"
+#include "door/leave_message.h"
+#include "door/mail_check.h"
 #include "door/main_menu.h"
-#include "door/messaging.h"
-#include "doorio/doorio.h"
-#include "platform/fake/fake_clock.h"
-#include "platform/fake/fake_fossil.h"
-#include "platform/screen.h"
+#include "door/post_item.h"
+#include "door/screen_helpers.h"
+#include "door/search_items.h"
+#include "door/startup.h"
+#include "doorio/test_fixture.h"
 
-class DoorTest : public testing::Test {
+class DoorTest : public DoorLayerTest {
  protected:
   void SetUp() override {
-    oldCwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/door_test_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    FakeFossilReset();
-    FakeClockReset();
-    ResetOutput();
-    ResetInput();
-    ResetGateway();
-    ResetDropFiles();
-    ResetSysopKeys();
-    ResetDoorState();
-    ResetMainMenu();
-    ResetMessaging();
-    ResetSearch();
-    CallerFirstText = "JOHN";
-    CallerLastText = "SMITH";
-    ComPortText = "COM1";
-    SetPortFromText(ComPortText);
-    GraphicsFlag = "1";
-    MinutesLeftText = "60";
-    ClockStart = RoundedMinuteOfDay();
+    DoorLayerTest::SetUp();
+    ResetDoor();
   }
   void TearDown() override {
     CloseDataFiles();
-    std::filesystem::current_path(oldCwd_);
-    std::filesystem::remove_all(dir_);
+    DoorLayerTest::TearDown();
   }
   /// Replaces the caller keys still to come.
   void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
-  std::string dir_;
-  std::filesystem::path oldCwd_;
 };
 
 /// An item record: blank-padded fields, up to four description lines.
@@ -81,28 +57,9 @@ inline std::string Bytes(const std::vector<ItemRecord>& items) {
   return s;
 }
 
-/// Writes `bytes` as the whole file `path`.
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f) << path;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 /// Writes the item file with these records only.
 inline void WriteItems(const std::vector<ItemRecord>& items) {
-  WriteFile(ItemFileName, Bytes(items));
-}
-
-/// The whole file, or "" when it cannot be read.
-inline std::string ReadAll(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "";
-  std::string s;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
-  std::fclose(f);
-  return s;
+  WriteBytes(ItemFileName, Bytes(items));
 }
 
 /// Visible characters of caller bytes: SGR and cursor sequences left out.

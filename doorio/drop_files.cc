@@ -2,23 +2,10 @@
 
 #include <vector>
 
-#include "doorio/gateway.h"
 #include "platform/dos.h"
-#include "platform/log.h"
 #include "platform/screen.h"
 
-std::string DropFileDir;
-std::string BbsNameText;
-std::string SysopFirstText;
-std::string SysopLastText;
-std::string ComPortText;
-std::string BaudText;
-std::string CallerFirstText;
-std::string CallerLastText;
-std::string CallerCity;
-std::string GraphicsFlag;
-std::string SecurityText;
-std::string MinutesLeftText;
+VisitValues Visit;
 
 namespace {
 
@@ -53,27 +40,9 @@ std::string WithoutControls(const std::string& text) {
 // shift the items after it.
 std::string NameItem(const std::string& line) { return TrimBlanks(WithoutControls(line)); }
 
-[[noreturn]] void DorinfoNotice(const std::string& text) {
-  LogError(text);
-  EndWithLocalNotice(text, 8, 16, 3, true, ExitStartFailed);
-}
-
 }  // namespace
 
-void ResetDropFiles() {
-  DropFileDir.clear();
-  BbsNameText.clear();
-  SysopFirstText.clear();
-  SysopLastText.clear();
-  ComPortText.clear();
-  BaudText.clear();
-  CallerFirstText.clear();
-  CallerLastText.clear();
-  CallerCity.clear();
-  GraphicsFlag.clear();
-  SecurityText.clear();
-  MinutesLeftText.clear();
-}
+void ResetDropFiles() { Visit = VisitValues{}; }
 
 bool ReadDoorConfig(const std::string& configPath, std::string* err) {
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
@@ -84,8 +53,8 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err) {
     *err = configPath + ": fewer than six lines";
     return false;
   }
-  DropFileDir = lines[0];
-  BbsNameText = WithoutControls(lines[1]);
+  Visit.DropFileDir = lines[0];
+  Visit.BbsNameText = WithoutControls(lines[1]);
   return true;
 }
 
@@ -124,34 +93,30 @@ bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
   return DosWriteLines(DosResolve(dropDir, "DORINFO1.DEF"), out, err);
 }
 
-void ReadDorinfo() {
-  std::string path = DosResolve(DropFileDir, "DORINFO1.DEF");
+DorinfoResult ReadDorinfo() {
+  std::string path = DosResolve(Visit.DropFileDir, "DORINFO1.DEF");
   int found = 0;
   FileHasData(path, &found);
-  if (found != 1) DorinfoNotice("Could not find Dorinfo1.def.  Exiting back to BBS!");
+  if (found != 1) return DorinfoResult::Missing;
   std::vector<std::string> lines;
   std::string err;
-  if (!DosReadLines(path, &lines, &err)) {
-    DorinfoNotice("Could not read Dorinfo1.def.  Exiting back to BBS!");
-  }
-  if (static_cast<int>(lines.size()) < DorinfoLines) {
-    DorinfoNotice("Dorinfo1.def is incomplete.  Exiting back to BBS!");
-  }
+  if (!DosReadLines(path, &lines, &err)) return DorinfoResult::Unreadable;
+  if (static_cast<int>(lines.size()) < DorinfoLines) return DorinfoResult::Incomplete;
   // Line n of the file, counted from 1.
   auto line = [&lines](int n) -> const std::string& { return lines[static_cast<size_t>(n - 1)]; };
-  SysopFirstText = NameItem(line(2));
-  SysopLastText = NameItem(line(3));
-  ComPortText = FirstItem(line(4));
-  BaudText = FirstItem(line(5));
-  CallerFirstText = NameItem(line(7));
-  CallerLastText = NameItem(line(8));
-  CallerCity = line(9);
-  GraphicsFlag = FirstItem(line(10));
-  SecurityText = FirstItem(line(11));
-  MinutesLeftText = FirstItem(line(12));
-  if (BaudText == "0 BAUD") BaudText = "     Local";
-  if (GraphicsFlag == "2") GraphicsFlag = "1";
-  SetPortFromText(ComPortText);
+  Visit.SysopFirstText = NameItem(line(2));
+  Visit.SysopLastText = NameItem(line(3));
+  Visit.ComPortText = FirstItem(line(4));
+  Visit.BaudText = FirstItem(line(5));
+  Visit.CallerFirstText = NameItem(line(7));
+  Visit.CallerLastText = NameItem(line(8));
+  Visit.CallerCity = line(9);
+  Visit.GraphicsFlag = FirstItem(line(10));
+  Visit.SecurityText = FirstItem(line(11));
+  Visit.MinutesLeftText = FirstItem(line(12));
+  if (Visit.BaudText == "0 BAUD") Visit.BaudText = "     Local";
+  if (Visit.GraphicsFlag == "2") Visit.GraphicsFlag = "1";
+  return DorinfoResult::Read;
 }
 
 void FileHasData(const std::string& path, int* flag) {
@@ -179,12 +144,12 @@ std::string NameCase(const std::string& name) {
   return out;
 }
 
-std::string CallerFirstName() { return NameCase(CallerFirstText); }
+std::string CallerFirstName() { return NameCase(Visit.CallerFirstText); }
 
-std::string CallerLastName() { return NameCase(CallerLastText); }
+std::string CallerLastName() { return NameCase(Visit.CallerLastText); }
 
-std::string SysopFirstName() { return NameCase(SysopFirstText); }
+std::string SysopFirstName() { return NameCase(Visit.SysopFirstText); }
 
 std::string CallerName() { return CallerFirstName() + " " + CallerLastName(); }
 
-std::string BbsName() { return BbsNameText; }
+std::string BbsName() { return Visit.BbsNameText; }

@@ -4,19 +4,26 @@
 
 #include <string>
 
-// Visit values, owned by this unit; others only read them.
-extern std::string DropFileDir;      ///< configuration line 1
-extern std::string BbsNameText;      ///< configuration line 2
-extern std::string SysopFirstText;   ///< DORINFO1.DEF item 2, as read
-extern std::string SysopLastText;    ///< item 3, as read
-extern std::string ComPortText;      ///< item 4
-extern std::string BaudText;         ///< item 5; "     Local" for "0 BAUD"
-extern std::string CallerFirstText;  ///< item 10, as read
-extern std::string CallerLastText;   ///< item 11, as read
-extern std::string CallerCity;       ///< line 9, whole
-extern std::string GraphicsFlag;     ///< item 14; "2" stored as "1"
-extern std::string SecurityText;     ///< item 15
-extern std::string MinutesLeftText;  ///< item 16; re-based at midnight by the time keeping
+/// The visit values (owned by this unit; others only read them, but for the
+/// time keeping, which re-bases MinutesLeftText at midnight).
+struct VisitValues {
+  std::string DropFileDir;      ///< configuration line 1
+  std::string BbsNameText;      ///< configuration line 2
+  std::string SysopFirstText;   ///< DORINFO1.DEF item 2, as read
+  std::string SysopLastText;    ///< item 3, as read
+  std::string ComPortText;      ///< item 4
+  std::string BaudText;         ///< item 5; "     Local" for "0 BAUD"
+  std::string CallerFirstText;  ///< item 10, as read
+  std::string CallerLastText;   ///< item 11, as read
+  std::string CallerCity;       ///< line 9, whole
+  std::string GraphicsFlag;     ///< item 14; "2" stored as "1"
+  std::string SecurityText;     ///< item 15
+  std::string MinutesLeftText;  ///< item 16; re-based at midnight by the time keeping
+};
+extern VisitValues Visit;
+
+/// How reading DORINFO1.DEF went.
+enum class DorinfoResult { Read, Missing, Unreadable, Incomplete };
 
 /// Back to program start: every visit value empty.
 void ResetDropFiles();
@@ -27,10 +34,9 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err);
 /// DOOR.SYS is missing or has fewer than 31 lines, or the write fails.
 bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
                     const std::string& sysopLast, const std::string& bbsName, std::string* err);
-/// Reads DORINFO1.DEF from DropFileDir and sets the visit values and
-/// PortNumber; ends the program with its notice when the file is missing,
-/// empty or short.
-void ReadDorinfo();
+/// Reads DORINFO1.DEF from Visit.DropFileDir into the visit values. A file
+/// missing or empty (then deleted), unreadable or short sets nothing.
+DorinfoResult ReadDorinfo();
 /// The door's file test: a missing file is created and deleted again, an empty
 /// one deleted; sets *flag to 1 only for a file of at least one byte. An empty
 /// path leaves the flag untouched.

@@ -7,16 +7,7 @@
 
 namespace {
 
-using DropFilesTest = DoorioTest;
-
-void WriteText(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using DropFilesTest = DoorLayerTest;
 
 // A DOOR.SYS of 31 lines, LF ended, with the given lines set (by number from 1).
 void WriteDoorSys(const std::string& path, std::vector<std::pair<int, std::string>> set) {
@@ -24,7 +15,7 @@ void WriteDoorSys(const std::string& path, std::vector<std::pair<int, std::strin
   for (auto& [n, text] : set) lines[static_cast<size_t>(n - 1)] = text;
   std::string bytes;
   for (const std::string& l : lines) bytes += l + "\n";
-  WriteText(path, bytes);
+  WriteBytes(path, bytes);
 }
 
 TEST_F(DropFilesTest, DoorSysConvertsLineByLine) {
@@ -54,7 +45,7 @@ TEST_F(DropFilesTest, DoorSysConvertsLineByLine) {
     WriteDoorSys("door.sys", r.doorSys);  // found whatever its case
     std::string err;
     ASSERT_TRUE(ConvertDoorSys(dir_, "Sam ", "Sysop", "Nimbulon BBS", &err)) << err;
-    EXPECT_EQ(r.dorinfo, ReadText("DORINFO1.DEF"));
+    EXPECT_EQ(r.dorinfo, ReadBytes("DORINFO1.DEF"));
   }
 }
 
@@ -64,7 +55,7 @@ TEST_F(DropFilesTest, DoorSysMissingOrShortIsAnError) {
   EXPECT_NE(std::string::npos, err.find("DOOR.SYS"));
   std::string thirty;
   for (int i = 0; i < 30; ++i) thirty += "line\r\n";
-  WriteText("DOOR.SYS", thirty);
+  WriteBytes("DOOR.SYS", thirty);
   err.clear();
   EXPECT_FALSE(ConvertDoorSys(dir_, "Sam ", "Sysop", "BBS", &err));
   EXPECT_NE(std::string::npos, err.find("fewer than 31 lines"));
@@ -78,63 +69,45 @@ std::string Dorinfo(const std::string& comPort, const std::string& speed,
 }
 
 TEST_F(DropFilesTest, DorinfoItemsAndNormalising) {
-  DropFileDir = dir_;
-  WriteText("dorinfo1.def", Dorinfo("COM3", "0 BAUD,N,8,1", "2"));
-  ReadDorinfo();
-  EXPECT_EQ("COM3", ComPortText);
-  EXPECT_EQ(2, PortNumber);
+  Visit.DropFileDir = dir_;
+  WriteBytes("dorinfo1.def", Dorinfo("COM3", "0 BAUD,N,8,1", "2"));
+  EXPECT_EQ(DorinfoResult::Read, ReadDorinfo());
+  EXPECT_EQ("COM3", Visit.ComPortText);
   EXPECT_EQ(0, IsLocal());
-  EXPECT_EQ("     Local", BaudText);
-  EXPECT_EQ("1", GraphicsFlag);
+  EXPECT_EQ("     Local", Visit.BaudText);
+  EXPECT_EQ("1", Visit.GraphicsFlag);
   EXPECT_EQ(1, AnsiEnabled());
-  EXPECT_EQ("Boston, MA ", CallerCity);
-  EXPECT_EQ("30", SecurityText);
-  EXPECT_EQ("45", MinutesLeftText);
+  EXPECT_EQ("Boston, MA ", Visit.CallerCity);
+  EXPECT_EQ("30", Visit.SecurityText);
+  EXPECT_EQ("45", Visit.MinutesLeftText);
   EXPECT_EQ("John Mcdonald, jr.", CallerName());
   EXPECT_EQ("Sam", SysopFirstName());
 }
 
 TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsAsWritten) {
-  DropFileDir = dir_;
+  Visit.DropFileDir = dir_;
   // LF line ends are read as well.
   std::string lf;
   for (char c : Dorinfo("COM0", "2400 BAUD,N,8,1", "3")) {
     if (c != '\r') lf.push_back(c);
   }
-  WriteText("DORINFO1.DEF", lf);
-  ReadDorinfo();
-  EXPECT_EQ("2400 BAUD", BaudText);
-  EXPECT_EQ("3", GraphicsFlag);
+  WriteBytes("DORINFO1.DEF", lf);
+  EXPECT_EQ(DorinfoResult::Read, ReadDorinfo());
+  EXPECT_EQ("2400 BAUD", Visit.BaudText);
+  EXPECT_EQ("3", Visit.GraphicsFlag);
   EXPECT_EQ(0, AnsiEnabled());
-  EXPECT_EQ(-1, PortNumber);
   EXPECT_EQ(1, IsLocal());
 }
 
-TEST_F(DropFilesTest, DorinfoMissingEmptyOrShortEndsTheProgram) {
-  DropFileDir = dir_;
-  EXPECT_EXIT(ReadDorinfo(), testing::ExitedWithCode(ExitStartFailed),
-              "Could not find Dorinfo1.def.  Exiting back to BBS!");
-  WriteText("DORINFO1.DEF", "");
-  EXPECT_EXIT(ReadDorinfo(), testing::ExitedWithCode(ExitStartFailed),
-              "Could not find Dorinfo1.def");
+TEST_F(DropFilesTest, DorinfoMissingEmptyOrShortIsReadAsNothing) {
+  Visit.DropFileDir = dir_;
+  EXPECT_EQ(DorinfoResult::Missing, ReadDorinfo());
+  WriteBytes("DORINFO1.DEF", "");
+  EXPECT_EQ(DorinfoResult::Missing, ReadDorinfo());
   EXPECT_FALSE(std::filesystem::exists("DORINFO1.DEF"));
-  WriteText("DORINFO1.DEF", "BBS\r\nSAM\r\nSYSOP\r\nCOM1\r\n");
-  EXPECT_EXIT(ReadDorinfo(), testing::ExitedWithCode(ExitStartFailed),
-              "Dorinfo1.def is incomplete");
-}
-
-TEST_F(DropFilesTest, PortTable) {
-  struct Row {
-    std::string text;
-    int port;
-  } rows[] = {{"COM0", -1}, {"COM1", 0}, {"COM2", 1},  {"COM3", 2}, {"COM4", 3},
-              {"COM5", 7},  {"com1", 7}, {"COM1:", 7}, {"", 7}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.text);
-    PortNumber = 7;
-    SetPortFromText(r.text);
-    EXPECT_EQ(r.port, PortNumber);
-  }
+  WriteBytes("DORINFO1.DEF", "BBS\r\nSAM\r\nSYSOP\r\nCOM1\r\n");
+  EXPECT_EQ(DorinfoResult::Incomplete, ReadDorinfo());
+  EXPECT_EQ("COM1", Visit.ComPortText);  // as the fixture set it: nothing was taken
 }
 
 TEST_F(DropFilesTest, NameCasing) {
@@ -156,11 +129,11 @@ TEST_F(DropFilesTest, FileHasData) {
   FileHasData("missing", &flag);
   EXPECT_EQ(0, flag);
   EXPECT_FALSE(std::filesystem::exists("missing"));
-  WriteText("empty", "");
+  WriteBytes("empty", "");
   FileHasData("empty", &flag);
   EXPECT_EQ(0, flag);
   EXPECT_FALSE(std::filesystem::exists("empty"));
-  WriteText("one", "x");
+  WriteBytes("one", "x");
   std::filesystem::permissions("one", std::filesystem::perms::owner_read);
   FileHasData("one", &flag);
   EXPECT_EQ(1, flag);
@@ -174,12 +147,12 @@ TEST_F(DropFilesTest, FileHasData) {
 }
 
 TEST_F(DropFilesTest, ConfigLinesTakenWholeAndSixNeeded) {
-  WriteText("door.cfg", " /drop dir \r\n My BBS \r\n\r\nSam Sysop\r\n\r\nDORINFO\r\n");
+  WriteBytes("door.cfg", " /drop dir \r\n My BBS \r\n\r\nSam Sysop\r\n\r\nDORINFO\r\n");
   std::string err;
   ASSERT_TRUE(ReadDoorConfig("door.cfg", &err)) << err;
-  EXPECT_EQ(" /drop dir ", DropFileDir);
+  EXPECT_EQ(" /drop dir ", Visit.DropFileDir);
   EXPECT_EQ(" My BBS ", BbsName());
-  WriteText("short.cfg", "a\nb\nc\nd\ne\n");
+  WriteBytes("short.cfg", "a\nb\nc\nd\ne\n");
   EXPECT_FALSE(ReadDoorConfig("short.cfg", &err));
   EXPECT_NE(std::string::npos, err.find("short.cfg"));
 }
@@ -192,17 +165,17 @@ TEST_F(DropFilesTest, NamesAndBbsNameKeepNoControlCodes) {
     if (c != '\n' && c != '\r' && c != 26) controls.push_back(static_cast<char>(c));
   }
   controls.push_back('\x7f');
-  WriteText("swapola.cfg", "dir\r\nNim" + controls + "bulon\r\n\r\nSam Sysop\r\n\r\n\r\n");
+  WriteBytes("swapola.cfg", "dir\r\nNim" + controls + "bulon\r\n\r\nSam Sysop\r\n\r\n\r\n");
   std::string err;
   ASSERT_TRUE(ReadDoorConfig("swapola.cfg", &err)) << err;
   EXPECT_EQ("Nimbulon", BbsName());
-  DropFileDir = dir_;
-  WriteText("DORINFO1.DEF",
-            "BBS\r\nS\x1b[2JAM\r\nSY\x07SOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\n"
-            "J\x1b]0;x\x07OHN\r\nSM\x9bITH\x1b\r\nBoston\r\n1\r\n30\r\n60\r\n");
+  Visit.DropFileDir = dir_;
+  WriteBytes("DORINFO1.DEF",
+             "BBS\r\nS\x1b[2JAM\r\nSY\x07SOP\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\n"
+             "J\x1b]0;x\x07OHN\r\nSM\x9bITH\x1b\r\nBoston\r\n1\r\n30\r\n60\r\n");
   ReadDorinfo();
   EXPECT_EQ("S[2jam", SysopFirstName());
-  EXPECT_EQ("SYSOP", SysopLastText);
+  EXPECT_EQ("SYSOP", Visit.SysopLastText);
   EXPECT_EQ("J]0;xohn Sm\x9bith", CallerName());
 }
 

@@ -1,36 +1,16 @@
 #pragma once
-// The single gateway to the FOSSIL driver, the port, local mode, the start of
-// the door layer, the carrier test and the orderly return to the BBS.
+// The single gateway to the FOSSIL driver: the port, local mode, the carrier
+// test and the ends of a visit that send the caller nothing more.
 
 #include <cstdint>
 #include <string>
 
-/// FOSSIL port of every call, from the drop file's COM port (owned here; 0 until set).
-extern int16_t PortNumber;
-
-void ResetGateway();
-/// The one way the door reaches the driver: always passes PortNumber.
-uint16_t DoorFossil(int function, int argument);
-/// Sets PortNumber from a COM port text ("COM0" -> -1, "COM1".."COM4" -> 0..3,
-/// anything else leaves it).
-void SetPortFromText(const std::string& comPort);
-/// 1 in a local visit (COM0), else 0.
-int IsLocal();
-/// Brings the door layer up: drop file, ClockStart, driver, carrier, status
-/// rows, clear screen. Ends the program when no driver answers.
-void DoorStart();
-/// Ends the program when a remote caller's carrier is gone; returns otherwise.
-void CheckCarrier();
-/// How a visit ended, as the system log tells it.
-enum class VisitEnd { Orderly, SentBack, OutOfTime, Inactivity, CarrierLost, DeadLine };
-
-/// The return notice, driver released, local screen cleared; exits 0. `why`
-/// only goes to the system log.
-[[noreturn]] void ReturnToBbs(VisitEnd why = VisitEnd::Orderly);
-/// Ends the visit like a lost carrier (notice on the console, 2 s, exit).
-[[noreturn]] void CarrierLost(VisitEnd why = VisitEnd::CarrierLost);
-/// Writes the visit's end to the system log: "visit of NAME ended: ...".
-void LogVisitEnd(VisitEnd why);
+/// The FOSSIL port of every call (owned here): from the drop file's COM port,
+/// 0 until set.
+struct GatewayState {
+  int16_t PortNumber = 0;
+};
+extern GatewayState Gateway;
 
 /// Exit statuses of the ways the door ends.
 constexpr int ExitOrderly = 0;      ///< ReturnToBbs
@@ -40,6 +20,23 @@ constexpr int ExitNoDriver = 3;     ///< the driver did not answer at start
 constexpr int ExitShellFailed = 4;  ///< the driver did not answer after the SysOp's shell
 constexpr int ExitNoConsole = 5;    ///< a local visit without a console to type on
 
+/// How a visit ended, as the system log tells it.
+enum class VisitEnd { Orderly, SentBack, OutOfTime, Inactivity, CarrierLost, DeadLine };
+
+void ResetGateway();
+/// The one way the door reaches the driver: always passes PortNumber.
+uint16_t DoorFossil(int function, int argument);
+/// Sets PortNumber from a COM port text ("COM0" -> -1, "COM1".."COM4" -> 0..3,
+/// anything else leaves it).
+void SetPortFromText(const std::string& comPort);
+/// 1 in a local visit (COM0), else 0.
+int IsLocal();
+/// Ends the program when a remote caller's carrier is gone; returns otherwise.
+void CheckCarrier();
+/// Ends the visit like a lost carrier (notice on the console, 2 s, exit).
+[[noreturn]] void CarrierLost(VisitEnd why = VisitEnd::CarrierLost);
+/// Writes the visit's end to the system log: "visit of NAME ended: ...".
+void LogVisitEnd(VisitEnd why);
 /// Ends the program with a notice on the local screen only: the whole screen
 /// cleared, `text` written from (row, col), 1-based, with the console's own
 /// output (CR LF act), `pauseSeconds` waited, the screen cleared again when
@@ -49,3 +46,5 @@ constexpr int ExitNoConsole = 5;    ///< a local visit without a console to type
 /// unless standard error is the caller's line. Callers write the system log.
 [[noreturn]] void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
                                      bool clearAfter, int status);
+/// The console shown one last time, its terminal restored, exit with `status`.
+[[noreturn]] void ExitDoor(int status);

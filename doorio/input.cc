@@ -9,14 +9,12 @@
 #include "doorio/gateway.h"
 #include "doorio/output.h"
 #include "doorio/sysop_keys.h"
+#include "doorio/time_keeping.h"
 #include "platform/clock.h"
 #include "platform/fossil.h"
+#include "platform/keys.h"
 
-int ClockStart = 0;
-int TimeLeft = 0;
-int OutOfTimeShown = 0;
-int WarningShown = 0;
-int InChat = 0;
+InputState Input;
 
 namespace {
 
@@ -37,22 +35,11 @@ bool IsExtendedKey(uint16_t value) { return (value & 0xFF) == 0 && value != 0; }
 
 }  // namespace
 
-void ResetInput() {
-  ClockStart = 0;
-  TimeLeft = 0;
-  OutOfTimeShown = 0;
-  WarningShown = 0;
-  InChat = 0;
-}
-
-int RoundedMinuteOfDay() {
-  // Halves go to the even minute, as every rounding of the door.
-  return static_cast<int>(RoundHalfEven(ClockSecondsSinceMidnight() / 60.0));
-}
+void ResetInput() { Input = InputState{}; }
 
 int DoorGetKey() {
   CheckCarrier();
-  if (InChat == 1) DoorAnsi(HiYellow);
+  if (Input.InChat == 1) DoorAnsi(HiYellow);
   uint16_t value = 0;
   if (IsLocal()) {
     value = DoorFossil(FossilKeyWait, 0);
@@ -75,7 +62,7 @@ int DoorGetKey() {
       // A caller who hangs up wakes the wait: noticed at once, not after minutes.
       CheckCarrier();
       // Nothing else can change before the rounded minute does.
-      FossilWaitForInput(PortNumber, MsToNextMinuteChange());
+      FossilWaitForInput(Gateway.PortNumber, MsToNextMinuteChange());
     }
   }
   if (IsExtendedKey(value)) {
@@ -117,87 +104,73 @@ void InputLine(std::string* text, int max) {
   }
 }
 
-std::string TimeFieldText(int minutes) {
-  std::string t = NumberText(minutes);
-  // The field is 4 characters: a longer value must not run into the row.
-  if (t.size() > 4 && t[0] == ' ') t.erase(0, 1);
-  if (t.size() > 4) t = minutes > 0 ? "9999" : "-999";
-  t.resize(4, ' ');
-  return t;
-}
-
-void RecomputeTimeLeft(bool wholeMinutes) {
-  double m = wholeMinutes ? RoundedMinuteOfDay() : ClockSecondsSinceMidnight() / 60.0;
-  if (ClockStart > m) {
-    // Past midnight: the minutes left so far become the new starting value.
-    MinutesLeftText = NumberText(TimeLeft);
-    ClockStart = RoundedMinuteOfDay();
-    m = wholeMinutes ? ClockStart : ClockSecondsSinceMidnight() / 60.0;
-  }
-  long left = RoundHalfEven(ReadNumber(MinutesLeftText) - (m - ClockStart));
-  // A 16-bit count: a huge drop-file value must not wrap to "no time left".
-  TimeLeft = static_cast<int>(std::clamp(left, -32768L, 32767L));
-}
-
-void UpdateTimeLeft() {
-  CheckCarrier();
-  RecomputeTimeLeft(false);
-  // Written into the cells, so the console cursor stays put without the
-  // ESC[s / ESC[u pair: that pair would overwrite the one saved place, which
-  // the two-minute warning holds while its own line ends run this update.
-  ConsoleWriteAt(25, 1, " Time left:" + TimeFieldText(TimeLeft), 12, 0);
-  RunTimeChecks();
-}
-
-void RunTimeChecks() {
-  if (OutOfTimeShown == 0 && TimeLeft <= 0) OutOfTime();
-  if (WarningShown == 0 && TimeLeft == 2) TimeWarning();
-}
-
-namespace {
-
-// The time notices go to the console first, then to the caller with the
-// waiting transmit, one character at a time.
-void TimeNotice(const std::string& text) {
-  for (char c : text) {
-    SendToConsole(std::string(1, c));
-    SendToCallerWait(std::string(1, c));
+void HandleSysopKey(uint16_t key) {
+  switch (key) {
+    case KeyAltF1:
+      ShowCredits();
+      break;
+    case KeyF10:
+      if (Input.InChat == 0) SysopChat();
+      break;
+    case KeyF9:
+      ToggleLocalScreen();
+      break;
+    case KeyF8:
+      ReturnToBbs(VisitEnd::SentBack);  // does not return
+    case KeyF5:
+      SysopShell();
+      break;
+    default:
+      break;
   }
 }
 
-}  // namespace
-
-void OutOfTime() {
-  if (OutOfTimeShown == 1)
-    ReturnToBbs(VisitEnd::OutOfTime);  // never returns, so a second call ends at once
-  // Set before anything is printed: the printing below runs the time checks.
-  OutOfTimeShown = 1;
+void SysopChat() {
+  Input.InChat = 1;
+  ClearLocalCursor();
+  DoorAnsi(HiGreen);
+  DoorBlankLines(2);
+  DoorPrint("Hi " + CallerFirstName() + ", this is " + SysopFirstName() + " ... ");
+  DoorBlankLines(2);
+  std::string line;
+  for (;;) {
+    ShowLocalCursor();
+    int k = DoorGetKey();
+    if (k == 27) break;
+    if (k == 13) {
+      ClearLocalCursor();
+      line.clear();
+      ClearLocalCursor();
+      DoorPrint(DoorNewline());
+      continue;
+    }
+    if (k == 8) {
+      if (!line.empty()) {
+        DoorBackspace(1);
+        line.pop_back();
+      }
+      continue;
+    }
+    line.push_back(static_cast<char>(k));
+    if (line.size() > 68 && k == ' ') {
+      // Word wrap: the blank itself is not shown.
+      line.clear();
+      ClearLocalCursor();
+      DoorPrint(DoorNewline());
+    } else if (line.size() > 78) {
+      ClearLocalCursor();
+      DoorPrint(DoorNewline());
+      DoorPrint(std::string(1, static_cast<char>(k)));
+      line.clear();
+    } else if (k != 0) {
+      EchoKey(k);
+    }
+  }
+  ClearLocalCursor();
   DoorAnsi(HiRed);
   DoorBlankLines(2);
-  TimeNotice(DoorNewline() + "         ****** SORRY!!  But you are out of time!! ******");
-  ClockPause(3);
-  ReturnToBbs(VisitEnd::OutOfTime);
-}
-
-void TimeWarning() {
-  if (WarningShown == 1) return;
-  WarningShown = 1;
-  SaveCursor();
-  DoorAnsi(HiRed);
-  DoorBlankLines(2);
-  TimeNotice("        ****** WARNING: You only have 2 minutes remaining! ******");
-  ClockPause(2);
-  DoorBackspace(65);
+  DoorPrint("* Chat mode ended. *");
+  DoorBlankLines(1);
   DoorAnsi(HiWhite);
-  RestoreCursor();
-}
-
-void InactivityTimeout() {
-  std::string notice = AnsiEnabled()
-                           ? std::string(HiRed) + "                   USER INACTIVITY TIMEOUT."
-                           : std::string("                    USER INACTIVITY TIMEOUT.");
-  DoorBlankLines(3);
-  DoorPrint(notice);
-  ClockPause(2);
-  ReturnToBbs(VisitEnd::Inactivity);
+  Input.InChat = 0;
 }

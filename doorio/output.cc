@@ -3,14 +3,12 @@
 #include "doorio/colors.h"
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
-#include "doorio/input.h"
-#include "doorio/sysop_keys.h"
+#include "doorio/time_keeping.h"
 #include "platform/clock.h"
 #include "platform/fossil.h"
 #include "platform/screen.h"
 
-int WindowLine = 0;
-int LocalScreenOff = 0;
+OutputState Output;
 
 namespace {
 
@@ -41,36 +39,28 @@ constexpr size_t LongestHeld = 32;
 // positioning, a cursor restore or a clear first drops it, so a screen that
 // ends on row 23 (a full page of the fast browse) stays row for row with the
 // caller's, and nothing ever runs into the status rows.
-struct ConsoleFeed {
-  bool lineBelow = false;  // the cursor stands on the row below the window
-  int escape = 0;          // while lineBelow: 0 text, 1 after ESC, 2 inside ESC [
-  std::string held;        // the sequence read so far, not yet written
-};
-
-ConsoleFeed Feed;
-
 void PutConsole(unsigned char c) { DoorFossil(FossilScreenWrite, c); }
 
 // The held line end reaches the console: the window scrolls, and the cursor,
 // still on row 23, is where the caller's stands.
 void ScrollIntoView() {
-  Feed.lineBelow = false;
+  Output.Feed.lineBelow = false;
   ScrollLocalWindow();
 }
 
 void ReleaseHeld() {
   std::string held;
-  held.swap(Feed.held);
-  Feed.escape = 0;
+  held.swap(Output.Feed.held);
+  Output.Feed.escape = 0;
   for (char h : held) PutConsole(static_cast<unsigned char>(h));
 }
 
 // While a line end is held: true when `c` was dealt with here.
 bool HeldByte(unsigned char c) {
-  if (Feed.escape == 0) {
+  if (Output.Feed.escape == 0) {
     if (c == 27) {
-      Feed.escape = 1;
-      Feed.held.assign(1, static_cast<char>(c));
+      Output.Feed.escape = 1;
+      Output.Feed.held.assign(1, static_cast<char>(c));
       return true;
     }
     // CR, BS and BEL write nothing: they move along the hidden row.
@@ -81,17 +71,17 @@ bool HeldByte(unsigned char c) {
     ScrollIntoView();
     return false;
   }
-  Feed.held.push_back(static_cast<char>(c));
-  if (Feed.escape == 1) {
+  Output.Feed.held.push_back(static_cast<char>(c));
+  if (Output.Feed.escape == 1) {
     if (c == '[') {
-      Feed.escape = 2;
+      Output.Feed.escape = 2;
       return true;
     }
     ScrollIntoView();
-  } else if (c >= 0x20 && c <= 0x3F && Feed.held.size() < LongestHeld) {
+  } else if (c >= 0x20 && c <= 0x3F && Output.Feed.held.size() < LongestHeld) {
     return true;  // parameters of ESC [
   } else if (c == 'H' || c == 'f' || c == 'u' || c == 'J') {
-    Feed.lineBelow = false;  // ESC[r;cH, ESC[u, ESC[2J: the cursor goes elsewhere
+    Output.Feed.lineBelow = false;  // ESC[r;cH, ESC[u, ESC[2J: the cursor goes elsewhere
   } else if (c != 'm') {
     ScrollIntoView();  // colours leave the cursor where it is; all else needs the row
   }
@@ -100,9 +90,9 @@ bool HeldByte(unsigned char c) {
 }
 
 void ConsoleByte(unsigned char c) {
-  if (Feed.lineBelow && HeldByte(c)) return;
+  if (Output.Feed.lineBelow && HeldByte(c)) return;
   if (c == '\n' && ConsoleScreen.cursorRow >= WindowBottom) {
-    Feed.lineBelow = true;
+    Output.Feed.lineBelow = true;
     return;
   }
   int rowBefore = ConsoleScreen.cursorRow;
@@ -111,19 +101,15 @@ void ConsoleByte(unsigned char c) {
   // window instead, as after a line end.
   if (rowBefore == WindowBottom && ConsoleScreen.cursorRow > WindowBottom) {
     for (char p : std::string("\x1b[23;1H")) PutConsole(static_cast<unsigned char>(p));
-    Feed.lineBelow = true;
+    Output.Feed.lineBelow = true;
   }
 }
 
-void ResetConsoleFeed() { Feed = ConsoleFeed{}; }
+void ResetConsoleFeed() { Output.Feed = ConsoleFeed{}; }
 
 }  // namespace
 
-void ResetOutput() {
-  WindowLine = 0;
-  LocalScreenOff = 0;
-  ResetConsoleFeed();
-}
+void ResetOutput() { Output = OutputState{}; }
 
 void SendToCaller(const std::string& text) {
   for (char c : text) SendChar(FossilTransmitNoWait, static_cast<unsigned char>(c));
@@ -151,16 +137,16 @@ void ConsoleWriteAt(int row, int col, const std::string& text, int fg, int bg) {
 
 void DoorPrint(const std::string& text) {
   SendToCaller(text);
-  if (LocalScreenOff != 1) SendToConsole(text);
+  if (Output.LocalScreenOff != 1) SendToConsole(text);
 }
 
 std::string DoorNewline() {
   UpdateTimeLeft();
-  if (WindowLine < 23) ++WindowLine;
-  if (WindowLine == 23) {
+  if (Output.WindowLine < 23) ++Output.WindowLine;
+  if (Output.WindowLine == 23) {
     // A line end still held below the window is the caller's row 24: it
     // scrolls first, so that this one lands on the caller's next row too.
-    if (Feed.lineBelow) {
+    if (Output.Feed.lineBelow) {
       ScrollIntoView();
       ReleaseHeld();
     }
@@ -179,11 +165,11 @@ void DoorAnsi(const std::string& text) {
   if (AnsiEnabled()) DoorPrint(text);
 }
 
-int AnsiEnabled() { return GraphicsFlag == "1" ? 1 : 0; }
+int AnsiEnabled() { return Visit.GraphicsFlag == "1" ? 1 : 0; }
 
 void DoorCls() {
   UpdateTimeLeft();
-  WindowLine = 0;
+  Output.WindowLine = 0;
   // ESC[2J clears; ESC[H homes the cursor too, for terminals that keep it
   // where it was on a clear. A caller without ANSI gets a form feed.
   SendToCaller(AnsiEnabled() ? "\x1b[2J\x1b[H" : "\f");
@@ -196,14 +182,14 @@ void DoorCls() {
 void DoorBackspace(int n) {
   for (int i = 1; i <= n; ++i) {
     // The blank first removes the cursor mark standing at the cursor.
-    if (LocalScreenOff == 0) SendToConsole(" \b");
+    if (Output.LocalScreenOff == 0) SendToConsole(" \b");
     DoorPrint("\b \b");
   }
 }
 
 void EchoKey(int k) {
   std::string c(1, static_cast<char>(k));
-  if (LocalScreenOff == 0) SendToConsole(c);
+  if (Output.LocalScreenOff == 0) SendToConsole(c);
   SendToCaller(c);
 }
 
@@ -224,7 +210,7 @@ void SaveCursor() { CursorSequence("\x1b[s"); }
 void RestoreCursor() { CursorSequence("\x1b[u"); }
 
 void ShowLocalCursor() {
-  if (LocalScreenOff == 1) return;
+  if (Output.LocalScreenOff == 1) return;
   SendToConsole(std::string(BlinkWhite) + "_" + OnBlack + "\b");
 }
 

@@ -5,10 +5,21 @@
 
 #include <string>
 
-/// Line ends printed since the last clear, 0..23 (owned here).
-extern int WindowLine;
-/// 1 while the SysOp has blanked the console with F9 (owned here).
-extern int LocalScreenOff;
+/// A line end on the console window's last row, held until something is
+/// written below it (see output.cc).
+struct ConsoleFeed {
+  bool lineBelow = false;  ///< the cursor stands on the row below the window
+  int escape = 0;          ///< while lineBelow: 0 text, 1 after ESC, 2 inside ESC [
+  std::string held;        ///< the sequence read so far, not yet written
+};
+
+/// The output layer's state (owned here).
+struct OutputState {
+  int WindowLine = 0;      ///< line ends printed since the last clear, 0..23
+  int LocalScreenOff = 0;  ///< 1 while the SysOp has blanked the console with F9
+  ConsoleFeed Feed;
+};
+extern OutputState Output;
 
 void ResetOutput();
 /// Every character to the caller, then (unless LocalScreenOff) to the console.

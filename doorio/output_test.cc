@@ -4,10 +4,10 @@
 
 namespace {
 
-using OutputTest = DoorioTest;
+using OutputTest = DoorLayerTest;
 
 TEST_F(OutputTest, PrintSendsWholeTextToCallerBeforeConsoleOnThePort) {
-  PortNumber = 2;
+  Gateway.PortNumber = 2;
   DoorPrint("ab");
   std::vector<FossilRecord> want = {{0x0B, 'a', 2}, {0x0B, 'b', 2}, {0x13, 'a', 2}, {0x13, 'b', 2}};
   EXPECT_EQ(want, FakeFossilCalls);
@@ -26,7 +26,7 @@ TEST_F(OutputTest, DeadLineEndsTheVisitLikeLostCarrier) {
 }
 
 TEST_F(OutputTest, BlankedConsoleGetsNothingFromPrint) {
-  LocalScreenOff = 1;
+  Output.LocalScreenOff = 1;
   DoorPrint("ab");
   EXPECT_EQ("ab", FakeCallerReceived);
   EXPECT_TRUE(FakeFossilCallsOf(0x13).empty());
@@ -40,7 +40,7 @@ TEST_F(OutputTest, AnsiOnlyForAnsiCallers) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.flag);
     FakeFossilReset();
-    GraphicsFlag = r.flag;
+    Visit.GraphicsFlag = r.flag;
     DoorAnsi(HiRed);
     EXPECT_EQ(r.sent, FakeCallerReceived);
   }
@@ -54,12 +54,12 @@ TEST_F(OutputTest, ClsSendsClearAndHomeToAnsiCallerFormFeedToOthers) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.flag);
     FakeFossilReset();
-    GraphicsFlag = r.flag;
+    Visit.GraphicsFlag = r.flag;
     SendToConsole("junk on the console");
-    WindowLine = 12;
+    Output.WindowLine = 12;
     DoorCls();
     EXPECT_EQ(r.sent, FakeCallerReceived);
-    EXPECT_EQ(0, WindowLine);
+    EXPECT_EQ(0, Output.WindowLine);
     // The clear is the console's own: no clear sequence through 13h.
     EXPECT_EQ(std::string::npos, FakeConsoleWritten.find("\x1b[2J"));
     EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 1));
@@ -90,7 +90,7 @@ TEST_F(OutputTest, CursorSaveRestoreOnlyForAnsiConsoleThenCallerPerCharacter) {
   std::vector<FossilRecord> want = {{0x13, 27, 0},  {0x0B, 27, 0},  {0x13, '[', 0},
                                     {0x0B, '[', 0}, {0x13, 's', 0}, {0x0B, 's', 0}};
   EXPECT_EQ(want, FakeFossilCalls);
-  GraphicsFlag = "0";
+  Visit.GraphicsFlag = "0";
   FakeFossilReset();
   SaveCursor();
   RestoreCursor();
@@ -102,7 +102,7 @@ TEST_F(OutputTest, LocalCursorMarkGoesToConsoleOnly) {
   EXPECT_EQ("\x1b[1;5;37m_\x1b[0;40m\b", ArgsOf(0x13));
   EXPECT_TRUE(FakeFossilCallsOf(0x0B).empty());
   FakeFossilReset();
-  LocalScreenOff = 1;
+  Output.LocalScreenOff = 1;
   ShowLocalCursor();
   EXPECT_TRUE(FakeFossilCalls.empty());
 }
@@ -120,7 +120,7 @@ TEST_F(OutputTest, TwentyThirdLineEndScrollsTextWindowOnly) {
   EXPECT_EQ(22, ConsoleScreen.cursorRow);  // row 23, 1-based
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 1 ", 0));
   DoorPrint("line 23" + DoorNewline());
-  EXPECT_EQ(23, WindowLine);
+  EXPECT_EQ(23, Output.WindowLine);
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 2 ", 0));
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("line 23", 0));
   EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 23));
@@ -156,7 +156,7 @@ TEST_F(OutputTest, LineEndOnTheLastWindowRowScrollsOnlyWhenSomethingFollowsThere
     DoorPrint("\x1b[s\x1b[23;1H");  // ESC[s, then ESC[23;1H: positioned, not counted
     DoorPrint("bottom" + DoorNewline());
     DoorPrint(r.after);
-    EXPECT_EQ(2, WindowLine);
+    EXPECT_EQ(2, Output.WindowLine);
     if (r.scrolls) {
       EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("bottom", 0));
       EXPECT_EQ(std::string(80, ' ').substr(5), ScreenRowText(ConsoleScreen, 1).substr(5));
@@ -185,7 +185,7 @@ TEST_F(OutputTest, FullLastWindowRowNeverWrapsIntoTheStatusRows) {
 TEST_F(OutputTest, BlankedConsoleStillScrollsOnLineEnds) {
   DoorCls();
   PrintLines(22);
-  LocalScreenOff = 1;
+  Output.LocalScreenOff = 1;
   DoorNewline();
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 2 ", 0));
   EXPECT_NE(std::string::npos, FakeConsoleWritten.find("\x1b[22;1H"));
@@ -197,7 +197,7 @@ TEST_F(OutputTest, BlankLinesPrintsLineEndsOnlyForPositiveCounts) {
   EXPECT_EQ("", FakeCallerReceived);
   DoorBlankLines(3);
   EXPECT_EQ("\r\n\r\n\r\n", FakeCallerReceived);
-  EXPECT_EQ(3, WindowLine);
+  EXPECT_EQ(3, Output.WindowLine);
 }
 
 }  // namespace

@@ -1,15 +1,7 @@
 #pragma once
-// The SysOp's status rows 24-25 and function keys in the door.
+// What the SysOp's function keys do in the door, but the chat (a key loop of
+// its own, beside the key wait) and F8 (the orderly end).
 
-#include <cstdint>
-
-void ResetSysopKeys();
-/// Draws the two status rows on the console and runs the time checks.
-void DrawStatusLine();
-/// Acts on a console extended key (F10, F9, F8, F5, Alt-F1); others are ignored.
-void HandleSysopKey(uint16_t key);
-/// F10: chat with the caller until Escape.
-void SysopChat();
 /// F9: blank or restore the console.
 void ToggleLocalScreen();
 /// F5: the SysOp's shell on the console, driver released and initialised again.

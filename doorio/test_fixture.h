@@ -1,55 +1,44 @@
 #pragma once
 // The door layer's unit-test fixture: a fresh temporary directory, every
-// program-wide state back to its start, the fake driver and clock reset, and a
-// remote ANSI caller on COM1 with 60 minutes, started at noon.
+// state of the door layer back to its start, the fake driver, clock and log
+// reset, and a remote ANSI caller, John Smith, on COM1 with 60 minutes, started
+// at noon.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "doorio/doorio.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_fossil.h"
+#include "platform/fake/fake_log.h"
+#include "platform/fake/temp_dir_test.h"
 #include "platform/fossil.h"
 #include "platform/screen.h"
 
-class DoorioTest : public testing::Test {
+class DoorLayerTest : public TempDirTest {
  protected:
   void SetUp() override {
-    oldCwd_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/doorio_test_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    ResetDropFiles();
-    ResetGateway();
-    ResetOutput();
-    ResetInput();
-    ResetSysopKeys();
+    TempDirTest::SetUp();
+    ResetDoorLayer();
     FakeFossilReset();
     FakeClockReset();
-    ComPortText = "COM1";
-    GraphicsFlag = "1";
-    MinutesLeftText = "60";
-    CallerFirstText = "JOHN";
-    CallerLastText = "SMITH";
-    SysopFirstText = "SAM";
-    BaudText = "2400 BAUD";
-    BbsNameText = "Nimbulon BBS";
-    ClockStart = RoundedMinuteOfDay();
-    TimeLeft = 60;
+    FakeLogReset();
+    Visit.ComPortText = "COM1";
+    SetPortFromText(Visit.ComPortText);
+    Visit.GraphicsFlag = "1";
+    Visit.MinutesLeftText = "60";
+    Visit.CallerFirstText = "JOHN";
+    Visit.CallerLastText = "SMITH";
+    Visit.SysopFirstText = "SAM";
+    Visit.BaudText = "2400 BAUD";
+    Visit.BbsNameText = "Nimbulon BBS";
+    TimeKeeping.ClockStart = RoundedMinuteOfDay();
+    TimeKeeping.TimeLeft = 60;
   }
-  void TearDown() override {
-    std::filesystem::current_path(oldCwd_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string dir_;
-  std::filesystem::path oldCwd_;
 };
 
 /// Only the arguments of the calls of one function, as text.

@@ -18,6 +18,7 @@
 
 #include "platform/ansi.h"
 #include "platform/cursor_keys.h"
+#include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/line.h"
 #include "platform/log.h"
@@ -541,6 +542,17 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
 }
 
 bool FossilHasConsole() { return ConsoleUsable(); }
+
+int FossilShell() {
+  // 05h gave the console terminal back in its own mode but kept it open.
+  if (!TerminalIsOpen() || TerminalGone()) return 127;
+  return DosRunShell(TerminalFd());
+}
+
+void FossilEndProgram() {
+  ShowAll();
+  TerminalClose();
+}
 
 void FossilShutdown() {
   Deinit();

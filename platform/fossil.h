@@ -45,6 +45,15 @@ void FossilLocalNotice(const std::string& plain, int16_t port);
 /// True while the driver has a console terminal someone can type on.
 bool FossilHasConsole();
 
+/// Runs the SysOp's shell on the console terminal, never on the caller's
+/// line, and waits for it; between 05h and 04h. Returns its exit status, or
+/// 127 when there is no console terminal to run it on.
+int FossilShell();
+
+/// For the program's end: the console terminal shows the screen as it stands
+/// and is given back in its own mode.
+void FossilEndProgram();
+
 /// Releases everything, the caller's line included (05h keeps the line, so
 /// that a shell does not hang up the caller). A following 04h starts afresh.
 void FossilShutdown();

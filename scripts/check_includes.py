@@ -31,6 +31,9 @@ TEST_FOLDERS = {"tests", "tests/harness", "tests/bench", "fuzz", "tools"}
 # The only ring allowed: the units that the line end and the time update tie.
 ALLOWED_RING = {"doorio/output", "doorio/time_keeping"}
 
+# Made by the build, not in the tree.
+GENERATED = {"swapola_version.h"}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE = re.compile(r"\.(cc|h)$")
 
@@ -79,6 +82,8 @@ def main():
             included = INCLUDE.findall(f.read())
         here = folder_of(path)
         for inc in included:
+            if inc in GENERATED:
+                continue
             there = folder_of(inc)
             if not os.path.isfile(os.path.join(root, inc)):
                 problems.append(f"{path}: includes {inc}, which is not in the tree")

@@ -14,7 +14,7 @@ std::string Piece(const std::string& text, size_t from, size_t count) {
 }
 
 int PieceValue(const std::string& piece) {
-  double v = ReadNumber(piece);
+  double v = NumericValue(piece);
   if (!(v > -PieceLimit)) v = -PieceLimit;  // also catches NaN
   if (v > PieceLimit) v = PieceLimit;
   return static_cast<int>(RoundHalfEven(v));

@@ -6,7 +6,7 @@
 
 #include "platform/log.h"
 #include "swapola_version.h"
-#include "sysop/frame.h"
+#include "sysop/command_line.h"
 
 namespace {
 

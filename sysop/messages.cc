@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sysop/frame.h"
+#include "sysop/console.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/log.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
+#include "sysop/console.h"
 #include "sysop/day_number.h"
-#include "sysop/frame.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 std::string LastPlainLine;
 
 void UnattendedLine(int row, const std::string& text) {
-  if (PlainOutput) {
+  if (SysopConsole.PlainOutput) {
     if (row == 2 && text == LastPlainLine) return;
     LastPlainLine = row == 2 ? text : "";
     std::fwrite(text.data(), 1, text.size(), stdout);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/fake/temp_dir_test.h"
+#include "sysop/console.h"
 #include "sysop/day_number.h"
-#include "sysop/frame.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class Purge : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    ResetFrame();
+    ResetSysopConsole();
   }
 };
 

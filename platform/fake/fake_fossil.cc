@@ -22,6 +22,7 @@ bool FakeHasConsole = true;
 int FakeNoticePort = 0;
 int FakeWaits = 0;
 std::deque<unsigned char> FakeCallerKeysLater;
+int FakeShells = 0;
 
 namespace {
 
@@ -48,6 +49,7 @@ void FakeFossilReset() {
   FakeNoticePort = 0;
   FakeWaits = 0;
   FakeCallerKeysLater.clear();
+  FakeShells = 0;
   ScreenReset(&ConsoleScreen);
 }
 
@@ -127,3 +129,10 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
 bool FossilHasConsole() { return FakeHasConsole; }
 
 void FossilShutdown() {}
+
+int FossilShell() {
+  ++FakeShells;
+  return 0;
+}
+
+void FossilEndProgram() {}

@@ -30,6 +30,7 @@ extern bool FakeHasConsole;                            ///< answer of FossilHasC
 extern int FakeNoticePort;                             ///< port of the last local notice
 extern int FakeWaits;                                  ///< FossilWaitForInput calls that slept
 extern std::deque<unsigned char> FakeCallerKeysLater;  ///< sent while the door next sleeps
+extern int FakeShells;                                 ///< FossilShell calls
 
 /// Everything back to the start: no calls, no keys, carrier on, ConsoleScreen reset.
 void FakeFossilReset();

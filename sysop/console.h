@@ -1,31 +1,27 @@
 #pragma once
-// The SysOp program's frame: its command line, the title screen, the menu, the
-// way it writes to the screen and reads keys and replies, and its ways to end.
+// The SysOp program's screen and keyboard: the colour pair, the ways it
+// writes and reads keys and replies, the notice of an empty file, and its two
+// ends. Every part of the program works through these.
 
 #include <initializer_list>
 #include <string>
 
 #include "common/data_file.h"
 
-/// The highlighted menu row, 5-9 (owned by frame.cc). Kept between showings.
-extern int MenuRow;
-/// True when the program writes plain text lines instead of a screen (an
-/// unattended purge whose output is not a terminal). Owned by frame.cc.
-extern bool PlainOutput;
-/// Back to program start: row 5, screen output.
-void ResetFrame();
+/// Key codes of WaitKey the program's prompts and menu act on.
+constexpr int KeyEnterCode = 13;
+constexpr int KeyEscapeCode = 27;
 
-/// What the command line asks for.
-enum class SysopMode { Menu, PurgeByDate, PurgeByDays };
-struct SysopCommand {
-  SysopMode mode = SysopMode::Menu;
-  std::string dateText;  ///< PurgeByDate: the last ten characters
-  double days = 0;       ///< PurgeByDays: the number read from the third character
+/// How the program writes (owned by console.cc).
+struct SysopConsoleState {
+  /// True when the program writes plain text lines instead of a screen (an
+  /// unattended purge whose output is not a terminal).
+  bool PlainOutput = false;
 };
-/// Reads a command line (the arguments joined with single blanks).
-SysopCommand ParseCommandLine(const std::string& line);
-/// Runs the whole program for a command line; never returns.
-[[noreturn]] void SysopMain(const std::string& commandLine);
+extern SysopConsoleState SysopConsole;
+
+/// Back to program start: screen output.
+void ResetSysopConsole();
 
 /// Sets the current colour pair: foreground 0-15 on background 0-7.
 void SetColor(int fg, int bg);
@@ -70,9 +66,6 @@ void EmptyFileNotice(const std::string& text, int col);
 /// closes the file again and returns 0. A failure ends the program.
 int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string& emptyText,
                 int col);
-/// Shows the menu and runs its entries until Escape ends the program.
-[[noreturn]] void SysopMenu();
-
 /// The two ends of the program; nothing else exits.
 /// The orderly end: the screen shown, the terminal restored, exit with `status`.
 [[noreturn]] void SysopEnd(int status);

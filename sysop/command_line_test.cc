@@ -1,4 +1,4 @@
-#include "sysop/frame.h"
+#include "sysop/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,143 @@
+#include "doorio/door_layer.h"
+
+#include <fstream>
+
+#include "doorio/test_fixture.h"
+
+namespace {
+
+using DoorLayerStartTest = DoorLayerTest;
+
+void WriteDorinfo(const std::string& comPort) {
+  std::ofstream("DORINFO1.DEF", std::ios::binary)
+      << "Nimbulon BBS\r\nSAM\r\nSYSOP\r\n" + comPort +
+             "\r\n2400 BAUD,N,8,1\r\n0\r\nJOHN\r\nSMITH\r\nBoston\r\n1\r\n30\r\n60\r\n";
+}
+
+TEST_F(DoorLayerStartTest, StartUsesTheDropFilePortOnEveryCall) {
+  ResetDropFiles();
+  Visit.DropFileDir = dir_;
+  Visit.BbsNameText = "Nimbulon BBS";
+  WriteDorinfo("COM3");
+  DoorStart();
+  ASSERT_FALSE(FakeFossilCalls.empty());
+  EXPECT_EQ((FossilRecord{0x04, 0, 2}), FakeFossilCalls[0]);
+  for (const FossilRecord& r : FakeFossilCalls) EXPECT_EQ(2, r.port);
+  EXPECT_EQ(720, TimeKeeping.ClockStart);
+  EXPECT_EQ("\x1b[2J\x1b[H", FakeCallerReceived);
+  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 24).find(" John Smith "));
+}
+
+TEST_F(DoorLayerStartTest, NoDriverShowsAttentionAndDrawsNothing) {
+  ResetDropFiles();
+  Visit.DropFileDir = dir_;
+  WriteDorinfo("COM1");
+  FakeInitResult = 0;
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpAtExit);
+        DoorStart();
+      },
+      testing::ExitedWithCode(ExitNoDriver),
+      "\n\n                                ATTENTION!\n\n  There is no fossil driver present, or "
+      "you may not have set it up properly.\n.*caller=\\[\\]\ndeinit=0\n.*row24=\\[ +\\]");
+}
+
+TEST_F(DoorLayerStartTest, CarrierLostAtStartEndsAfterDriverCheck) {
+  ResetDropFiles();
+  Visit.DropFileDir = dir_;
+  WriteDorinfo("COM2");
+  FakeCarrier = false;
+  EXPECT_EXIT(DoorStart(), testing::ExitedWithCode(ExitCarrierLost),
+              "Carrier lost -- Returning to the BBS.");
+}
+
+// The starting minute is rounded, so that a visit begun late in a minute keeps
+// the minutes its drop file gave.
+TEST_F(DoorLayerStartTest, StartMinuteIsTheNearestWholeMinute) {
+  struct Row {
+    double seconds;
+    int start;
+  } rows[] = {
+      {43229, 720},  // 12:00:29
+      {43230, 720},  // the half minute goes to the even one
+      {43240, 721},  // 12:00:40
+      {43290, 722},  // 721.5 to the even 722
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.seconds);
+    FakeFossilReset();
+    ResetInput();
+    ResetDropFiles();
+    Visit.DropFileDir = dir_;
+    WriteDorinfo("COM1");
+    FakeSeconds = r.seconds;
+    DoorStart();
+    EXPECT_EQ(r.start, TimeKeeping.ClockStart);
+    EXPECT_EQ(60, TimeKeeping.TimeLeft);
+    EXPECT_EQ(" Time left: 60  ", ScreenRowText(ConsoleScreen, 25).substr(0, 16));
+  }
+}
+
+// The whole console at the end: the eight lines of the notice and nothing
+// else, shown without a pause.
+TEST_F(DoorLayerStartTest, NoDriverNoticeIsTheWholeConsoleAtOnce) {
+  ResetDropFiles();
+  Visit.DropFileDir = dir_;
+  WriteDorinfo("COM1");
+  FakeInitResult = 0;
+  std::string lines[ScreenRows] = {
+      "",
+      "",
+      std::string(32, ' ') + "ATTENTION!",
+      "",
+      "  There is no fossil driver present, or you may not have set it up properly.",
+      "  This program requires a Fossil driver (ie: X00.SYS) to run.",
+      "  Install one per instructions provided with Fossil driver and reboot.",
+  };
+  std::string screen;
+  for (int row = 1; row <= ScreenRows; ++row) {
+    std::string text = lines[row - 1];
+    text.resize(ScreenCols, ' ');
+    screen += "row" + std::to_string(row) + "=\\[" + Quoted(text) + "\\]\n";
+  }
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpAtExit);
+        DoorStart();
+      },
+      testing::ExitedWithCode(ExitNoDriver), "caller=\\[\\]\ndeinit=0\nseconds=43200\n" + screen);
+}
+
+TEST_F(DoorLayerStartTest, DropFileMissingEmptyOrShortEndsWithItsNotice) {
+  struct Row {
+    const char* dorinfo;  // nullptr: none
+    const char* notice;
+  } rows[] = {
+      {nullptr, "Could not find Dorinfo1.def.  Exiting back to BBS!"},
+      {"", "Could not find Dorinfo1.def.  Exiting back to BBS!"},
+      {"BBS\r\nSAM\r\nSYSOP\r\nCOM1\r\n", "Dorinfo1.def is incomplete.  Exiting back to BBS!"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.notice);
+    Visit.DropFileDir = dir_;
+    if (r.dorinfo != nullptr) WriteBytes("DORINFO1.DEF", r.dorinfo);
+    EXPECT_EXIT(
+        {
+          std::atexit(DumpAtExit);
+          DoorStart();
+        },
+        testing::ExitedWithCode(ExitStartFailed),
+        std::string(r.notice) + "\ncaller=\\[\\]\ndeinit=0\nseconds=43203\n");
+  }
+}
+
+TEST_F(DoorLayerStartTest, LocalVisitWithoutAConsoleEndsAtStart) {
+  Visit.DropFileDir = dir_;
+  WriteDorinfo("COM0");
+  FakeHasConsole = false;
+  EXPECT_EXIT(DoorStart(), testing::ExitedWithCode(ExitNoConsole),
+              "A local visit needs the SysOp's console, and there is none.");
+}
+
+}  // namespace

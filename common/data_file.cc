@@ -255,11 +255,8 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {
   int lockFd = -1;
   if (!LockAndReopen(f, &lockFd, err)) return false;
-  bool ok = true;
-  if (ok && (n < 1 || n > DataFileCount(*f) + 1 || n > MaxRecordCount)) {
-    if (err) *err = NoRecord(f->path, n);
-    ok = false;
-  }
+  bool ok = n >= 1 && n <= DataFileCount(*f) + 1 && n <= MaxRecordCount;
+  if (!ok && err) *err = NoRecord(f->path, n);
   int64_t length = ok ? DosLength(f->fd) : -1;
   std::string old(ok ? static_cast<size_t>(f->recordSize) : 0, ' ');
   int64_t had = ok ? DosReadAt(f->fd, RecordOffset(*f, n), old.data(), f->recordSize) : 0;

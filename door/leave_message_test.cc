@@ -17,7 +17,7 @@ std::string Erased(size_t n) {
 std::vector<std::string> SavedLines() {
   std::string data = ReadBytes(MessageFileName);
   std::vector<std::string> lines;
-  if (data.size() != 830) return lines;
+  if (data.size() != MessageRecordSize) return lines;
   for (size_t i = 0; i < 10; ++i) lines.push_back(FieldTrimmed(data.data() + 130 + i * 70, 70));
   return lines;
 }

@@ -43,7 +43,8 @@ TEST_F(MailCheckTest, AddresseeIgnoresLetterCaseAndTrailingBlanksOnly) {
     EXPECT_EQ(row.found, FakeCallerKeys.empty());
     EXPECT_EQ(!row.found,
               FakeCallerReceived.find(" Sorry, no mail to you found...\r\n") != std::string::npos);
-    EXPECT_EQ(830, static_cast<int>(fs::file_size("Swapola.Msg")));  // nothing deleted
+    EXPECT_EQ(MessageRecordSize,
+              static_cast<int>(fs::file_size(MessageFileName)));  // nothing deleted
     EXPECT_FALSE(Door.MessageFile.fd >= 0);
   }
 }

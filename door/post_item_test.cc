@@ -34,9 +34,9 @@ TEST_F(PostTest, AppendsAfterTheLastRecord) {
   Keys("Two\r\r\r\r\ry");
   PostItem();
   std::string data = ReadBytes(ItemFileName);
-  ASSERT_EQ(2u * 367, data.size());
+  ASSERT_EQ(2u * ItemRecordSize, data.size());
   EXPECT_EQ("One", data.substr(45, 3));
-  EXPECT_EQ("Two", data.substr(367 + 45, 3));
+  EXPECT_EQ("Two", data.substr(ItemRecordSize + 45, 3));
 }
 
 TEST_F(PostTest, NothingStoredWithoutConfirmation) {
@@ -55,10 +55,12 @@ TEST_F(PostTest, NothingStoredWithoutConfirmation) {
 
 TEST_F(PostTest, FullItemFileIsRefusedAndLeftAsItWas) {
   WriteItems({Item("A B", "01-01-1990", "Old")});
-  std::filesystem::resize_file(ItemFileName, 32767u * 367);
+  std::filesystem::resize_file(ItemFileName,
+                               static_cast<uintmax_t>(MaxRecordCount) * ItemRecordSize);
   Keys("Bike\r\r\r\r\rY");
   PostItem();
-  EXPECT_EQ(32767u * 367, std::filesystem::file_size(ItemFileName));
+  EXPECT_EQ(static_cast<uintmax_t>(MaxRecordCount) * ItemRecordSize,
+            std::filesystem::file_size(ItemFileName));
   EXPECT_NE(std::string::npos, FakeCallerReceived.find("the item file is full"));
 }
 

@@ -8,9 +8,6 @@ constexpr unsigned char Esc = 27;
 constexpr int ParamCap = 999;
 constexpr int ParamMax = 16;
 
-// ANSI colour numbers 0-7 (red first) as PC colour numbers (blue first).
-constexpr unsigned char PcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void MoveTo(Screen* s, int row, int col) {
   s->cursorRow = std::clamp(row, 0, ScreenRows - 1);
   s->cursorCol = std::clamp(col, 0, ScreenCols - 1);
@@ -72,9 +69,9 @@ void SetGraphics(AnsiState* a) {
     } else if (p == 8) {  // concealed: foreground as the background
       a->attr = static_cast<unsigned char>((a->attr & 0xF8) | bg);
     } else if (p >= 30 && p <= 37) {
-      a->attr = static_cast<unsigned char>((a->attr & 0xF8) | PcColor[p - 30]);
+      a->attr = static_cast<unsigned char>((a->attr & 0xF8) | PcAnsiColor[p - 30]);
     } else if (p >= 40 && p <= 47) {
-      a->attr = static_cast<unsigned char>((a->attr & 0x8F) | (PcColor[p - 40] << 4));
+      a->attr = static_cast<unsigned char>((a->attr & 0x8F) | (PcAnsiColor[p - 40] << 4));
     }
   }
 }

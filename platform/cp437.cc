@@ -97,13 +97,6 @@ std::string Cp437ToUtf8(unsigned char c) {
   return out;
 }
 
-std::string Cp437TextToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) AppendUtf8(&out, Table[c]);
-  return out;
-}
-
 int UnicodeToCp437(char32_t u) {
   // The blank stands for itself, not for code 0 that also shows as one.
   if (u == 0x20) return 0x20;

@@ -7,8 +7,6 @@
 char32_t Cp437ToUnicode(unsigned char c);
 /// The same as UTF-8 bytes.
 std::string Cp437ToUtf8(unsigned char c);
-/// A whole CP437 text as UTF-8.
-std::string Cp437TextToUtf8(const std::string& text);
 /// The CP437 code for a code point, or -1 when CP437 has none.
 int UnicodeToCp437(char32_t u);
 /// A printable ASCII look-alike of code c, for a terminal that shows nothing

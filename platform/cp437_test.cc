@@ -17,7 +17,6 @@ TEST(Cp437, BoxDrawingAndGlyphs) {
     SCOPED_TRACE(static_cast<int>(r.code));
     EXPECT_EQ(r.utf8, Cp437ToUtf8(r.code));
   }
-  EXPECT_EQ("╔══╗ ok", Cp437TextToUtf8("\xC9\xCD\xCD\xBB ok"));
 }
 
 TEST(Cp437, ReverseLookupRoundTripsEveryCode) {

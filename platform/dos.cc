@@ -181,29 +181,6 @@ void DosUnlock(int fd) {
   if (fd >= 0) flock(fd, LOCK_UN);
 }
 
-bool DosRename(const std::string& from, const std::string& to, std::string* err) {
-  // DOS refuses to rename onto an existing name, in any letter case; the
-  // purge depends on that to notice a leftover temporary file.
-  size_t slash = to.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : to.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? to : to.substr(slash + 1);
-  std::string existing = DosResolve(dir, base);
-  struct stat a, b;
-  if (lstat(existing.c_str(), &b) == 0) {
-    bool sameFile = lstat(from.c_str(), &a) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    if (!sameFile) {
-      Fail(err, to, EEXIST);
-      return false;
-    }
-  }
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno == EINVAL || errno == ENOSYS) {
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
-  }
-  Fail(err, from, errno);
-  return false;
-}
-
 bool DosDelete(const std::string& path, std::string* err) {
   if (unlink(path.c_str()) == 0) return true;
   Fail(err, path, errno);

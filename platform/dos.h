@@ -39,9 +39,6 @@ bool DosSync(int fd, std::string* err);
 /// Takes (blocking) an exclusive or shared advisory lock over the whole file.
 bool DosLock(int fd, bool exclusive);
 void DosUnlock(int fd);
-/// Renames; false with `err` on failure. Like DOS, it refuses to rename onto an
-/// existing name (in any letter case); DosReplace replaces.
-bool DosRename(const std::string& from, const std::string& to, std::string* err);
 /// Deletes; false with `err` on failure (a missing file is a failure too).
 bool DosDelete(const std::string& path, std::string* err);
 /// Reads a text file's lines, CR LF or LF ended, without the line ends.

@@ -55,22 +55,9 @@ TEST_F(DosTest, ResolveMatchesNamesIgnoringCase) {
   EXPECT_EQ("\x8e.txt", DosResolve("", "\x8e.txt"));
 }
 
-TEST_F(DosTest, RenameRefusesAnExistingNameInAnyCase) {
-  WriteBytes("Swapola.Dat", "items");
-  WriteBytes("Swapola.Tmp", "left over");
+TEST_F(DosTest, DeleteOfAMissingFileFailsAndReplaceOverwrites) {
+  WriteBytes("Swapola.TMP", "items");
   std::string err;
-  EXPECT_FALSE(DosRename("Swapola.Dat", "Swapola.TMP", &err));
-  EXPECT_EQ("Swapola.TMP: File exists", err);
-  EXPECT_FALSE(DosRename("Swapola.Dat", "Swapola.Tmp", &err));
-  EXPECT_EQ("items", ReadBytes("Swapola.Dat"));
-  EXPECT_EQ("left over", ReadBytes("Swapola.Tmp"));
-
-  ASSERT_TRUE(DosDelete("Swapola.Tmp", &err)) << err;
-  ASSERT_TRUE(DosRename("Swapola.Dat", "Swapola.TMP", &err)) << err;
-  EXPECT_EQ("items", ReadBytes("Swapola.TMP"));
-  EXPECT_FALSE(DosFileExists("Swapola.Dat"));
-  EXPECT_FALSE(DosRename("Swapola.Dat", "x", &err));
-  EXPECT_EQ("Swapola.Dat: No such file or directory", err);
   EXPECT_FALSE(DosDelete("Swapola.Dat", &err));
   EXPECT_EQ("Swapola.Dat: No such file or directory", err);
 

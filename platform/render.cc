@@ -6,16 +6,13 @@
 
 namespace {
 
-// PC colour order (blue first) to ANSI order (red first).
-constexpr int AnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 bool Same(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
 }  // namespace
 
 int RenderTerminalColor(int pc, int colors) {
   pc = std::clamp(pc, 0, 15);
-  int base = AnsiColor[pc & 7];
+  int base = PcAnsiColor[pc & 7];
   return (pc & 8) && colors >= 16 ? base + 8 : base;
 }
 

@@ -8,6 +8,11 @@
 constexpr int ScreenRows = 25;
 constexpr int ScreenCols = 80;
 
+/// The PC's colours 0-7 (blue first) and ANSI's (red first) are one set in
+/// two orders: entry i is the ANSI colour of PC colour i, and the PC colour of
+/// ANSI colour i, as the swap is its own inverse.
+constexpr unsigned char PcAnsiColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
 /// One character cell: CP437 code and PC attribute (foreground in bits 0-3,
 /// background in bits 4-6, blink in bit 7).
 struct Cell {

@@ -217,6 +217,7 @@ void OnSignal(int sig) {
 
 void OnResize(int) { Resized = 1; }
 
+// cppcheck-suppress constParameter ; a handler is a function, not data
 bool OurHandlerIsIn(int sig, void (*handler)(int)) {
   struct sigaction now {};
   return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == handler;

@@ -29,7 +29,7 @@ RunResult RunProgram(const std::string& program, const std::string& args) {
   while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
   int status = pclose(p);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  r.err = ReadFile("stderr.txt");
+  r.err = ReadBytes("stderr.txt");
   return r;
 }
 

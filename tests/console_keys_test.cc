@@ -22,8 +22,6 @@ constexpr const char* F9 = "\x1b[20~";
 constexpr const char* F10 = "\x1b[21~";
 constexpr const char* AltF1 = "\x1b[1;3P";
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
 constexpr const char* Greeting = "Hi John, this is Sam ... ";
 constexpr const char* ChatEnded = "* Chat mode ended. *";
 constexpr const char* ReturnNotice = " Returning to Nimbulon BBS .....";
@@ -100,7 +98,7 @@ bool CallerSeesNothingNew(Program* p, int ms) {
   return WithoutColors(p->callerBytes.substr(before)).empty();
 }
 
-class ConsoleKeys : public DoorTest {
+class ConsoleKeys : public DoorProgramTest {
  protected:
   // Through the introduction to the main menu, shown on both screens.
   void ToMenu() {

@@ -16,8 +16,6 @@ namespace {
 // Ten times as fast on a fixed day: the two-second notices cost little.
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
 constexpr const char* StatusProduct = "* Swapola v2.2 *";
 
 std::string Item(int n, const std::string& by = "John Smith") {
@@ -48,11 +46,11 @@ std::string ConsoleRowWithoutMark(const Emulator& e, int row) {
   return text;
 }
 
-class ConsoleMirror : public DoorTest {
+class ConsoleMirror : public DoorProgramTest {
  protected:
   void StartVisit(const std::string& items = "", const std::string& messages = "") {
-    if (!items.empty()) WriteFile(dir.path + "/Swapola.Dat", items);
-    if (!messages.empty()) WriteFile(dir.path + "/Swapola.Msg", messages);
+    if (!items.empty()) WriteBytes(dir.path + "/Swapola.Dat", items);
+    if (!messages.empty()) WriteBytes(dir.path + "/Swapola.Msg", messages);
     Start(Clock);
   }
 

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
-
 std::string Blanks(int n) { return std::string(n > 0 ? n : 0, ' '); }
 
 std::string Repeat(int n, char c) { return std::string(n, c); }
@@ -101,7 +98,7 @@ std::string DoorSys(const std::string& eol) {
   return out;
 }
 
-class DoorFlow : public DoorTest {
+class DoorFlow : public DoorProgramTest {
  protected:
   // Through the introduction and the mail check to the main menu.
   void ToMenu() {
@@ -320,7 +317,7 @@ TEST_F(DoorFlow, LetterStartsItsItemAndTheBarRemembersIt) {
 TEST_F(DoorFlow, QuitLeavesNoScratchFile) {
   // A scratch file left over from an earlier visit goes as well, in whatever
   // letter case DOS gave its name.
-  WriteFile("SWAPOLA.$$$", std::string(367, 'x'));
+  WriteBytes("SWAPOLA.$$$", std::string(367, 'x'));
   Start();
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   SendCaller(&door, "q");
@@ -364,7 +361,7 @@ TEST_F(DoorFlow, MissingConfigurationEndsOnTheConsole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Program p;
-    if (c.cfg != nullptr) WriteFile("swapola.cfg", c.cfg);
+    if (c.cfg != nullptr) WriteBytes("swapola.cfg", c.cfg);
     StartDoor(&p, dir.path);
     EXPECT_TRUE(WaitExit(&p, 5000));
     EXPECT_NE(0, p.exitStatus);
@@ -396,7 +393,7 @@ TEST_F(DoorFlow, MissingDropFileEndsOnTheConsole) {
     SCOPED_TRACE(c.name);
     WriteDoorSetup(dir.path, visit);
     unlink("DORINFO1.DEF");
-    if (c.def != nullptr) WriteFile("DORINFO1.DEF", c.def);
+    if (c.def != nullptr) WriteBytes("DORINFO1.DEF", c.def);
     Program p;
     // Runs the 3-second pause ten times as fast.
     StartDoor(&p, dir.path, FakeTimeEnv("+0 x10"));
@@ -432,16 +429,16 @@ TEST_F(DoorFlow, DoorSysIsConvertedAndUsed) {
     SCOPED_TRACE(c.fileName);
     WriteDoorSetup(dir.path, visit);
     unlink("DORINFO1.DEF");
-    WriteFile("swapola.cfg",
-              dir.path + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\n" + c.typeWord + "\r\n");
-    WriteFile(c.fileName, DoorSys(c.eol));
+    WriteBytes("swapola.cfg",
+               dir.path + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\n" + c.typeWord + "\r\n");
+    WriteBytes(c.fileName, DoorSys(c.eol));
     Program p;
     StartDoor(&p, dir.path);
     EXPECT_TRUE(WaitCaller(&p, PressEnter)) << EmulatorText(p.console);
     EXPECT_EQ(
         "Nimbulon BBS\r\nSam \r\nSysop\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nJANE \r\nDOE\r\n"
         "Springfield, IL\r\n1\r\n50\r\n45\r\n",
-        ReadFile("DORINFO1.DEF"));
+        ReadBytes("DORINFO1.DEF"));
     EXPECT_TRUE(WaitConsole(&p, " Jane Doe   ")) << EmulatorText(p.console);
     SendCaller(&p, "\r");
     EXPECT_TRUE(WaitCaller(&p, "Welcome, Jane, to Nimbulon BBS's Trading Post."));
@@ -450,7 +447,7 @@ TEST_F(DoorFlow, DoorSysIsConvertedAndUsed) {
     unlink("DORINFO1.DEF");
   }
   // Too short a DOOR.SYS ends the start in an orderly way.
-  WriteFile("DOOR.SYS", "COM1:\r\n2400\r\n8\r\n");
+  WriteBytes("DOOR.SYS", "COM1:\r\n2400\r\n8\r\n");
   Program p;
   StartDoor(&p, dir.path);
   EXPECT_TRUE(WaitExit(&p, 5000));
@@ -581,7 +578,7 @@ TEST_F(DoorFlow, DropFileFoundInAnyLetterCaseWithEitherLineEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteDoorSetup(dir.path, visit);
-    std::string def = ReadFile("DORINFO1.DEF");
+    std::string def = ReadBytes("DORINFO1.DEF");
     unlink("DORINFO1.DEF");
     if (c.lfOnly) {
       std::string lf;
@@ -590,7 +587,7 @@ TEST_F(DoorFlow, DropFileFoundInAnyLetterCaseWithEitherLineEnd) {
       }
       def = lf;
     }
-    WriteFile(c.name, def);
+    WriteBytes(c.name, def);
     StartDoor(&door, dir.path);
     EXPECT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.console);
     EXPECT_TRUE(WaitConsole(&door, " John Smith   ")) << EmulatorText(door.console);

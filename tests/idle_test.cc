@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
-
 // How often the process has gone to sleep of its own accord so far.
 long Sleeps(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -24,7 +21,7 @@ long Sleeps(pid_t pid) {
   return -1;
 }
 
-using IdleDoor = DoorTest;
+using IdleDoor = DoorProgramTest;
 
 TEST_F(IdleDoor, WaitingAtTheMenuWakesOnlyForItsTimeKeeping) {
   struct Row {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records.h"
 #include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
@@ -16,14 +17,12 @@ namespace {
 // Ten times as fast, on a fixed day, so that the two-second notices cost little.
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr int Size = 367;
+constexpr int Size = ItemRecordSize;
 
-class ItemBoard : public DoorTest {
+class ItemBoard : public DoorProgramTest {
  protected:
-  std::string Items() { return ReadFile(dir.path + "/Swapola.Dat"); }
-  void WriteItems(const std::string& bytes) { WriteFile(dir.path + "/Swapola.Dat", bytes); }
+  std::string Items() { return ReadBytes(dir.path + "/Swapola.Dat"); }
+  void WriteItems(const std::string& bytes) { WriteBytes(dir.path + "/Swapola.Dat", bytes); }
   // A visit of John Smith, past the introduction and the mail check.
   void StartVisit() {
     WriteDoorSetup(dir.path, Visit());
@@ -182,7 +181,7 @@ TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
   SendCaller(&door, "2\ry\r");
   ASSERT_TRUE(Gone("Are you SURE"));
   ASSERT_TRUE(AtMenu());
-  EXPECT_EQ(items, ReadFile(dir.path + "/Swapola.$$$"));
+  EXPECT_EQ(items, ReadBytes(dir.path + "/Swapola.$$$"));
   EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
   QuitAtMenu();
 }

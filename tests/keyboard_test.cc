@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records.h"
 #include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
 constexpr const char* FieldMenu = "Please enter the field you wish to search by:";
 
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -27,7 +26,7 @@ std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-class Keyboard : public DoorTest {
+class Keyboard : public DoorProgramTest {
  protected:
   void ToMenu() {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
@@ -43,7 +42,7 @@ class Keyboard : public DoorTest {
     SendCaller(&door, "y");
     ASSERT_TRUE(WaitCaller(&door, MenuFooter));
   }
-  std::string Items() { return ReadFile(dir.path + "/Swapola.Dat"); }
+  std::string Items() { return ReadBytes(dir.path + "/Swapola.Dat"); }
   // The highlighted row of a lightbar: the row of `rows` whose column `col`
   // stands on blue.
   int Bar(const Emulator& e, int first, int last, int col) {
@@ -73,9 +72,9 @@ TEST_F(Keyboard, BackspaceAndDeleteEraseInAnAdAndAMessage) {
       Post("Xyz\b"
            "w"));
   std::string items = Items();
-  ASSERT_EQ(2u * 367, items.size());
+  ASSERT_EQ(2u * ItemRecordSize, items.size());
   EXPECT_EQ(Field("Abd", 58), items.substr(45, 58));
-  EXPECT_EQ(Field("Xyw", 58), items.substr(367 + 45, 58));
+  EXPECT_EQ(Field("Xyw", 58), items.substr(ItemRecordSize + 45, 58));
 
   SendCaller(&door, "l");
   ASSERT_TRUE(WaitCaller(&door, "  To: "));
@@ -84,8 +83,8 @@ TEST_F(Keyboard, BackspaceAndDeleteEraseInAnAdAndAMessage) {
   EXPECT_TRUE(WaitCaller(&door, "   1: Still here!")) << EmulatorText(door.caller);
   SendCaller(&door, "s");
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  std::string message = ReadFile(dir.path + "/Swapola.Msg");
-  ASSERT_EQ(830u, message.size());
+  std::string message = ReadBytes(dir.path + "/Swapola.Msg");
+  ASSERT_EQ(static_cast<size_t>(MessageRecordSize), message.size());
   EXPECT_EQ(Field("Still here!", 70), message.substr(130, 70));
 }
 
@@ -99,7 +98,7 @@ TEST_F(Keyboard, KeysTheDoorDoesNotUseStoreNothing) {
            "5\xff\x80\x9b"
            "!"));
   std::string items = Items();
-  ASSERT_EQ(367u, items.size());
+  ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Caf 5!", 58), items.substr(45, 58));
   EXPECT_EQ(std::string::npos, items.find('\0'));
   EXPECT_TRUE(WaitCaller(&door, MenuFooter));

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
 constexpr const char* NoRecords = "There are no records; -- Try entering one!";
 constexpr const char* CarrierLost = "Carrier lost -- Returning to the BBS.";
 constexpr const char* NextPage = "Press any key for the next page...";
@@ -54,7 +52,7 @@ int Listen(int* port) {
   return fd;
 }
 
-class LineModes : public DoorTest {
+class LineModes : public DoorProgramTest {
  protected:
   int listener = -1;
   int ptySlave = -1;
@@ -62,14 +60,14 @@ class LineModes : public DoorTest {
   std::vector<std::string> clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
   void SetUp() override {
-    DoorTest::SetUp();
+    DoorProgramTest::SetUp();
     WriteDoorSetup(dir.path, visit);
   }
 
   void TearDown() override {
     if (listener >= 0) close(listener);
     if (ptySlave >= 0) close(ptySlave);
-    DoorTest::TearDown();
+    DoorProgramTest::TearDown();
   }
 
   // Takes the door's connection on `listener`, pumping the door meanwhile.
@@ -127,7 +125,7 @@ class LineModes : public DoorTest {
   }
 
   std::string SavedName() {
-    std::string items = ReadFile(dir.path + "/Swapola.Dat");
+    std::string items = ReadBytes(dir.path + "/Swapola.Dat");
     return items.size() >= 103 ? items.substr(45, 58) : items;
   }
 
@@ -255,7 +253,7 @@ TEST_F(LineModes, EnterIsOneKeyOnATelnetLineAndTwoOnARawOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.enter) + (c.telnet ? " telnet" : " raw"));
-    WriteFile(dir.path + "/Swapola.Dat", items);
+    WriteBytes(dir.path + "/Swapola.Dat", items);
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");
@@ -289,9 +287,9 @@ TEST_F(LineModes, Byte255IsDoubledOnlyOnATelnetLine) {
                 "B  "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.telnet ? "telnet" : "raw");
-    WriteFile(dir.path + "/Swapola.Dat", ItemBytes("Owner", "06-14-1990",
-                                                   "A\xff"
-                                                   "B"));
+    WriteBytes(dir.path + "/Swapola.Dat", ItemBytes("Owner", "06-14-1990",
+                                                    "A\xff"
+                                                    "B"));
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");

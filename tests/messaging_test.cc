@@ -21,7 +21,7 @@ std::string Message(const std::string& from, const std::string& to, const std::s
   return MessageBytes("01-14-1991", from, to, subject, lines);
 }
 
-class Messaging : public DoorTest {
+class Messaging : public DoorProgramTest {
  protected:
   // Starts a visit of `first last` and passes the introduction.
   void StartVisit(const std::string& first, const std::string& last) {
@@ -38,7 +38,7 @@ class Messaging : public DoorTest {
   bool SawNoMail() {
     return door.callerBytes.find(" Sorry, no mail to you found...") != std::string::npos;
   }
-  std::string Messages() { return ReadFile(dir.path + "/Swapola.Msg"); }
+  std::string Messages() { return ReadBytes(dir.path + "/Swapola.Msg"); }
 };
 
 TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
@@ -97,7 +97,7 @@ TEST_F(Messaging, WrittenMessageIsStoredAndFoundByItsAddressee) {
   SendCaller(&door, "\r");
   ASSERT_TRUE(AtMenu());
   EXPECT_EQ("", Messages());
-  EXPECT_EQ(record, ReadFile(dir.path + "/Swapola.$$$"));  // the old message file
+  EXPECT_EQ(record, ReadBytes(dir.path + "/Swapola.$$$"));  // the old message file
   QuitAtMenu();
   EXPECT_FALSE(FileThere(dir.path + "/Swapola.$$$"));
 }
@@ -122,7 +122,7 @@ TEST_F(Messaging, MailboxAnswers) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteFile(dir.path + "/Swapola.Msg", file);
+    WriteBytes(dir.path + "/Swapola.Msg", file);
     StartVisit("JOHN", "SMITH");
     for (size_t i = 0; i < r.answers.size(); ++i) {
       ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?"));
@@ -162,7 +162,7 @@ TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteFile(dir.path + "/Swapola.Msg", r.file);
+    WriteBytes(dir.path + "/Swapola.Msg", r.file);
     StartVisit("JOHN", "SMITH");
     if (!r.answer.empty()) {
       ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?", 15000));
@@ -249,7 +249,7 @@ TEST_F(Messaging, TenLinesFillTheMessageAndAnEmptyOneSavesBlankLines) {
   SendCaller(&door, "S");
   QuitAtMenu();
   std::string saved = Messages();
-  ASSERT_EQ(2u * 830, saved.size());
+  ASSERT_EQ(2u * MessageRecordSize, saved.size());
   EXPECT_EQ(Message("Jane Doe", "Ann Lee", "Ten", ten).substr(10), saved.substr(10, 820));
   EXPECT_EQ(Message("Jane Doe", "Bob Roe", "Nothing", {}).substr(10), saved.substr(840));
 }

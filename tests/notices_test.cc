@@ -13,18 +13,15 @@
 
 namespace {
 
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
-
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-class Notices : public DoorTest {
+class Notices : public DoorProgramTest {
  protected:
   std::string LogPath() { return dir.path + "/test.log"; }
-  std::string Log() { return ReadFile(LogPath()); }
+  std::string Log() { return ReadBytes(LogPath()); }
   // The environment of a run whose system log the test reads, on a clock ten
   // times as fast (the notices' pauses).
   std::vector<std::string> Env(const std::vector<std::string>& more = {}) {
@@ -127,8 +124,8 @@ TEST_F(Notices, EveryVisitBeginsAndEndsInTheSystemLog) {
 }
 
 TEST_F(Notices, UnattendedPurgesAndTheirFailuresAreLogged) {
-  WriteFile("Swapola.Dat",
-            ItemBytes("Al", "01-01-1991", "old") + ItemBytes("Bo", "01-14-1991", "new"));
+  WriteBytes("Swapola.Dat",
+             ItemBytes("Al", "01-01-1991", "old") + ItemBytes("Bo", "01-14-1991", "new"));
   std::vector<std::string> env = Plus(SyslogEnv(LogPath()), FakeTimeEnv("@1991-01-15 12:00:00"));
   PipedRun run = RunSysopPiped({"/D", "7"}, env);
   EXPECT_EQ(0, run.status) << run.err;
@@ -158,7 +155,7 @@ TEST_F(Notices, DropFileNamesAndBbsNameKeepNoTerminalControls) {
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
   SendCaller(&door, "q");
   ASSERT_TRUE(WaitExit(&door));
-  std::string ad = ReadFile(dir.path + "/Swapola.Dat");
+  std::string ad = ReadBytes(dir.path + "/Swapola.Dat");
   ASSERT_EQ(367u, ad.size());
   EXPECT_EQ(Field("Jo]0;ownedhn Sm[?1049hith", 35), ad.substr(0, 35));
   EXPECT_EQ(std::string::npos, door.callerBytes.find("\x1b]"));

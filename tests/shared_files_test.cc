@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/records.h"
 #include "platform/fake/other_user_test.h"
 #include "platform/fake/small_disk_test.h"
 #include "tests/harness/door_fixture.h"
@@ -22,11 +23,9 @@ namespace fs = std::filesystem;
 // Ten times as fast, on a fixed day, so that the notices and pauses cost little.
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
-constexpr const char* PressEnter = "Press [ENTER] to continue.";
 constexpr const char* SysopMenuTitle = "Make your selection, or [ESC] to quit";
-constexpr int ItemSize = 367;
-constexpr int MessageSize = 830;
+constexpr int ItemSize = ItemRecordSize;
+constexpr int MessageSize = MessageRecordSize;
 
 std::string Items(int count) {
   std::string bytes;
@@ -44,7 +43,7 @@ std::string Messages(int count) {
   return bytes;
 }
 
-class SharedFiles : public DoorTest {
+class SharedFiles : public DoorProgramTest {
  protected:
   Program sysop;
   std::string disk;  ///< where a small disk is mounted, "" for none
@@ -61,7 +60,7 @@ class SharedFiles : public DoorTest {
       if (e.is_directory(ec) && !e.is_symlink(ec)) chmod(e.path().c_str(), 0700);
     }
     chmod(dir.path.c_str(), 0700);
-    DoorTest::TearDown();
+    DoorProgramTest::TearDown();
   }
 
   std::string Path(const std::string& name) { return dir.path + "/" + name; }
@@ -176,8 +175,8 @@ TEST_F(SharedFiles, ReadOnlyDataFilesAreReadByTheDoor) {
                             ItemBytes("Bob Jones", "01-10-1991", "Desk");
   const std::string messages = MessageBytes("01-10-1991", "Al Smithers", "John Smith", "Hi", {});
   SetUpForOtherUser();
-  WriteFile(Path("Swapola.Dat"), items);
-  WriteFile(Path("Swapola.Msg"), messages);
+  WriteBytes(Path("Swapola.Dat"), items);
+  WriteBytes(Path("Swapola.Msg"), messages);
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) ReadOnlyForOtherUser(Path(name));
   ReadOnlyForOtherUser(dir.path);
   RunProgramsAsOtherUser();
@@ -215,15 +214,15 @@ TEST_F(SharedFiles, ReadOnlyDataFilesAreReadByTheDoor) {
   SendCaller(&door, "\r");
   QuitAtMenu();
   EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
-  EXPECT_EQ(items, ReadFile(Path("Swapola.Dat")));
-  EXPECT_EQ(messages, ReadFile(Path("Swapola.Msg")));
+  EXPECT_EQ(items, ReadBytes(Path("Swapola.Dat")));
+  EXPECT_EQ(messages, ReadBytes(Path("Swapola.Msg")));
 }
 
 TEST_F(SharedFiles, ReadOnlyDataFilesAreReadBySwsysop) {
   const std::string items = Items(3);
   const std::string messages = Messages(2);
-  WriteFile(Path("Swapola.Dat"), items);
-  WriteFile(Path("Swapola.Msg"), messages);
+  WriteBytes(Path("Swapola.Dat"), items);
+  WriteBytes(Path("Swapola.Msg"), messages);
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) ReadOnlyForOtherUser(Path(name));
   ReadOnlyForOtherUser(dir.path);
   RunProgramsAsOtherUser();
@@ -253,8 +252,8 @@ TEST_F(SharedFiles, ReadOnlyDataFilesAreReadBySwsysop) {
   SendConsole(&sysop, "\r");
   SysopBackAtMenu();
   SysopEnd();
-  EXPECT_EQ(items, ReadFile(Path("Swapola.Dat")));
-  EXPECT_EQ(messages, ReadFile(Path("Swapola.Msg")));
+  EXPECT_EQ(items, ReadBytes(Path("Swapola.Dat")));
+  EXPECT_EQ(messages, ReadBytes(Path("Swapola.Msg")));
 }
 
 TEST_F(SharedFiles, MissingFilesInAReadOnlyDirectoryReadAsEmpty) {
@@ -347,8 +346,8 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
     LeaveNote("About the bike");
     QuitAtMenu();
     EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
-    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Bike", {"first line"}), ReadFile(items));
-    EXPECT_EQ(MessageSize, static_cast<int>(ReadFile(messages).size()));
+    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Bike", {"first line"}), ReadBytes(items));
+    EXPECT_EQ(MessageSize, static_cast<int>(ReadBytes(messages).size()));
 
     // Root erases the ad: the new item file stays the door's to write.
     ProgramsRunAs(-1, -1, row.umask);
@@ -359,7 +358,7 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
     SendConsole(&sysop, "y\r");
     SysopBackAtMenu();
     SysopEnd();
-    EXPECT_EQ("", ReadFile(items));
+    EXPECT_EQ("", ReadBytes(items));
 
     ProgramsRunAs(NobodyId, NobodyId, -1);
     StartIn(node);
@@ -367,7 +366,7 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
     PostAd("Lamp");
     QuitAtMenu();
     EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
-    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadFile(items));
+    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
     ProgramsRunAs(-1, -1, -1);
   }
 }
@@ -391,7 +390,7 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
     if (!MountDisk(row.name)) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
     WriteDoorSetup(disk, visit);
     const std::string file = disk + "/" + row.file;
-    WriteFile(file, row.before);
+    WriteBytes(file, row.before);
     ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
 
     StartIn(disk);
@@ -406,7 +405,7 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
     EXPECT_NE(std::string::npos, door.callerBytes.find(std::string(" File error: ") + row.file +
                                                        ": No space left on device"))
         << door.callerBytes;
-    EXPECT_EQ(row.before, ReadFile(file));
+    EXPECT_EQ(row.before, ReadBytes(file));
 
     // With room again the next one lands right after the old records.
     fs::remove(disk + "/filler");
@@ -416,7 +415,7 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
       LeaveNote("Second try");
     }
     QuitAtMenu();
-    std::string after = ReadFile(file);
+    std::string after = ReadBytes(file);
     ASSERT_EQ(row.before.size() + static_cast<size_t>(row.size), after.size());
     EXPECT_EQ(row.before, after.substr(0, row.before.size()));
     EXPECT_NE(std::string::npos, after.find(posting ? "Lamp" : "Second try", row.before.size()));
@@ -430,7 +429,7 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
 TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   if (!MountDisk("disk")) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
   WriteDoorSetup(disk, visit);
-  WriteFile(disk + "/swapola.cfg", disk + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
+  WriteBytes(disk + "/swapola.cfg", disk + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
   // A city long enough that the converted drop file needs a second page.
   const std::string city(5000, 'c');
   std::vector<std::string> lines(32);
@@ -444,8 +443,8 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   lines[20] = "GR";
   std::string doorSys;
   for (int i = 1; i <= 31; ++i) doorSys += lines[static_cast<size_t>(i)] + "\r\n";
-  WriteFile(disk + "/DOOR.SYS", doorSys);
-  const std::string before = ReadFile(disk + "/DORINFO1.DEF");
+  WriteBytes(disk + "/DOOR.SYS", doorSys);
+  const std::string before = ReadBytes(disk + "/DORINFO1.DEF");
   ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
 
   StartDoor(&door, disk, Clock);
@@ -453,12 +452,12 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   EXPECT_NE(0, door.exitStatus);
   EXPECT_NE(std::string::npos, EmulatorText(door.console).find("No space left on device"))
       << EmulatorText(door.console);
-  EXPECT_EQ(before, ReadFile(disk + "/DORINFO1.DEF"));
+  EXPECT_EQ(before, ReadBytes(disk + "/DORINFO1.DEF"));
 
   fs::remove(disk + "/filler");
   StartIn(disk);
   QuitAtMenu();
-  EXPECT_NE(std::string::npos, ReadFile(disk + "/DORINFO1.DEF").find(city));
+  EXPECT_NE(std::string::npos, ReadBytes(disk + "/DORINFO1.DEF").find(city));
 }
 
 // A node directory whose data file is a link into a directory of shared files.
@@ -476,7 +475,7 @@ class LinkedFiles : public SharedFiles {
   // Makes `name` in the node a link to `target` in the shared directory, which
   // holds `bytes`.
   void Link(const std::string& name, const std::string& target, const std::string& bytes) {
-    WriteFile(shared + "/" + target, bytes);
+    WriteBytes(shared + "/" + target, bytes);
     fs::create_symlink("../shared/" + target, node + "/" + name);
   }
   // The link is still a link to the same target, the shared directory holds
@@ -486,7 +485,7 @@ class LinkedFiles : public SharedFiles {
     EXPECT_TRUE(fs::is_symlink(node + "/" + name));
     std::error_code ec;
     EXPECT_EQ("../shared/" + target, fs::read_symlink(node + "/" + name, ec).string());
-    EXPECT_EQ(after, ReadFile(shared + "/" + target));
+    EXPECT_EQ(after, ReadBytes(shared + "/" + target));
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator(shared)) {
       entries.push_back(e.path().filename().string());
@@ -511,11 +510,11 @@ TEST_F(LinkedFiles, ErasingRewritesTheSharedItemFile) {
   ExpectLinkKept("Swapola.Dat", "Items.dat",
                  items.substr(0, ItemSize) + items.substr(2 * ItemSize));
   EXPECT_FALSE(fs::is_symlink(node + "/Swapola.$$$"));
-  EXPECT_EQ(items, ReadFile(node + "/Swapola.$$$"));
+  EXPECT_EQ(items, ReadBytes(node + "/Swapola.$$$"));
   // The next ad goes through the link into the new version.
   PostAd("Kite");
   QuitAtMenu();
-  EXPECT_NE(std::string::npos, ReadFile(shared + "/Items.dat").find("Kite"));
+  EXPECT_NE(std::string::npos, ReadBytes(shared + "/Items.dat").find("Kite"));
   EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Dat"));
 }
 
@@ -529,7 +528,7 @@ TEST_F(LinkedFiles, MailCheckDeletesFromTheSharedMessageFile) {
   ASSERT_TRUE(AtMenu());
   ExpectLinkKept("Swapola.Msg", "Messages", others);
   EXPECT_FALSE(fs::is_symlink(node + "/Swapola.$$$"));
-  EXPECT_EQ(others + mine, ReadFile(node + "/Swapola.$$$"));
+  EXPECT_EQ(others + mine, ReadBytes(node + "/Swapola.$$$"));
   QuitAtMenu();
   EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Msg"));
 }

@@ -159,7 +159,7 @@ TEST_F(Sysop, BarMovesWrapsAndRunsOnlyOnEnter) {
   EXPECT_EQ("There are no messages to read!", EmulatorRow(p_.console, 11).substr(24, 30));
   EXPECT_EQ("Press Enter to continue;", EmulatorRow(p_.console, 20).substr(0, 24));
   EXPECT_TRUE(WaitColor(11, 25, 14, 0));
-  EXPECT_EQ("", ReadFile("Swapola.Msg"));
+  EXPECT_EQ("", ReadBytes("Swapola.Msg"));
   EXPECT_TRUE(FileThere("Swapola.Msg"));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
@@ -174,7 +174,7 @@ TEST_F(Sysop, AdBoxOfRecordTenKeepsItsRightEdge) {
   items.copy(reinterpret_cast<char*>(&odd), ItemRecordSize, 9 * ItemRecordSize);
   std::memcpy(odd.ItemName, "ad\r\n\b\x07!", 7);
   items.replace(9 * ItemRecordSize, ItemRecordSize, reinterpret_cast<char*>(&odd), ItemRecordSize);
-  WriteFile("Swapola.Dat", items);
+  WriteBytes("Swapola.Dat", items);
   StartAtMenu();
   SendConsole(&p_, "\r");
   for (int n = 1; n <= 9; ++n) {
@@ -200,13 +200,13 @@ TEST_F(Sysop, AdBoxOfRecordTenKeepsItsRightEdge) {
   EXPECT_TRUE(WaitColor(row + 5, 7, 11, 0));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(items, ReadFile("Swapola.Dat"));
+  EXPECT_EQ(items, ReadBytes("Swapola.Dat"));
   EndWithEscape();
 }
 
 TEST_F(Sysop, ErasingRecordTwoOfThreeKeepsTheOldFileAsScratchUntilTheEnd) {
   const std::string items = Ads(3);
-  WriteFile("Swapola.Dat", items);
+  WriteBytes("Swapola.Dat", items);
   StartAtMenu();
   SendConsole(&p_, "b\r");
   ASSERT_TRUE(WaitConsole(&p_, "Enter the Record No. to Erase [Max = 3 ] (or Enter to quit): "));
@@ -215,8 +215,8 @@ TEST_F(Sysop, ErasingRecordTwoOfThreeKeepsTheOldFileAsScratchUntilTheEnd) {
   SendConsole(&p_, "y\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
   EXPECT_EQ(items.substr(0, ItemRecordSize) + items.substr(2 * ItemRecordSize),
-            ReadFile("Swapola.Dat"));
-  EXPECT_EQ(items, ReadFile("Swapola.$$$"));
+            ReadBytes("Swapola.Dat"));
+  EXPECT_EQ(items, ReadBytes("Swapola.$$$"));
   EXPECT_TRUE(WaitColor(6, 27, 1, 7));
   SendConsole(&p_, "\x1b");
   ASSERT_TRUE(WaitExit(&p_));
@@ -230,7 +230,7 @@ TEST_F(Sysop, ErasingRecordTwoOfThreeKeepsTheOldFileAsScratchUntilTheEnd) {
 
 TEST_F(Sysop, EraseAnswersOtherThanYChangeNothing) {
   const std::string items = Ads(3);
-  WriteFile("Swapola.Dat", items);
+  WriteBytes("Swapola.Dat", items);
   StartAtMenu();
   struct Case {
     const char* number;
@@ -246,7 +246,7 @@ TEST_F(Sysop, EraseAnswersOtherThanYChangeNothing) {
       SendConsole(&p_, std::string(c.answer) + "\r");
     }
     ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-    EXPECT_EQ(items, ReadFile("Swapola.Dat"));
+    EXPECT_EQ(items, ReadBytes("Swapola.Dat"));
     EXPECT_FALSE(FileThere("Swapola.$$$"));
   }
   EndWithEscape();
@@ -254,7 +254,7 @@ TEST_F(Sysop, EraseAnswersOtherThanYChangeNothing) {
 
 TEST_F(Sysop, DeletingMessageTwoAfterAReplyAboveTheCount) {
   const std::string messages = MessageBytes("one") + MessageBytes("two") + MessageBytes("three");
-  WriteFile("Swapola.Msg", messages);
+  WriteBytes("Swapola.Msg", messages);
   StartAtMenu();
   SendConsole(&p_, "d\r");
   const std::string prompt = "Enter the message # to delete (or Enter to quit): ";
@@ -264,19 +264,19 @@ TEST_F(Sysop, DeletingMessageTwoAfterAReplyAboveTheCount) {
   // Asked again: the prompt comes back in cyan, the old reply gone.
   ASSERT_TRUE(WaitColor(2, 1, 3, 0));
   EXPECT_EQ(prompt + std::string(80 - prompt.size(), ' '), EmulatorRow(p_.console, 2));
-  EXPECT_EQ(messages, ReadFile("Swapola.Msg"));
+  EXPECT_EQ(messages, ReadBytes("Swapola.Msg"));
   SendConsole(&p_, "2\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
   EXPECT_EQ(messages.substr(0, MessageRecordSize) + messages.substr(2 * MessageRecordSize),
-            ReadFile("Swapola.Msg"));
-  EXPECT_EQ(messages, ReadFile("Swapola.$$$"));
+            ReadBytes("Swapola.Msg"));
+  EXPECT_EQ(messages, ReadBytes("Swapola.$$$"));
   EXPECT_TRUE(WaitColor(8, 27, 1, 7));
   EndWithEscape();
   EXPECT_FALSE(FileThere("Swapola.$$$"));
 }
 
 TEST_F(Sysop, MessageBoxesFollowEachOther) {
-  WriteFile("Swapola.Msg", MessageBytes("one") + MessageBytes("two"));
+  WriteBytes("Swapola.Msg", MessageBytes("one") + MessageBytes("two"));
   StartAtMenu();
   SendConsole(&p_, "c\r");
   ASSERT_TRUE(WaitConsole(&p_, "Rec#:  1 "));
@@ -295,7 +295,7 @@ TEST_F(Sysop, MessageBoxesFollowEachOther) {
 }
 
 TEST_F(Sysop, LongRepliesStayOnTheirRowAndAreAskedAgain) {
-  WriteFile("Swapola.Dat", Ads(3));
+  WriteBytes("Swapola.Dat", Ads(3));
   StartAtMenu();
   SendConsole(&p_, "b\r");
   ASSERT_TRUE(WaitConsole(&p_, "[Max = 3 ]"));
@@ -315,7 +315,7 @@ TEST_F(Sysop, LongRepliesStayOnTheirRowAndAreAskedAgain) {
 TEST_F(Sysop, InteractivePurgesAndEmptyRepliesChangeNothing) {
   const std::string old = AdBytes("old", "01-01-1990"), mid = AdBytes("mid", "06-01-1995"),
                     late = AdBytes("new", "01-01-2999");
-  WriteFile("Swapola.Dat", old + mid + late);
+  WriteBytes("Swapola.Dat", old + mid + late);
   StartAtMenu();
   SendConsole(&p_, "e\r");
   ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
@@ -324,14 +324,14 @@ TEST_F(Sysop, InteractivePurgesAndEmptyRepliesChangeNothing) {
   EXPECT_EQ("The Current Date is :", EmulatorRow(p_.console, 4).substr(0, 21));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(old + mid + late, ReadFile("Swapola.Dat"));
+  EXPECT_EQ(old + mid + late, ReadBytes("Swapola.Dat"));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
   SendConsole(&p_, "1");
   ASSERT_TRUE(WaitConsole(&p_, "(MM-DD-YYYY): "));
   SendConsole(&p_, "01-01-1990\r");  // the day itself goes too
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(mid + late, ReadFile("Swapola.Dat"));
+  EXPECT_EQ(mid + late, ReadBytes("Swapola.Dat"));
   SendConsole(&p_, "\r");
   ASSERT_TRUE(WaitConsole(&p_, "2) Purge by # days"));
   SendConsole(&p_, "\x1b");  // a lone Escape is ignored here
@@ -340,29 +340,29 @@ TEST_F(Sysop, InteractivePurgesAndEmptyRepliesChangeNothing) {
   ASSERT_TRUE(WaitConsole(&p_, "Enter the number of days to keep in database (Enter quits): "));
   SendConsole(&p_, "30\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(late, ReadFile("Swapola.Dat"));
+  EXPECT_EQ(late, ReadBytes("Swapola.Dat"));
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
   EndWithEscape();
 }
 
 TEST_F(Sysop, UnattendedPurgeByDateOnAPipe) {
-  WriteFile("Swapola.Dat", AdBytes("a", "02-01-1990") + AdBytes("b", "12-20-1990") +
-                               AdBytes("c", "01-14-1991") + AdBytes("d", "01-15-1991") +
-                               AdBytes("e", "01-16-1991"));
+  WriteBytes("Swapola.Dat", AdBytes("a", "02-01-1990") + AdBytes("b", "12-20-1990") +
+                                AdBytes("c", "01-14-1991") + AdBytes("d", "01-15-1991") +
+                                AdBytes("e", "01-16-1991"));
   PipedRun run = RunPiped({"/P01-15-1991"}, "1991-01-15 12:00:00");
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(
       "Purging messages older than : 01-15-1991\n 20% done\n 40% done\n 60% done\n 80% done\n"
       "100% done\nDone!  No problems to report...\n\n",
       run.out);
-  EXPECT_EQ(AdBytes("e", "01-16-1991"), ReadFile("Swapola.Dat"));
+  EXPECT_EQ(AdBytes("e", "01-16-1991"), ReadBytes("Swapola.Dat"));
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
   EXPECT_FALSE(FileThere("Swapola.$$$"));
 }
 
 TEST_F(Sysop, UnattendedPurgeByDaysCountsLeapFebruary) {
-  WriteFile("Swapola.Dat", AdBytes("jan31", "01-31-1992") + AdBytes("feb01", "02-01-1992") +
-                               AdBytes("dec", "12-31-1991") + AdBytes("today", "03-01-1992"));
+  WriteBytes("Swapola.Dat", AdBytes("jan31", "01-31-1992") + AdBytes("feb01", "02-01-1992") +
+                                AdBytes("dec", "12-31-1991") + AdBytes("today", "03-01-1992"));
   PipedRun run = RunPiped({"/D", "30"}, "1992-03-01 12:00:00");
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(
@@ -370,7 +370,7 @@ TEST_F(Sysop, UnattendedPurgeByDaysCountsLeapFebruary) {
       "Done!  No problems to report...\n\n",
       run.out);
   EXPECT_EQ(AdBytes("feb01", "02-01-1992") + AdBytes("today", "03-01-1992"),
-            ReadFile("Swapola.Dat"));
+            ReadBytes("Swapola.Dat"));
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
 }
 
@@ -386,28 +386,28 @@ TEST_F(Sysop, UnattendedProgressLines) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.ads);
-    WriteFile("Swapola.Dat", Ads(r.ads));
+    WriteBytes("Swapola.Dat", Ads(r.ads));
     PipedRun run = RunPiped({"-p", "12-31-1990"}, "1991-01-15 12:00:00");
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(std::string("Purging messages older than : 12-31-1990\n") + r.lines +
                   "Done!  No problems to report...\n\n",
               run.out);
-    EXPECT_EQ(Ads(r.ads), ReadFile("Swapola.Dat"));
+    EXPECT_EQ(Ads(r.ads), ReadBytes("Swapola.Dat"));
   }
 }
 
 TEST_F(Sysop, UnattendedDaysAloneKeepsOnlyLaterAds) {
-  WriteFile("Swapola.Dat",
-            AdBytes("a", "01-14-1991") + AdBytes("b", "01-15-1991") + AdBytes("c", "01-16-1991"));
+  WriteBytes("Swapola.Dat",
+             AdBytes("a", "01-14-1991") + AdBytes("b", "01-15-1991") + AdBytes("c", "01-16-1991"));
   PipedRun run = RunPiped({"/D"}, "1991-01-15 12:00:00");
   EXPECT_EQ(0, run.status) << run.err;
   EXPECT_EQ(0u, run.out.find("Purging messages older than : 0 days old.\n"));
-  EXPECT_EQ(AdBytes("c", "01-16-1991"), ReadFile("Swapola.Dat"));
+  EXPECT_EQ(AdBytes("c", "01-16-1991"), ReadBytes("Swapola.Dat"));
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
 }
 
 TEST_F(Sysop, UnattendedPurgeInATerminalShowsTheScreen) {
-  WriteFile("Swapola.Dat", Ads(4));
+  WriteBytes("Swapola.Dat", Ads(4));
   StartSysop(&p_, dir_.path, {"/P", "01-15-1991"});
   ASSERT_TRUE(WaitExit(&p_));
   EXPECT_EQ(0, p_.exitStatus);
@@ -415,7 +415,7 @@ TEST_F(Sysop, UnattendedPurgeInATerminalShowsTheScreen) {
   EXPECT_EQ("Purging messages older than : 01-15-1991", EmulatorRow(p_.console, 1).substr(0, 40));
   EXPECT_EQ("100% done", EmulatorRow(p_.console, 2).substr(0, 9));
   EXPECT_EQ("Done!  No problems to report...", EmulatorRow(p_.console, 3).substr(0, 31));
-  EXPECT_EQ("", ReadFile("Swapola.Dat"));
+  EXPECT_EQ("", ReadBytes("Swapola.Dat"));
 }
 
 TEST_F(Sysop, UnattendedFailuresNameTheFileAndLeaveTheItemFileAlone) {
@@ -426,13 +426,13 @@ TEST_F(Sysop, UnattendedFailuresNameTheFileAndLeaveTheItemFileAlone) {
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
 
   const std::string items = Ads(2);
-  WriteFile("Swapola.Dat", items);
-  WriteFile("Swapola.TMP", "ads of a purge that did not finish");
+  WriteBytes("Swapola.Dat", items);
+  WriteBytes("Swapola.TMP", "ads of a purge that did not finish");
   PipedRun leftover = RunPiped({"/P01-15-1991"}, "1991-01-15 12:00:00");
   EXPECT_NE(0, leftover.status);
   EXPECT_NE(std::string::npos, leftover.err.find("Swapola.TMP")) << leftover.err;
-  EXPECT_EQ(items, ReadFile("Swapola.Dat"));
-  EXPECT_EQ("ads of a purge that did not finish", ReadFile("Swapola.TMP"));
+  EXPECT_EQ(items, ReadBytes("Swapola.Dat"));
+  EXPECT_EQ("ads of a purge that did not finish", ReadBytes("Swapola.TMP"));
 }
 
 TEST_F(Sysop, BadCommandLinesGiveANoticeOrTheMenu) {
@@ -447,7 +447,7 @@ TEST_F(Sysop, BadCommandLinesGiveANoticeOrTheMenu) {
   EXPECT_FALSE(FileThere("Swapola.Dat"));
 
   // The ends of the 16-bit range are numbers of days; one past them is not.
-  WriteFile("Swapola.Dat", Ads(1));
+  WriteBytes("Swapola.Dat", Ads(1));
   struct Row {
     const char* days;
     bool runs;
@@ -472,14 +472,14 @@ TEST_F(Sysop, LargestItemFilePurgedUnattended) {
   std::string items;
   items.reserve(ad.size() * 32767);
   for (int i = 0; i < 32767; ++i) items += ad;
-  WriteFile("Swapola.Dat", items);
+  WriteBytes("Swapola.Dat", items);
   PipedRun run = RunPiped({"/P01-15-1991"}, "1991-01-15 12:00:00");
   EXPECT_EQ(0, run.status) << run.err;
   // Each per cent value once: a line that repeats its predecessor is not written.
   size_t lines = 0;
   for (char c : run.out) lines += c == '\n';
   EXPECT_EQ(1u + 101u + 2u, lines);
-  EXPECT_EQ(items.size(), ReadFile("Swapola.Dat").size());
+  EXPECT_EQ(items.size(), ReadBytes("Swapola.Dat").size());
   EXPECT_FALSE(FileThere("Swapola.Tmp"));
 }
 
@@ -490,7 +490,7 @@ namespace {
 TEST_F(Sysop, DamagedItemFileCountsItsRoundedRecords) {
   // Two ads and 200 bytes of a third: 2.54 records count 3.
   const std::string items = Ads(3).substr(0, 2 * ItemRecordSize + 200);
-  WriteFile("Swapola.Dat", items);
+  WriteBytes("Swapola.Dat", items);
   StartAtMenu();
   SendConsole(&p_, "b\r");
   ASSERT_TRUE(WaitConsole(&p_, "[Max = 3 ]"));
@@ -498,8 +498,8 @@ TEST_F(Sysop, DamagedItemFileCountsItsRoundedRecords) {
   ASSERT_TRUE(WaitConsole(&p_, "(Y/N)? "));
   SendConsole(&p_, "Y\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-  EXPECT_EQ(items.substr(0, 2 * ItemRecordSize), ReadFile("Swapola.Dat"));
-  EXPECT_EQ(items, ReadFile("Swapola.$$$"));
+  EXPECT_EQ(items.substr(0, 2 * ItemRecordSize), ReadBytes("Swapola.Dat"));
+  EXPECT_EQ(items, ReadBytes("Swapola.$$$"));
   EndWithEscape();
 }
 
@@ -536,7 +536,7 @@ TEST_F(Sysop, EmptyFileNoticeOfEachFunction) {
     for (bool empty : {false, true}) {
       SCOPED_TRACE(std::string(c.key) + (empty ? ", empty file" : ", no file"));
       if (empty) {
-        WriteFile(c.file, "");
+        WriteBytes(c.file, "");
       } else {
         unlink(c.file);
       }
@@ -559,7 +559,7 @@ TEST_F(Sysop, EmptyFileNoticeOfEachFunction) {
         EXPECT_EQ(0, bg) << "row " << row;
       }
       EXPECT_TRUE(FileThere(c.file));
-      EXPECT_EQ("", ReadFile(c.file));
+      EXPECT_EQ("", ReadBytes(c.file));
       SendConsole(&p_, "\r");
       ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
     }
@@ -569,7 +569,7 @@ TEST_F(Sysop, EmptyFileNoticeOfEachFunction) {
 
 TEST_F(Sysop, InteractivePurgeOfZeroDaysChangesNothing) {
   const std::string items = AdBytes("old", "01-01-1990") + AdBytes("new", "01-01-2999");
-  WriteFile("Swapola.Dat", items);
+  WriteBytes("Swapola.Dat", items);
   StartAtMenu();
   for (const char* reply : {"0", ""}) {
     SCOPED_TRACE(reply);
@@ -579,7 +579,7 @@ TEST_F(Sysop, InteractivePurgeOfZeroDaysChangesNothing) {
     ASSERT_TRUE(WaitConsole(&p_, "Enter the number of days to keep in database (Enter quits): "));
     SendConsole(&p_, std::string(reply) + "\r");
     ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
-    EXPECT_EQ(items, ReadFile("Swapola.Dat"));
+    EXPECT_EQ(items, ReadBytes("Swapola.Dat"));
     EXPECT_FALSE(FileThere("Swapola.Tmp"));
   }
   EndWithEscape();

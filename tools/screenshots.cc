@@ -26,7 +26,7 @@ const std::vector<std::string> Clock = FakeTimeEnv("@2025-03-03 14:00:00 x10");
 // from the fields of a line.
 template <typename Make>
 std::string DemoRecords(const std::string& path, Make make) {
-  std::istringstream in(ReadFile(path));
+  std::istringstream in(ReadBytes(path));
   std::string line, records;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
   }
   TempDir dir;
   TempDirMake(&dir);
-  WriteFile(dir.path + "/Swapola.Dat", items);
-  WriteFile(dir.path + "/Swapola.Msg", messages);
+  WriteBytes(dir.path + "/Swapola.Dat", items);
+  WriteBytes(dir.path + "/Swapola.Msg", messages);
   bool ok = DoorScreens(dir.path, out) && SysopScreens(dir.path, out);
   TempDirRemove(&dir);
   return ok ? 0 : 1;

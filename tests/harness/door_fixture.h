@@ -6,7 +6,7 @@
 
 #include "tests/harness/harness.h"
 
-class DoorTest : public testing::Test {
+class DoorProgramTest : public testing::Test {
  protected:
   TempDir dir;
   Visit visit;

@@ -303,42 +303,6 @@ bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col
   return false;
 }
 
-void TempDirMake(TempDir* d) {
-  char pattern[] = "/tmp/swapola-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  d->path = made != nullptr ? made : "";
-  std::error_code ec;
-  d->oldCwd = std::filesystem::current_path(ec).string();
-  if (!d->path.empty() && chdir(d->path.c_str()) != 0) d->path.clear();
-}
-
-void TempDirRemove(TempDir* d) {
-  if (!d->oldCwd.empty() && chdir(d->oldCwd.c_str()) != 0) {
-    // Nothing to go back to; the directory is removed all the same.
-  }
-  std::error_code ec;
-  if (!d->path.empty()) std::filesystem::remove_all(d->path, ec);
-  d->path.clear();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return "";
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool FileThere(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
-
 void WriteDoorSetup(const std::string& dir, const Visit& v) {
   size_t blank = v.sysopName.find(' ');
   std::string sysopFirst = blank == std::string::npos ? "" : v.sysopName.substr(0, blank);
@@ -348,14 +312,14 @@ void WriteDoorSetup(const std::string& dir, const Visit& v) {
        {dir, v.bbsName, std::string(), v.sysopName, std::string(), std::string("DORINFO")}) {
     cfg += line + "\r\n";
   }
-  WriteFile(dir + "/swapola.cfg", cfg);
+  WriteBytes(dir + "/swapola.cfg", cfg);
   std::string def;
   for (const std::string& line :
        {v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, std::string("0"), v.callerFirst,
         v.callerLast, v.city, v.graphics, v.security, v.minutes}) {
     def += line + "\r\n";
   }
-  WriteFile(dir + "/DORINFO1.DEF", def);
+  WriteBytes(dir + "/DORINFO1.DEF", def);
 }
 
 std::string Utf8(const std::string& cp437) {

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/test_files.h"
+
+/// Texts of the door's screens the tests wait for.
+constexpr const char* PressEnter = "Press [ENTER] to continue.";
+constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
+
 /// An 80 x 25 terminal emulator (libvterm) fed with a program's output.
 struct Emulator {
   void* vt = nullptr;      ///< VTerm*
@@ -29,18 +35,6 @@ void EmulatorCursor(const Emulator& e, int* row, int* col);
 void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg);
 /// Finds `text` (UTF-8) on one row: true with its 1-based row and column.
 bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col);
-
-/// A temporary directory, entered on creation, removed with all its files.
-struct TempDir {
-  std::string path;
-  std::string oldCwd;
-};
-void TempDirMake(TempDir* d);
-void TempDirRemove(TempDir* d);
-/// Writes a file (bytes as given) below the directory.
-void WriteFile(const std::string& path, const std::string& bytes);
-std::string ReadFile(const std::string& path);  ///< "" when missing
-bool FileThere(const std::string& path);
 
 /// The visit a door run is set up for.
 struct Visit {
@@ -93,7 +87,7 @@ struct Program {
 std::vector<std::string> FakeTimeEnv(const std::string& spec);
 
 /// Environment entries that preload the test log: the program's system log
-/// lines go to the file `path` as "ident: text" lines (see ReadFile).
+/// lines go to the file `path` as "ident: text" lines (see ReadBytes).
 std::vector<std::string> SyslogEnv(const std::string& path);
 
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"

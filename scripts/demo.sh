@@ -33,35 +33,11 @@ build=build/demo
 cmake --preset demo >/dev/null
 cmake --build --preset demo -j"$(nproc)" >/dev/null
 
-# Fixed-width records, blank-padded and cut, from "|"-separated text lines.
-# Arguments: the field widths; a width given as N*W stands for N fields of W.
-make_records() {
-  local widths=() w
-  for w in "$@"; do
-    if [[ $w == *'*'* ]]; then
-      for ((i = 0; i < ${w%%\**}; i++)); do widths+=("${w##*\*}"); done
-    else
-      widths+=("$w")
-    fi
-  done
-  local line fields
-  while IFS= read -r line || [ -n "$line" ]; do
-    [[ -z $line || $line == '#'* ]] && continue
-    IFS='|' read -r -a fields <<<"$line"
-    for i in "${!widths[@]}"; do
-      printf "%-${widths[i]}.${widths[i]}s" "${fields[i]:-}"
-    done
-  done
-}
-
 run=demo/run
 mkdir -p "$run"
-# Names as DOS matches them: a data file of any letter case is kept.
-if ! ls "$run" | grep -qix 'swapola.dat'; then
-  make_records 35 10 58 '4*66' <demo/items.txt >"$run/Swapola.Dat"
-fi
-if ! ls "$run" | grep -qix 'swapola.msg'; then
-  make_records 10 35 35 50 '10*70' <demo/messages.txt >"$run/Swapola.Msg"
+# Names as DOS matches them: data files of any letter case are kept.
+if ! ls "$run" | grep -qix 'swapola.dat' && ! ls "$run" | grep -qix 'swapola.msg'; then
+  "$build/demo/demo_files" demo/items.txt demo/messages.txt "$run"
 fi
 # The configuration names the drop-file directory by absolute path.
 printf '%s\r\n' "$PWD/$run" "Demo BBS" "" "Sam Sysop" "" "DORINFO" >"$run/swapola.cfg"

@@ -8,11 +8,12 @@ cd "$(dirname "$0")/.."
 
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
-  scripts/install-deps.sh dpkg-dev file lintian ansilove
+  scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format
 else
-  scripts/install-deps.sh
+  scripts/install-deps.sh cppcheck clang-format
 fi
 
+scripts/lint.sh
 cmake --preset test >/dev/null
 cmake --build --preset test -j"$(nproc)"
 if (($# == 0)); then

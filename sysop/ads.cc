@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* NoAdsNotice = "There are no ads in the database!";
 
-const std::string Across(74, '\xCD');
+const std::string Across(74, BoxHorizontal);
 
 }  // namespace
 
@@ -16,23 +16,26 @@ void WriteAdBox(const ItemRecord& ad, int recordNo) {
   const std::string number = NumberBetween(recordNo);
   // The number's width changes, the line does not: 76 characters in all.
   const std::string filler(59 - number.size(), ' ');
-  WriteRuns({{14, "\xC9" + Across + "\xBB"}});
-  WriteRuns({{14, "\xBA"}, {13, "  Record No.  :"}, {14, number + filler + "\xBA"}});
-  WriteRuns({{14, "\xBA"},
+  WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
+  WriteRuns(
+      {{14, Box(BoxVertical)}, {13, "  Record No.  :"}, {14, number + filler + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical)},
              {12, "  Entered by  : "},
-             {14, FieldText(ad.EnteredBy) + std::string(23, ' ') + "\xBA"}});
-  WriteRuns({{14, "\xBA"},
+             {14, FieldText(ad.EnteredBy) + std::string(23, ' ') + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical)},
              {11, "  Date entered: "},
-             {14, FieldText(ad.DateEntered) + std::string(48, ' ') + "\xBA"}});
-  WriteRuns({{14, "\xBA"}, {10, "  Name of Item: "}, {14, FieldText(ad.ItemName) + "\xBA"}});
-  WriteRuns({{14, "\xBA" + std::string(74, ' ') + "\xBA"}});
+             {14, FieldText(ad.DateEntered) + std::string(48, ' ') + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical)},
+             {10, "  Name of Item: "},
+             {14, FieldText(ad.ItemName) + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical) + std::string(74, ' ') + Box(BoxVertical)}});
   for (int i = 0; i < 4; ++i) {
-    WriteRuns({{14, "\xBA"},
+    WriteRuns({{14, Box(BoxVertical)},
                {3, "  " + std::to_string(i + 1) + ": "},
                {11, FieldText(ad.Description[i])},
-               {14, "   \xBA"}});
+               {14, "   " + Box(BoxVertical)}});
   }
-  WriteRuns({{14, "\xC8" + Across + "\xBC"}});
+  WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   WriteLine("");
   ContinuePrompt();
 }

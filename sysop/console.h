@@ -8,6 +8,9 @@
 
 #include "common/data_file.h"
 
+/// A box character as a text, for the screen writes.
+inline std::string Box(char c) { return std::string(1, c); }
+
 /// Key codes of WaitKey the program's prompts and menu act on.
 constexpr int KeyEnterCode = 13;
 constexpr int KeyEscapeCode = 27;

@@ -43,10 +43,11 @@ void DrawMenuLabel(int row, bool lit) {
 void DrawMenu() {
   ClearScreen();
   SetColor(10, 1);
-  const std::string across(42, '\xCD');
-  WriteAt(1, 17, "\xC9" + across + "\xBB");
-  for (int row = 2; row <= 10; ++row) WriteAt(row, 17, "\xBA" + std::string(42, ' ') + "\xBA");
-  WriteAt(11, 17, "\xC8" + across + "\xBC");
+  const std::string across(42, BoxHorizontal);
+  WriteAt(1, 17, Box(BoxTopLeft) + across + Box(BoxTopRight));
+  for (int row = 2; row <= 10; ++row)
+    WriteAt(row, 17, Box(BoxVertical) + std::string(42, ' ') + Box(BoxVertical));
+  WriteAt(11, 17, Box(BoxBottomLeft) + across + Box(BoxBottomRight));
   SetColor(14, 1);
   WriteAt(3, 21, "Make your selection, or [ESC] to quit");
   for (int row = 5; row <= 9; ++row) DrawMenuLabel(row, false);

@@ -6,32 +6,38 @@
 
 namespace {
 
-const std::string Across(75, '\xCD');
+const std::string Across(75, BoxHorizontal);
 
 }  // namespace
 
 void WriteMessageBox(const MessageRecord& m, int recordNo) {
   // Unlike the ad box, a label shares its value's colour.
-  WriteRuns({{14, "\xC9" + Across + "\xBB"}});
-  WriteRuns(
-      {{14, "\xBA"}, {13, "  Date: " + FieldText(m.MsgDate)}, {14, std::string(57, ' ') + "\xBA"}});
-  WriteRuns(
-      {{14, "\xBA"}, {12, "  From: " + FieldText(m.MsgFrom)}, {14, std::string(32, ' ') + "\xBA"}});
-  WriteRuns(
-      {{14, "\xBA"}, {11, "    To: " + FieldText(m.MsgTo)}, {14, std::string(32, ' ') + "\xBA"}});
-  WriteRuns({{14, "\xBA"},
+  WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
+  WriteRuns({{14, Box(BoxVertical)},
+             {13, "  Date: " + FieldText(m.MsgDate)},
+             {14, std::string(57, ' ') + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical)},
+             {12, "  From: " + FieldText(m.MsgFrom)},
+             {14, std::string(32, ' ') + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical)},
+             {11, "    To: " + FieldText(m.MsgTo)},
+             {14, std::string(32, ' ') + Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical)},
              {10, "  Subj: " + FieldText(m.MsgSubject)},
-             {14, std::string(17, ' ') + "\xBA"}});
+             {14, std::string(17, ' ') + Box(BoxVertical)}});
   const std::string number = NumberBetween(recordNo);
   // 77 characters whatever the number's width.
-  WriteRuns({{14, "\xBA"},
+  WriteRuns({{14, Box(BoxVertical)},
              {11, "  Rec#: " + number},
-             {14, std::string(67 - number.size(), ' ') + "\xBA"}});
+             {14, std::string(67 - number.size(), ' ') + Box(BoxVertical)}});
   for (int i = 0; i < 10; ++i) {
     std::string label = i < 9 ? "  " + std::to_string(i + 1) + ": " : " 10: ";
-    WriteRuns({{14, "\xBA"}, {3, label}, {11, FieldText(m.MsgLine[i])}, {14, "\xBA"}});
+    WriteRuns({{14, Box(BoxVertical)},
+               {3, label},
+               {11, FieldText(m.MsgLine[i])},
+               {14, Box(BoxVertical)}});
   }
-  WriteRuns({{14, "\xC8" + Across + "\xBC"}});
+  WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   ContinuePrompt();
 }
 

@@ -1,5 +1,6 @@
 #include "common/data_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,9 @@ namespace {
 
 // Added records are written in pieces of about this size, not one by one.
 constexpr size_t RewriteChunk = 64 * 1024;
+// Records are read in blocks of about this size: a scan reads the file
+// sequentially, as cat would.
+constexpr int64_t ReadBlock = 128 * 1024;
 
 std::string NoRecord(const std::string& path, int n) {
   return path + ": no record " + std::to_string(n);
@@ -70,13 +74,27 @@ void UnlockExclusive(int fd) {
   UnlockDirectory(fd);
 }
 
-int CountUnlocked(const DataFile& f) {
-  if (f.fd < 0 || f.recordSize <= 0) return 0;
-  int64_t length = DosLength(f.fd);
-  if (length <= 0) return 0;
+// What was read ahead may belong to another file now.
+void ForgetBlock(const DataFile& f) {
+  f.length = -1;
+  f.block.clear();
+  f.blockAt = 0;
+}
+
+int CountOfLength(const DataFile& f, int64_t length) {
+  if (length <= 0 || f.recordSize <= 0) return 0;
   // A fragment of half a record or more counts as one; halves to even.
   long count = RoundHalfEven(static_cast<double>(length) / f.recordSize);
   return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+int CountUnlocked(const DataFile& f) {
+  if (f.fd < 0 || f.recordSize <= 0) return 0;
+  f.length = DosLength(f.fd);
+  // Records below the new count are the same bytes, but the block may hold
+  // the start of a record that was still being appended.
+  f.block.clear();
+  return CountOfLength(f, f.length);
 }
 
 // Points `f` at the file now on disk under its name: a rewrite may have put a
@@ -88,6 +106,7 @@ bool Reopen(DataFile* f, std::string* err) {
   DosClose(f->fd);
   f->fd = fd;
   f->path = path;
+  ForgetBlock(*f);
   return true;
 }
 
@@ -219,6 +238,7 @@ bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std:
 void DataFileClose(DataFile* f) {
   DosClose(f->fd);
   f->fd = -1;
+  ForgetBlock(*f);
 }
 
 int DataFileCount(const DataFile& f) {
@@ -238,17 +258,31 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
     if (err) *err = f.path + ": not open";
     return false;
   }
-  if (n < 1 || n > CountUnlocked(f)) {
+  if (f.length < 0) CountUnlocked(f);
+  if (n < 1 || n > CountOfLength(f, f.length)) {
     if (err) *err = NoRecord(f.path, n);
     return false;
   }
-  int64_t got = DosReadAt(f.fd, RecordOffset(f, n), buf, f.recordSize);
-  if (got < 0) {
-    if (err) *err = f.path + ": " + strerror(errno);
-    std::memset(buf, ' ', static_cast<size_t>(f.recordSize));
-    return false;
+  int64_t offset = RecordOffset(f, n);
+  int64_t size = f.recordSize;
+  int64_t held = static_cast<int64_t>(f.block.size());
+  if (offset < f.blockAt || offset + size > f.blockAt + held) {
+    // Never past the counted length: beyond it an append may be half done.
+    int64_t want = std::min(std::max(ReadBlock, size), f.length - offset);
+    f.block.resize(static_cast<size_t>(want));
+    int64_t got = DosReadAt(f.fd, offset, f.block.data(), want);
+    if (got < 0) {
+      if (err) *err = f.path + ": " + strerror(errno);
+      f.block.clear();
+      return false;
+    }
+    f.block.resize(static_cast<size_t>(got));
+    f.blockAt = offset;
+    held = got;
   }
   // The bytes a short file lacks stay blank.
+  int64_t have = std::min(size, f.blockAt + held - offset);
+  if (have > 0) std::memcpy(buf, f.block.data() + (offset - f.blockAt), static_cast<size_t>(have));
   return true;
 }
 

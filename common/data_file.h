@@ -11,11 +11,17 @@
 /// Record numbers are 16-bit in both programs: no append goes past this.
 constexpr int MaxRecordCount = 32767;
 
-/// An open data file.
+/// An open data file. Reading goes through a buffer of whole blocks of the
+/// file, so that a scan of every record costs a system call per block, not
+/// two per record; the buffer only ever holds bytes of records within the
+/// count last taken, which no append changes.
 struct DataFile {
   int fd = -1;
   std::string path;  ///< as resolved, ignoring letter case
   int recordSize = 0;
+  mutable int64_t length = -1;  ///< the file's length when the count was taken; -1: not yet
+  mutable std::string block;    ///< bytes of the file from `blockAt` on, read ahead
+  mutable int64_t blockAt = 0;
 };
 
 /// The path of a data file's bare name in the current directory, matched
@@ -31,11 +37,13 @@ bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::str
 bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std::string* err);
 /// Closes the file if open; harmless when it is not.
 void DataFileClose(DataFile* f);
-/// File length / record size, rounded halves to even; 0 on failure.
+/// File length / record size, rounded halves to even; 0 on failure. The count
+/// bounds the reads that follow, until it is taken again.
 int DataFileCount(const DataFile& f);
 /// Reads record n (from 1) into `buf`; bytes past the end of the file read as
-/// blanks. False with `err` on a read failure or when n is outside 1 ... count
-/// (then `buf` is all blanks).
+/// blanks. False with `err` on a read failure or when n is outside 1 ... the
+/// count last taken (taken here when there is none yet; then `buf` is all
+/// blanks).
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err);
 /// Writes record n from `buf` into the file now on disk under the name (not an
 /// older version a rewrite replaced), extending it when n is one past the end.

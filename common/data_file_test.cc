@@ -687,4 +687,116 @@ TEST_F(DataFileTest, NodesSharingAFileThroughLinksExcludeEachOther) {
   EXPECT_EQ(1540u * MessageRecordSize, bytes.size());
 }
 
+// Records 1..count of `f` as one text, each read by number.
+std::string ReadAllRecords(const DataFile& f, int count, int size) {
+  std::string all;
+  std::string r(static_cast<size_t>(size), ' ');
+  std::string err;
+  for (int n = 1; n <= count; ++n) {
+    if (!DataFileRead(f, n, r.data(), &err)) return "failed at " + std::to_string(n) + ": " + err;
+    all += r;
+  }
+  return all;
+}
+
+std::string ItemsNumbered(int from, int to) {
+  std::string bytes;
+  for (int i = from; i <= to; ++i) bytes += Rec(i, ItemRecordSize);
+  return bytes;
+}
+
+TEST_F(DataFileTest, BufferedReadsGiveEveryRecordOfFilesOfEveryLength) {
+  // 500 records cross several read blocks.
+  const std::string half(ItemRecordSize / 2 + 1, 'h');
+  struct Row {
+    const char* name;
+    std::string bytes;
+    int count;
+    std::string records;  // what reading 1..count gives
+  } rows[] = {
+      {"empty", "", 0, ""},
+      {"one record", Rec(1, ItemRecordSize), 1, Rec(1, ItemRecordSize)},
+      {"k records", ItemsNumbered(1, 500), 500, ItemsNumbered(1, 500)},
+      {"k and a half: the fragment is one more, blank-filled", ItemsNumbered(1, 500) + half, 501,
+       ItemsNumbered(1, 500) + half + std::string(ItemRecordSize - half.size(), ' ')},
+      {"k and a bit: the fragment is left out", ItemsNumbered(1, 500) + "xyz", 500,
+       ItemsNumbered(1, 500)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteBytes(ItemFileName, r.bytes);
+    DataFile f;
+    std::string err;
+    ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
+    ASSERT_EQ(r.count, DataFileCount(f));
+    EXPECT_EQ(r.records, ReadAllRecords(f, r.count, ItemRecordSize));
+    // Backwards too, as the browse steps.
+    std::string one(ItemRecordSize, ' ');
+    for (int n = r.count; n >= 1; n -= 97) {
+      ASSERT_TRUE(DataFileRead(f, n, one.data(), &err)) << err;
+      EXPECT_EQ(r.records.substr(static_cast<size_t>(n - 1) * ItemRecordSize, ItemRecordSize), one);
+    }
+    EXPECT_FALSE(DataFileRead(f, r.count + 1, one.data(), &err));
+    EXPECT_EQ(std::string(ItemRecordSize, ' '), one);
+    DataFileClose(&f);
+  }
+}
+
+int AppendTen(int) {
+  DataFile f;
+  std::string err;
+  if (!DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) return 2;
+  for (int i = 301; i <= 310; ++i) {
+    int n = 0;
+    if (!DataFileAppend(&f, Rec(i, ItemRecordSize).data(), &n, &err)) return 3;
+  }
+  DataFileClose(&f);
+  return 0;
+}
+
+int RemoveFirst(int) {
+  std::string err;
+  return RemoveRecord(ItemFileName, ItemRecordSize, 1, &err) ? 0 : 2;
+}
+
+TEST_F(DataFileTest, ScanSeesWhatItsCountSaysWhatEverOthersDoMeanwhile) {
+  struct Row {
+    const char* name;
+    int (*other)(int);
+    int recount;      // the count taken again afterwards, on the same opening
+    int reopenCount;  // and on a new one
+  } rows[] = {
+      // Appended records come after the count: not seen until it is taken again.
+      {"appends", AppendTen, 310, 310},
+      // The removal puts a new version in place; the opening goes on reading the
+      // old file, whole.
+      {"a removal", RemoveFirst, 300, 299},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteBytes(ItemFileName, ItemsNumbered(1, 300));
+    DataFile f;
+    std::string err;
+    ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
+    ASSERT_EQ(300, DataFileCount(f));
+    std::string seen = ReadAllRecords(f, 150, ItemRecordSize);
+    ASSERT_EQ(0, WaitAll({Spawn(r.other, 0)}));
+    std::string rest(ItemRecordSize, ' ');
+    for (int n = 151; n <= 300; ++n) {
+      ASSERT_TRUE(DataFileRead(f, n, rest.data(), &err)) << err;
+      seen += rest;
+    }
+    EXPECT_EQ(ItemsNumbered(1, 300), seen);
+    EXPECT_FALSE(DataFileRead(f, 301, rest.data(), &err));
+    ASSERT_EQ(r.recount, DataFileCount(f));
+    if (r.recount > 300) {
+      EXPECT_EQ(ItemsNumbered(1, 310), ReadAllRecords(f, 310, ItemRecordSize));
+    }
+    DataFileClose(&f);
+    ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
+    EXPECT_EQ(r.reopenCount, DataFileCount(f));
+    DataFileClose(&f);
+  }
+}
+
 }  // namespace

@@ -54,6 +54,15 @@ double NumericValue(const std::string& text) {
     while (i < text.size() && IsDigit(text[i])) digits += text[i++];
   }
   if (digits.empty()) return 0.0;
+  // Whole numbers of few digits, as dates and record numbers are, need no
+  // conversion through text: they are exact as doubles.
+  bool point = scale != static_cast<long>(digits.size());
+  bool raised = i < text.size() && (text[i] == 'E' || text[i] == 'e');
+  if (!point && !raised && digits.size() <= 15) {
+    double whole = 0;
+    for (char d : digits) whole = whole * 10 + (d - '0');
+    return negative ? -whole : whole;
+  }
   long exponent = 0;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     size_t j = i + 1;

@@ -1,5 +1,6 @@
 #include "door/search_items.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/records.h"
@@ -68,21 +69,25 @@ void DrawFieldMenu() {
 }
 
 // Filler blanks are part of the field, so a blank finds every short one.
-bool Contains(const std::string& field, const std::string& text) {
-  return UpperText(field).find(UpperText(text)) != std::string::npos;
+// `upper` is the search text already in upper case.
+bool Contains(const char* field, size_t width, const std::string& upper) {
+  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; };
+  return std::search(field, field + width, upper.begin(), upper.end(), same) != field + width ||
+         upper.empty();
 }
 
-bool Matches(int kind, const ItemRecord& r, const std::string& text) {
+// `upper` is the search text in upper case, for the kinds that ignore it.
+bool Matches(int kind, const ItemRecord& r, const std::string& text, const std::string& upper) {
   switch (kind) {
     case Entrant:
-      return Contains(FieldText(r.EnteredBy), text);
+      return Contains(r.EnteredBy, sizeof r.EnteredBy, upper);
     case EntryDate:
       return FieldTrimmed(r.DateEntered) == text;
     case ItemName:
-      return Contains(FieldText(r.ItemName), text);
+      return Contains(r.ItemName, sizeof r.ItemName, upper);
     default:
       for (const auto& line : r.Description) {
-        if (Contains(FieldText(line), text)) return true;
+        if (Contains(line, sizeof line, upper)) return true;
       }
       return false;
   }
@@ -164,6 +169,7 @@ bool RunSearch(int kind) {
     FileFailureNotice(err);
     return false;
   }
+  const std::string upper = UpperText(text);
   int count = DataFileCount(Door.ItemFile);
   for (int r = 1; r <= count; ++r) {
     if (!DataFileRead(Door.ItemFile, r, &Door.ItemBuffer, &err)) {
@@ -171,7 +177,7 @@ bool RunSearch(int kind) {
       FileFailureNotice(err);
       return false;
     }
-    if (!Matches(kind, Door.ItemBuffer, text)) continue;
+    if (!Matches(kind, Door.ItemBuffer, text, upper)) continue;
     found = true;
     if (!ShowMatch(r)) break;
   }

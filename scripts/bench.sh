@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the benchmark figures (nothing is asserted): the data files at their
-# largest size against cp, the door at its main menu, and the processor time
-# of the driver waiting for a key.
+# largest size against cp, the door at its main menu (its wake-ups and
+# processor time over SECONDS, 60 unless given), scans of the largest item
+# file against cp and cat, and the processor time of the driver waiting for a
+# key. Usage: bench.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,6 +13,8 @@ cmake --build --preset bench -j"$(nproc)" >/dev/null
 echo "== data files"
 "$build/common/data_file_bench"
 echo "== door at the main menu"
-"$build/tests/door_menu_bench"
+"$build/tests/door_menu_bench" "${1:-60}"
+echo "== scans of the largest item file"
+"$build/tests/scan_bench"
 echo "== idle key wait"
-scripts/bench_idle.sh "${1:-5}"
+scripts/bench_idle.sh 5

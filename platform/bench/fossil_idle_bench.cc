@@ -1,6 +1,7 @@
 // Prints the processor time a door spends waiting for a key that never comes:
-// the read-ahead and console test polled in a loop, as the door's key wait does.
-// Figures go to standard error; standard output may be the caller's line.
+// the read-ahead and console test polled, then a sleep until input or a
+// minute, as the door's key wait does. Figures go to standard error; standard
+// output may be the caller's line.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -38,7 +39,10 @@ int main(int argc, char** argv) {
   while (MonotonicSeconds() - start < seconds) {
     if (FossilCall(FossilPeek, 0, p) != FossilNothing) FossilCall(FossilReceiveWait, 0, p);
     if (FossilCall(FossilKeyTest, 0, p) != FossilNothing) FossilCall(FossilKeyWait, 0, p);
-    if (++rounds % 16 == 0) FossilCall(FossilStatus, 0, p);
+    FossilCall(FossilStatus, 0, p);
+    double left = seconds - (MonotonicSeconds() - start);
+    FossilWaitForInput(p, left > 0 ? static_cast<int>(left * 1000) + 1 : 0);
+    ++rounds;
   }
   double elapsed = MonotonicSeconds() - start;
   struct rusage use {};

@@ -1,10 +1,13 @@
-// Prints what the door costs at its main menu: the processor time of a caller
-// sitting there for ten seconds, and the write system calls and bytes of one
-// full main-menu screen. Figures only; drives the real swapola binary.
+// Prints what the door costs at its main menu: how often a door waiting there
+// for a key wakes up and the processor time it takes over a given time (60 s
+// unless the first argument says otherwise), and the write system calls and
+// bytes of one full main-menu screen. Figures only; drives the real swapola
+// binary.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +30,17 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// How often the process has gone to sleep of its own accord so far: each is
+// one wake-up later (/proc/PID/status).
+long Sleeps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  }
+  return -1;
+}
+
 // The write calls and bytes a process has made so far (/proc/PID/io).
 void WriteCounters(pid_t pid, long* calls, long* bytes) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/io");
@@ -46,7 +60,9 @@ bool Fail(Program* p, const char* what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+  if (seconds <= 0) seconds = 60;
   TempDir dir;
   TempDirMake(&dir);
   WriteDoorSetup(dir.path, Visit{});
@@ -56,10 +72,19 @@ int main() {
   SendCaller(&p, "\r");
   if (!WaitCaller(&p, "Make sure NumLock is ON")) return Fail(&p, "the main menu");
 
+  Pump(&p, 500);
   double before = CpuSeconds(p.pid);
-  Pump(&p, 10000);
+  long slept = Sleeps(p.pid);
+  // The harness only listens meanwhile: the door has nothing to do.
+  Pump(&p, seconds * 1000);
   double idle = CpuSeconds(p.pid) - before;
-  std::printf("door at the main menu for 10 s: CPU %.3f s (%.2f %%)\n", idle, idle * 10.0);
+  long wakeups = Sleeps(p.pid) - slept;
+  std::printf(
+      "door waiting at the main menu for %d s: %ld wake-ups, %.2f per second "
+      "(goal: at most 1; none but its time keeping)\n",
+      seconds, wakeups, static_cast<double>(wakeups) / seconds);
+  std::printf("  processor time %.3f s, %.3f %% of a core (goal: at most 0.05 %%)\n", idle,
+              idle * 100.0 / seconds);
 
   // Into posting and straight back: Enter at the item name returns to the menu,
   // which draws itself whole.

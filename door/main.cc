@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "door/command_line.h"
 #include "door/startup.h"
 #include "platform/log.h"
 #include "swapola_version.h"
@@ -37,11 +39,14 @@ int main(int argc, char** argv) {
     std::printf("swapola %s\n", SwapolaVersion);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  LogOpen("swapola");
-  std::string args;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) args += ' ';
-    args += argv[i];
+  std::vector<std::string> args(argv + 1, argv + argc);
+  DoorCommand command;
+  std::string err;
+  if (!ParseDoorArguments(args, &command, &err)) {
+    // Nothing is touched: no file, no line.
+    std::fprintf(stderr, "swapola: %s\n%s", err.c_str(), Usage);
+    return 2;
   }
-  RunDoor(args);
+  LogOpen("swapola");
+  RunDoor(command);
 }

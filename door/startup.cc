@@ -11,6 +11,7 @@
 #include "door/search_items.h"
 #include "doorio/doorio.h"
 #include "platform/dos.h"
+#include "platform/fossil.h"
 #include "platform/log.h"
 
 namespace {
@@ -31,9 +32,24 @@ std::string TitleText() {
   EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
 }
 
+// DOOR32.SYS names the caller's line itself: its descriptor, and for comm
+// type 2 a telnet connection. What the SysOp set in the environment wins.
+void TakeDoor32Line(const Door32Line& line) {
+  if (line.commType == 0) return;
+  if (DosGetEnv("FOSSIL_LINE").empty()) {
+    DosSetEnv("FOSSIL_LINE", "fd:" + std::to_string(line.handle));
+    std::string err;
+    if (!FossilLineUsable(Gateway.PortNumber, &err)) {
+      StartFailure("Error!  DOOR32.SYS line 2: " + err);
+    }
+  }
+  if (line.commType == 2 && DosGetEnv("FOSSIL_TELNET").empty()) DosSetEnv("FOSSIL_TELNET", "1");
+}
+
 }  // namespace
 
-void RunDoor(const std::string& args) {
+void RunDoor(const DoorCommand& command) {
+  const std::string& args = command.args;
   size_t start = args.find_first_not_of(' ');
   std::string path = start == std::string::npos ? "" : args.substr(start);
   const std::string missing = "Error!  Couldn't find the configuration file: " + path;
@@ -49,12 +65,24 @@ void RunDoor(const std::string& args) {
   size_t blank = sysop.find(' ');
   std::string sysopFirst = blank == std::string::npos ? "" : sysop.substr(0, blank + 1);
   std::string sysopLast = blank == std::string::npos ? sysop : sysop.substr(blank + 1);
-  if (UpperText(lines[5]) == "DOORSYS") {
-    if (!ConvertDoorSys(lines[0], sysopFirst, sysopLast, lines[1], &err)) {
+  // One configuration may serve every node: -d names the node's drop files.
+  const std::string dropDir = command.dropDir.empty() ? lines[0] : command.dropDir;
+  std::string type = UpperText(lines[5]);
+  if (type == "DOORSYS") {
+    if (!ConvertDoorSys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &err)) {
       StartFailure("Error!  " + err);
     }
   }
+  if (type == "DOOR32") {
+    Door32Line line;
+    if (!ConvertDoor32Sys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &line, &err)) {
+      StartFailure("Error!  " + err);
+    }
+    TakeDoor32Line(line);
+  }
   if (!ReadDoorConfig(path, &err)) StartFailure("Error!  " + err);
+  Visit.DropFileDir = dropDir;
+  Visit.Node = command.node;
   DoorStart();
 
   ResetDoor();

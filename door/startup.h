@@ -4,8 +4,10 @@
 
 #include <string>
 
-/// The whole run of the door for the command-line text `args`; never returns.
-[[noreturn]] void RunDoor(const std::string& args);
+#include "door/command_line.h"
+
+/// The whole run of the door for its command line; never returns.
+[[noreturn]] void RunDoor(const DoorCommand& command);
 /// The introduction screen, ending with PressEnterToContinue.
 void ShowIntro();
 /// The door's own state (the menus' selections, the editor, the record

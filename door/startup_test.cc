@@ -6,6 +6,12 @@
 
 namespace {
 
+DoorCommand Command(const std::string& args) {
+  DoorCommand c;
+  c.args = args;
+  return c;
+}
+
 namespace fs = std::filesystem;
 
 std::string DosLines(const std::vector<std::string>& lines) {
@@ -53,7 +59,7 @@ TEST_F(StartupTest, AMissingOrShortConfigurationEndsBeforeTheDriver) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args);
-    EXPECT_EXIT(RunDoor(row.args), testing::ExitedWithCode(ExitStartFailed), row.notice);
+    EXPECT_EXIT(RunDoor(Command(row.args)), testing::ExitedWithCode(ExitStartFailed), row.notice);
   }
   EXPECT_FALSE(fs::exists("empty.cfg"));  // an empty one is removed by the test
   EXPECT_TRUE(FakeFossilCalls.empty());
@@ -79,7 +85,7 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
     WriteDorinfo("UNCONVERTED");
     WriteDoorSys();
     FakeCallerKeys = {'\r', 'Q'};  // past the introduction, then Quit
-    EXPECT_EXIT(RunDoor("swapola.cfg"), testing::ExitedWithCode(ExitOrderly), "");
+    EXPECT_EXIT(RunDoor(Command("swapola.cfg")), testing::ExitedWithCode(ExitOrderly), "");
     std::string dorinfo = ReadBytes("DORINFO1.DEF");
     if (row.converted) {
       EXPECT_EQ(DosLines({"Nimbulon BBS", row.first, row.last}),
@@ -96,7 +102,7 @@ TEST_F(StartupTest, QuitRemovesTheScratchFile) {
   WriteDorinfo("SAM");
   WriteBytes("SWAPOLA.$$$", "old contents");
   FakeCallerKeys = {'\r', 'q'};
-  EXPECT_EXIT(RunDoor("swapola.cfg"), testing::ExitedWithCode(ExitOrderly), "");
+  EXPECT_EXIT(RunDoor(Command("swapola.cfg")), testing::ExitedWithCode(ExitOrderly), "");
   EXPECT_FALSE(fs::exists("SWAPOLA.$$$"));
   EXPECT_FALSE(fs::exists("Swapola.$$$"));
 }

@@ -15,10 +15,11 @@ namespace {
 
 // The notice of a drop file the door cannot read, where its notices stand.
 [[noreturn]] void DropFileNotice(DorinfoResult result) {
-  std::string text =
-      result == DorinfoResult::Missing      ? "Could not find Dorinfo1.def.  Exiting back to BBS!"
-      : result == DorinfoResult::Unreadable ? "Could not read Dorinfo1.def.  Exiting back to BBS!"
-                                            : "Dorinfo1.def is incomplete.  Exiting back to BBS!";
+  std::string name = "Dorinfo" + std::to_string(Visit.Node) + ".def";
+  std::string text = result == DorinfoResult::Missing      ? "Could not find " + name + "."
+                     : result == DorinfoResult::Unreadable ? "Could not read " + name + "."
+                                                           : name + " is incomplete.";
+  text += "  Exiting back to BBS!";
   LogError(text);
   EndWithLocalNotice(text, 8, 16, 3, true, ExitStartFailed);
 }

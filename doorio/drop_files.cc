@@ -1,5 +1,6 @@
 #include "doorio/drop_files.h"
 
+#include <charconv>
 #include <vector>
 
 #include "platform/dos.h"
@@ -10,6 +11,7 @@ VisitValues Visit;
 namespace {
 
 constexpr int DoorSysLines = 31;
+constexpr int Door32Lines = 11;
 constexpr int DorinfoLines = 12;
 
 std::string TrimBlanks(const std::string& s) {
@@ -40,9 +42,27 @@ std::string WithoutControls(const std::string& text) {
 // shift the items after it.
 std::string NameItem(const std::string& line) { return TrimBlanks(WithoutControls(line)); }
 
+// A full name split at its first blank: the first name keeps that blank; a
+// name of one word is all last name.
+void SplitName(const std::string& name, std::string* first, std::string* last) {
+  size_t blank = name.find(' ');
+  *first = blank == std::string::npos ? "" : name.substr(0, blank + 1);
+  *last = blank == std::string::npos ? name : name.substr(blank + 1);
+}
+
+// A whole line that is a number and nothing else.
+bool LineNumber(const std::string& line, int* value) {
+  std::string text = TrimBlanks(line);
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}
+
 }  // namespace
 
 void ResetDropFiles() { Visit = VisitValues{}; }
+
+std::string DorinfoName(int node) { return "DORINFO" + std::to_string(node) + ".DEF"; }
 
 bool ReadDoorConfig(const std::string& configPath, std::string* err) {
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
@@ -58,7 +78,8 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err) {
   return true;
 }
 
-bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
+
+bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
                     const std::string& sysopLast, const std::string& bbsName, std::string* err) {
   std::string doorSys = DosResolve(dropDir, "DOOR.SYS");
   std::vector<std::string> in;
@@ -72,10 +93,8 @@ bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
   std::string speed = line(1) == "COM0:" ? "0" : line(2);
   size_t bits = line(3).find_first_not_of(' ');
   std::string dataBits = bits == std::string::npos ? "" : line(3).substr(bits);
-  const std::string& name = line(10);
-  size_t blank = name.find(' ');
-  std::string first = blank == std::string::npos ? "" : name.substr(0, blank + 1);
-  std::string last = blank == std::string::npos ? name : name.substr(blank + 1);
+  std::string first, last;
+  SplitName(line(10), &first, &last);
   std::vector<std::string> out = {
       bbsName,
       sysopFirst,
@@ -90,11 +109,58 @@ bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
       line(15),
       line(19),
   };
-  return DosWriteLines(DosResolve(dropDir, "DORINFO1.DEF"), out, err);
+  return DosWriteLines(DosResolve(dropDir, DorinfoName(node)), out, err);
+}
+
+bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
+                      const std::string& sysopLast, const std::string& bbsName, Door32Line* door32,
+                      std::string* err) {
+  std::string path = DosResolve(dropDir, "DOOR32.SYS");
+  std::vector<std::string> in;
+  if (!DosReadLines(path, &in, err)) return false;
+  if (static_cast<int>(in.size()) < Door32Lines) {
+    *err = path + ": fewer than 11 lines";
+    return false;
+  }
+  // Lines by their number in DOOR32.SYS, counted from 1.
+  auto line = [&in](int n) -> const std::string& { return in[static_cast<size_t>(n - 1)]; };
+  Door32Line read;
+  if (!LineNumber(line(1), &read.commType) || read.commType < 0 || read.commType > 2) {
+    *err = path + ": line 1 is no comm type (0 local, 1 serial, 2 telnet)";
+    return false;
+  }
+  if (read.commType != 0 && (!LineNumber(line(2), &read.handle) || read.handle < 0)) {
+    *err = path + ": line 2 is no handle (a descriptor number)";
+    return false;
+  }
+  bool local = read.commType == 0;
+  // The alias stands in for a real name the BBS left empty.
+  std::string name = TrimBlanks(line(6)).empty() ? line(7) : line(6);
+  std::string first, last;
+  SplitName(name, &first, &last);
+  int emulation = 0;
+  bool ansi = LineNumber(line(10), &emulation) && emulation >= 1 && emulation <= 4;
+  std::vector<std::string> out = {
+      bbsName,
+      sysopFirst,
+      sysopLast,
+      local ? "COM0" : "COM1",
+      (local ? std::string("0") : TrimBlanks(line(3))) + " BAUD,N,8,1",
+      "0",
+      first,
+      last,
+      "",
+      ansi ? "1" : "0",
+      line(8),
+      line(9),
+  };
+  if (!DosWriteLines(DosResolve(dropDir, DorinfoName(node)), out, err)) return false;
+  *door32 = read;
+  return true;
 }
 
 DorinfoResult ReadDorinfo() {
-  std::string path = DosResolve(Visit.DropFileDir, "DORINFO1.DEF");
+  std::string path = DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node));
   int found = 0;
   FileHasData(path, &found);
   if (found != 1) return DorinfoResult::Missing;

@@ -1,13 +1,15 @@
 #pragma once
 // Drop files and the caller's visit values: the configuration values the door
-// layer needs, the DOOR.SYS converter, the DORINFO1.DEF reader, the file test.
+// layer needs, the DOOR.SYS and DOOR32.SYS converters, the DORINFO1.DEF reader
+// (DORINFO<N>.DEF for node N), the file test.
 
 #include <string>
 
 /// The visit values (owned by this unit; others only read them, but for the
 /// time keeping, which re-bases MinutesLeftText at midnight).
 struct VisitValues {
-  std::string DropFileDir;      ///< configuration line 1
+  std::string DropFileDir;      ///< configuration line 1, or the door's -d
+  int Node = 1;                 ///< the door's -n: DORINFO<Node>.DEF is read
   std::string BbsNameText;      ///< configuration line 2
   std::string SysopFirstText;   ///< DORINFO1.DEF item 2, as read
   std::string SysopLastText;    ///< item 3, as read
@@ -30,12 +32,27 @@ void ResetDropFiles();
 /// Clears the local screen and reads lines 1 and 2 of the configuration file
 /// into DropFileDir and BbsNameText. False with `err` when it has fewer lines.
 bool ReadDoorConfig(const std::string& configPath, std::string* err);
-/// Writes DORINFO1.DEF from DOOR.SYS in `dropDir`. False with `err` when
+/// "DORINFO1.DEF" for node 1, "DORINFO2.DEF" for node 2 ...
+std::string DorinfoName(int node);
+/// Writes DORINFO<node>.DEF from DOOR.SYS in `dropDir`. False with `err` when
 /// DOOR.SYS is missing or has fewer than 31 lines, or the write fails.
-bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
+bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
                     const std::string& sysopLast, const std::string& bbsName, std::string* err);
-/// Reads DORINFO1.DEF from Visit.DropFileDir into the visit values. A file
-/// missing or empty (then deleted), unreadable or short sets nothing.
+/// What DOOR32.SYS says of the caller's line.
+struct Door32Line {
+  int commType = 0;  ///< 0 local, 1 serial, 2 telnet
+  int handle = -1;   ///< the descriptor the door inherited (comm types 1 and 2)
+};
+/// Writes DORINFO<node>.DEF from DOOR32.SYS in `dropDir` (found ignoring
+/// letter case) and tells its line. False with `err` when DOOR32.SYS is
+/// missing, has fewer than 11 lines, names a comm type other than 0, 1 or 2 or
+/// a handle that is no descriptor number, or the write fails.
+bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
+                      const std::string& sysopLast, const std::string& bbsName, Door32Line* line,
+                      std::string* err);
+/// Reads DORINFO<Visit.Node>.DEF from Visit.DropFileDir into the visit
+/// values. A file missing or empty (then deleted), unreadable or short sets
+/// nothing.
 DorinfoResult ReadDorinfo();
 /// The door's file test: a missing file is created and deleted again, an empty
 /// one deleted; sets *flag to 1 only for a file of at least one byte. An empty

@@ -44,20 +44,20 @@ TEST_F(DropFilesTest, DoorSysConvertsLineByLine) {
     SCOPED_TRACE(r.dorinfo);
     WriteDoorSys("door.sys", r.doorSys);  // found whatever its case
     std::string err;
-    ASSERT_TRUE(ConvertDoorSys(dir_, "Sam ", "Sysop", "Nimbulon BBS", &err)) << err;
+    ASSERT_TRUE(ConvertDoorSys(dir_, 1, "Sam ", "Sysop", "Nimbulon BBS", &err)) << err;
     EXPECT_EQ(r.dorinfo, ReadBytes("DORINFO1.DEF"));
   }
 }
 
 TEST_F(DropFilesTest, DoorSysMissingOrShortIsAnError) {
   std::string err;
-  EXPECT_FALSE(ConvertDoorSys(dir_, "Sam ", "Sysop", "BBS", &err));
+  EXPECT_FALSE(ConvertDoorSys(dir_, 1, "Sam ", "Sysop", "BBS", &err));
   EXPECT_NE(std::string::npos, err.find("DOOR.SYS"));
   std::string thirty;
   for (int i = 0; i < 30; ++i) thirty += "line\r\n";
   WriteBytes("DOOR.SYS", thirty);
   err.clear();
-  EXPECT_FALSE(ConvertDoorSys(dir_, "Sam ", "Sysop", "BBS", &err));
+  EXPECT_FALSE(ConvertDoorSys(dir_, 1, "Sam ", "Sysop", "BBS", &err));
   EXPECT_NE(std::string::npos, err.find("fewer than 31 lines"));
   EXPECT_FALSE(std::filesystem::exists("DORINFO1.DEF"));
 }

@@ -41,6 +41,7 @@ int DoorGetKey() {
   CheckCarrier();
   if (Input.InChat == 1) DoorAnsi(HiYellow);
   uint16_t value = 0;
+  bool fromCaller = false;
   if (IsLocal()) {
     value = DoorFossil(FossilKeyWait, 0);
   } else {
@@ -50,6 +51,7 @@ int DoorGetKey() {
       if (DoorFossil(FossilPeek, 0) != FossilNothing) {
         // Only the low byte: the caller's line can never make a SysOp key.
         value = DoorFossil(FossilReceiveWait, 0) & 0xFF;
+        fromCaller = true;
         break;
       }
       if (DoorFossil(FossilKeyTest, 0) != FossilNothing) {
@@ -72,7 +74,9 @@ int DoorGetKey() {
   int k = value & 0xFF;
   // DEL is what most terminals send for their Backspace key.
   if (k == 127) k = 8;
-  if (k < 3 || k > 126) k = 0;
+  // A UTF-8 line's characters above 127 are letters the caller typed, in CP437.
+  bool typed = fromCaller && k >= 128 && k <= 254 && FossilLineSpeaksUtf8(Gateway.PortNumber);
+  if ((k < 3 || k > 126) && !typed) k = 0;
   if (k == 9) k = 32;  // TAB counts as a blank
   return k;
 }

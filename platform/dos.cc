@@ -71,6 +71,11 @@ bool DosFileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool DosDirectoryExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int DosOpen(const std::string& path, bool create, std::string* err) {
   int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
   int fd;

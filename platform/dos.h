@@ -13,6 +13,8 @@
 std::string DosResolve(const std::string& dir, const std::string& name);
 /// True when `path` exists and is a regular file.
 bool DosFileExists(const std::string& path);
+/// True when `path` exists and is a directory (a link to one included).
+bool DosDirectoryExists(const std::string& path);
 /// Opens `path` for reading and writing; with `create`, creates it empty when
 /// missing. New files are made 0666 less the umask, here and below. Returns the
 /// descriptor, or -1 with `err` = "path: reason".

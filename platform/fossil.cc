@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "platform/ansi.h"
+#include "platform/cp437.h"
 #include "platform/cursor_keys.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
@@ -25,6 +27,7 @@
 #include "platform/screen.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -46,6 +49,8 @@ struct Driver {
   Line line;
   bool telnet = false;
   Telnet tn;
+  bool utf8 = false;             // FOSSIL_CHARSET=utf-8: the caller's line speaks UTF-8
+  Utf8Decoder utf8In;            // the caller's UTF-8 as CP437
   CursorKeys cursor;             // the caller's cursor keys, made keypad digits
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
@@ -167,8 +172,15 @@ void FlushLine() {
   if (HangupSeen != 0) D.out.clear();
 }
 
-// The caller's keys after telnet and the cursor keys: what the door may take.
+// The caller's keys after telnet, the character set and the cursor keys: what
+// the door may take.
 void Deliver(const char* data, size_t size) {
+  std::string decoded;
+  if (D.utf8) {
+    Utf8ToCp437(&D.utf8In, data, size, &decoded);
+    data = decoded.data();
+    size = decoded.size();
+  }
   bool wasHeld = CursorKeysPending(D.cursor);
   std::string keys;
   CursorKeysFeed(&D.cursor, data, size, &keys);
@@ -343,6 +355,12 @@ bool OpenLine(int16_t port) {
     return false;
   }
   D.lineOpen = true;
+  std::string charset = Env("FOSSIL_CHARSET");
+  for (char& c : charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  D.utf8 = charset == "utf-8" || charset == "utf8";
+  if (!D.utf8 && !charset.empty() && charset != "cp437") {
+    DriverNotice("FOSSIL_CHARSET " + charset + ": not cp437 or utf-8; cp437 it is", port);
+  }
   D.telnet = Env("FOSSIL_TELNET") == "1";
   if (D.telnet) {
     TelnetStart(&D.tn);
@@ -410,13 +428,16 @@ uint16_t Transmit(int port, unsigned char c, bool wait) {
     if (D.line.gone) return 1;
     if (D.out.size() >= HighWater) return GiveUpIfDead() ? 1 : 0;
   }
+  // One call per character from the door; on a UTF-8 line a character above
+  // 127 is two or three bytes on the wire.
+  std::string bytes = D.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, static_cast<char>(c));
   if (D.telnet) {
     // A 255 byte goes out doubled on a telnet line.
-    TelnetSend(&D.tn, reinterpret_cast<const char*>(&c), 1);
+    TelnetSend(&D.tn, bytes.data(), bytes.size());
     Queue(D.tn.wire.data(), D.tn.wire.size());
     D.tn.wire.clear();
   } else {
-    Queue(reinterpret_cast<const char*>(&c), 1);
+    Queue(bytes.data(), bytes.size());
   }
   return 1;
 }
@@ -541,7 +562,33 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
   std::fflush(stderr);
 }
 
+bool FossilLineUsable(int16_t port, std::string* err) {
+  if (port < 0) return true;
+  std::string spec = Env("FOSSIL_LINE");
+  if (spec.rfind("fd:", 0) != 0) return true;
+  int fd = -1;
+  auto [ptr, ec] = std::from_chars(spec.data() + 3, spec.data() + spec.size(), fd);
+  if (ec != std::errc() || ptr != spec.data() + spec.size() || fd < 0) {
+    *err = spec.substr(3) + " is no descriptor number";
+    return false;
+  }
+  struct stat st {};
+  if (fcntl(fd, F_GETFD) < 0 || fstat(fd, &st) != 0) {
+    *err = std::to_string(fd) + " is not an open descriptor";
+    return false;
+  }
+  // Nothing is written to a descriptor that is no line: a file the BBS left
+  // open there would get the caller's screens.
+  if (!S_ISSOCK(st.st_mode) && !isatty(fd)) {
+    *err = std::to_string(fd) + " is neither a socket nor a terminal";
+    return false;
+  }
+  return true;
+}
+
 bool FossilHasConsole() { return ConsoleUsable(); }
+
+bool FossilLineSpeaksUtf8(int16_t port) { return port >= 0 && D.lineOpen && D.utf8; }
 
 int FossilShell() {
   // 05h gave the console terminal back in its own mode but kept it open.

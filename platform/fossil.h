@@ -42,6 +42,15 @@ void FossilFlush();
 /// error is the caller's line on `port` (-1: a local visit, no line).
 void FossilLocalNotice(const std::string& plain, int16_t port);
 
+/// True when the line FOSSIL_LINE names can carry a caller: for fd:N, an open
+/// socket or terminal. False with `err` saying why; other kinds of line are
+/// found out when 04h opens them.
+bool FossilLineUsable(int16_t port, std::string* err);
+
+/// True when the caller's line on `port` speaks UTF-8 (FOSSIL_CHARSET=utf-8):
+/// the bytes 128-254 that 02h gives are letters the caller typed, in CP437.
+bool FossilLineSpeaksUtf8(int16_t port);
+
 /// True while the driver has a console terminal someone can type on.
 bool FossilHasConsole();
 

@@ -19,6 +19,7 @@ uint16_t FakeInitResult = FossilSignature;
 int FakeRefuseTransmits = 0;
 AnsiState FakeConsoleAnsi;
 bool FakeHasConsole = true;
+bool FakeUtf8Line = false;
 int FakeNoticePort = 0;
 int FakeWaits = 0;
 std::deque<unsigned char> FakeCallerKeysLater;
@@ -46,6 +47,7 @@ void FakeFossilReset() {
   FakeRefuseTransmits = 0;
   AnsiReset(&FakeConsoleAnsi);
   FakeHasConsole = true;
+  FakeUtf8Line = false;
   FakeNoticePort = 0;
   FakeWaits = 0;
   FakeCallerKeysLater.clear();
@@ -127,6 +129,10 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
 }
 
 bool FossilHasConsole() { return FakeHasConsole; }
+
+bool FossilLineUsable(int16_t, std::string*) { return true; }
+
+bool FossilLineSpeaksUtf8(int16_t port) { return port >= 0 && FakeUtf8Line; }
 
 void FossilShutdown() {}
 

@@ -78,7 +78,6 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err) {
   return true;
 }
 
-
 bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
                     const std::string& sysopLast, const std::string& bbsName, std::string* err) {
   std::string doorSys = DosResolve(dropDir, "DOOR.SYS");

@@ -179,4 +179,95 @@ TEST_F(DropFilesTest, NamesAndBbsNameKeepNoControlCodes) {
   EXPECT_EQ("J]0;xohn Sm\x9bith", CallerName());
 }
 
+// A DOOR32.SYS of its eleven lines, CR LF ended.
+std::string Door32(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + eol;
+  return bytes;
+}
+
+TEST_F(DropFilesTest, Door32SysConvertsLineByLine) {
+  const std::string head = "Nimbulon BBS\r\nSam \r\nSysop\r\n";
+  struct Row {
+    const char* name;
+    std::string door32;
+    int node;
+    std::string dorinfo;
+    int commType, handle;
+  } rows[] = {
+      {"telnet",
+       Door32({"2", "3", "38400", "Mystic 1.12", "7", "JANE DOE", "jd", "30", "45", "1", "2"}), 1,
+       head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nJANE \r\nDOE\r\n\r\n1\r\n30\r\n45\r\n", 2, 3},
+      {"local, LF ended, no last line end",
+       Door32({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"}, "\n")
+           .substr(
+               0, Door32({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"}, "\n")
+                          .size() -
+                      1),
+       2, head + "COM0\r\n0 BAUD,N,8,1\r\n0\r\nSAM \r\nSYSOP\r\n\r\n0\r\n255\r\n600\r\n", 0, -1},
+      {"serial, alias for an empty name, Avatar as ANSI",
+       Door32({"1", " 5 ", "2400", "BBS", "1", "", "CHER", "10", "9", "2", "1"}), 1,
+       head + "COM1\r\n2400 BAUD,N,8,1\r\n0\r\n\r\nCHER\r\n\r\n1\r\n10\r\n9\r\n", 1, 5},
+      {"emulation unknown: no ANSI",
+       Door32({"2", "4", "0", "BBS", "1", "A B", "", "1", "1", "7", "1"}), 1,
+       head + "COM1\r\n0 BAUD,N,8,1\r\n0\r\nA \r\nB\r\n\r\n0\r\n1\r\n1\r\n", 2, 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteBytes("door32.sys", r.door32);  // found whatever its case
+    Door32Line line;
+    std::string err;
+    ASSERT_TRUE(ConvertDoor32Sys(dir_, r.node, "Sam ", "Sysop", "Nimbulon BBS", &line, &err))
+        << err;
+    EXPECT_EQ(r.dorinfo, ReadBytes(DorinfoName(r.node)));
+    EXPECT_EQ(r.commType, line.commType);
+    EXPECT_EQ(r.handle, line.handle);
+    std::filesystem::remove(DorinfoName(r.node));
+  }
+}
+
+TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
+  const std::vector<std::string> good = {"2",  "3",  "38400", "BBS", "7", "JANE DOE",
+                                         "jd", "30", "45",    "1",   "2"};
+  auto with = [&](int n, const std::string& text) {
+    std::vector<std::string> lines = good;
+    lines[static_cast<size_t>(n - 1)] = text;
+    return Door32(lines);
+  };
+  struct Row {
+    const char* name;
+    std::string door32;  // "-" for none at all
+    std::string err;
+  } rows[] = {
+      {"missing", "-", "DOOR32.SYS: No such file or directory"},
+      {"ten lines", Door32(std::vector<std::string>(good.begin(), good.end() - 1)),
+       "door32.sys: fewer than 11 lines"},
+      {"comm type not a number", with(1, "two"), "door32.sys: line 1 is no comm type"},
+      {"comm type 3", with(1, "3"), "door32.sys: line 1 is no comm type"},
+      {"handle not a number", with(2, "x3"), "door32.sys: line 2 is no handle"},
+      {"negative handle", with(2, "-1"), "door32.sys: line 2 is no handle"},
+      {"huge handle", with(2, "99999999999"), "door32.sys: line 2 is no handle"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove("door32.sys");
+    if (r.door32 != "-") WriteBytes("door32.sys", r.door32);
+    Door32Line line;
+    std::string err;
+    EXPECT_FALSE(ConvertDoor32Sys(dir_, 1, "Sam ", "Sysop", "BBS", &line, &err));
+    EXPECT_NE(std::string::npos, err.find(r.err)) << err;
+    EXPECT_FALSE(std::filesystem::exists("DORINFO1.DEF"));
+  }
+  // A name of 10,000 characters is taken as it is: the reader cuts nothing, the
+  // records cut it to their field.
+  std::string longName(10000, 'N');
+  WriteBytes("door32.sys", with(6, longName));
+  Door32Line line;
+  std::string err;
+  ASSERT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam ", "Sysop", "BBS", &line, &err)) << err;
+  Visit.DropFileDir = dir_;
+  EXPECT_EQ(DorinfoResult::Read, ReadDorinfo());
+  EXPECT_EQ(longName, Visit.CallerLastText);
+}
+
 }  // namespace

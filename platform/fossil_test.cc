@@ -265,8 +265,10 @@ TEST_F(Fossil, TelnetLine) {
   FossilCall(FossilPeek, 0, Com1);
   std::string offers = ReadFor(fd, 500);
   telnet_recv(t, offers.data(), offers.size());
-  // IAC WILL ECHO, IAC WILL SGA, IAC DO SGA: character mode, the door echoes.
-  EXPECT_EQ("\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03", offers);
+  // IAC WILL ECHO, IAC WILL SGA, IAC DO SGA: character mode, the door echoes;
+  // IAC WILL BINARY, IAC DO BINARY: 8-bit bytes both ways.
+  EXPECT_EQ(std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00", 15),
+            offers);
 
   // The peer's answers, an offer the driver refuses, commands and data.
   telnet_negotiate(t, TELNET_WILL, TELNET_TELOPT_TTYPE);

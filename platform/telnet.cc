@@ -5,10 +5,12 @@
 namespace {
 
 // What the driver agrees to: it echoes and suppresses go-ahead itself and wants
-// the caller to suppress go-ahead. libtelnet refuses every other option.
+// the caller to suppress go-ahead, and 8-bit data both ways, so that CP437 or
+// UTF-8 bytes pass any client unchanged. libtelnet refuses every other option.
 const telnet_telopt_t Options[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
     {-1, 0, 0},
 };
 
@@ -51,9 +53,13 @@ void TelnetStart(Telnet* t) {
   t->afterCr = false;
   t->tracker = telnet_init(Options, OnEvent, 0, t);
   if (t->tracker == nullptr) return;
+  // Harmless to a connection a BBS has negotiated already: a client answers
+  // no offer of what it has agreed to.
   telnet_negotiate(Tracker(t), TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(Tracker(t), TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(Tracker(t), TELNET_DO, TELNET_TELOPT_SGA);
+  telnet_negotiate(Tracker(t), TELNET_WILL, TELNET_TELOPT_BINARY);
+  telnet_negotiate(Tracker(t), TELNET_DO, TELNET_TELOPT_BINARY);
 }
 
 void TelnetEnd(Telnet* t) {

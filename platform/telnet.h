@@ -15,7 +15,8 @@ struct Telnet {
 };
 
 /// Starts a connection: offers to echo and to suppress go-ahead, asks the caller
-/// to suppress go-ahead (character at a time, the door echoes). The offers go to `wire`.
+/// to suppress go-ahead (character at a time, the door echoes), and offers and
+/// asks for 8-bit binary data. The offers go to `wire`.
 void TelnetStart(Telnet* t);
 /// Frees the state; `keys` and `wire` are left as they are.
 void TelnetEnd(Telnet* t);

@@ -8,11 +8,14 @@ namespace {
 const std::string Iac = "\xff";
 const std::string Will = "\xfb", Wont = "\xfc", Do = "\xfd", Dont = "\xfe";
 const std::string Echo = "\x01", Sga = "\x03", Ttype = "\x18", Naws = "\x1f";
+const std::string Binary(1, '\0');
 
-TEST(Telnet, StartOffersCharacterModeAndEcho) {
+TEST(Telnet, StartOffersCharacterModeEchoAndEightBits) {
   Telnet t;
   TelnetStart(&t);
-  EXPECT_EQ(Iac + Will + Echo + Iac + Will + Sga + Iac + Do + Sga, t.wire);
+  EXPECT_EQ(Iac + Will + Echo + Iac + Will + Sga + Iac + Do + Sga + Iac + Will + Binary + Iac + Do +
+                Binary,
+            t.wire);
   EXPECT_EQ("", t.keys);
   TelnetEnd(&t);
 }

@@ -48,7 +48,8 @@ void Utf8ToCp437(Utf8Decoder* d, const char* data, size_t size, std::string* out
     size_t length = LeadLength(static_cast<unsigned char>(d->held[0]));
     if (d->held.size() < length) continue;
     char32_t u = static_cast<unsigned char>(d->held[0]) & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) u = (u << 6) | (static_cast<unsigned char>(d->held[k]) & 0x3F);
+    for (size_t k = 1; k < length; ++k)
+      u = (u << 6) | (static_cast<unsigned char>(d->held[k]) & 0x3F);
     d->held.clear();
     Emit(u, length, out);
   }

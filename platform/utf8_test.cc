@@ -25,11 +25,26 @@ TEST(Utf8, CharactersBecomeTheirCp437BytesAndTheRestIsDropped) {
       {"a lone continuation", "a\x80\xbfz", "az"},
       {"a character broken off", "a\xc3z", "az"},
       {"broken off by another lead", "\xe2\x95\xc3\xa9", "\x82"},
-      {"over-long NUL and slash", "\xc0\x80\xe0\x80\xaf" "x", "x"},
-      {"5- and 6-byte forms", "\xf8\x88\x80\x80\x80\xfc\x84\x80\x80\x80\x80" "x", "x"},
-      {"surrogates", "\xed\xa0\x80\xed\xbf\xbf" "x", "x"},
-      {"past Unicode", "\xf4\x90\x80\x80" "x", "x"},
-      {"bytes that start nothing", "\xfe\xff\xc1\xbf" "x", "x"},
+      {"over-long NUL and slash",
+       "\xc0\x80\xe0\x80\xaf"
+       "x",
+       "x"},
+      {"5- and 6-byte forms",
+       "\xf8\x88\x80\x80\x80\xfc\x84\x80\x80\x80\x80"
+       "x",
+       "x"},
+      {"surrogates",
+       "\xed\xa0\x80\xed\xbf\xbf"
+       "x",
+       "x"},
+      {"past Unicode",
+       "\xf4\x90\x80\x80"
+       "x",
+       "x"},
+      {"bytes that start nothing",
+       "\xfe\xff\xc1\xbf"
+       "x",
+       "x"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -40,10 +55,18 @@ TEST(Utf8, CharactersBecomeTheirCp437BytesAndTheRestIsDropped) {
 TEST(Utf8, CharacterSplitAcrossReads) {
   Utf8Decoder d;
   std::string out;
-  for (char c : std::string("\xe2\x95\x94" "a\xc3")) Utf8ToCp437(&d, &c, 1, &out);
-  EXPECT_EQ("\xc9" "a", out);
+  for (char c : std::string("\xe2\x95\x94"
+                            "a\xc3"))
+    Utf8ToCp437(&d, &c, 1, &out);
+  EXPECT_EQ(
+      "\xc9"
+      "a",
+      out);
   Utf8ToCp437(&d, "\xa9", 1, &out);
-  EXPECT_EQ("\xc9" "a\x82", out);
+  EXPECT_EQ(
+      "\xc9"
+      "a\x82",
+      out);
   EXPECT_TRUE(d.held.empty());
 }
 

@@ -402,7 +402,8 @@ namespace {
 // `lineSpec`, and `inheritFd` (when not -1) reaches the door as `inheritAs`.
 void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const std::string& lineSpec,
                 int inheritFd, int inheritAs, const std::vector<std::string>& env,
-                int consoleRows = Rows, int consoleCols = Cols) {
+                int consoleRows = Rows, int consoleCols = Cols,
+                const std::vector<std::string>& doorArgs = {"swapola.cfg"}) {
   Stop(p);
   *p = Program{};
   signal(SIGPIPE, SIG_IGN);
@@ -428,7 +429,8 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
   extra.insert(extra.end(), env.begin(), env.end());
   std::vector<std::string> envStrings = MergeEnv(extra);
   std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
+  std::vector<std::string> argStrings = {"swapola"};
+  argStrings.insert(argStrings.end(), doorArgs.begin(), doorArgs.end());
   std::vector<char*> argv = CStrings(argStrings);
 
   pid_t pid = fork();
@@ -481,6 +483,11 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
 
 void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env) {
   LaunchDoor(p, dir, true, "stdio", -1, -1, env);
+}
+
+void StartDoorWithArgs(Program* p, const std::string& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
+  LaunchDoor(p, dir, true, "stdio", -1, -1, env, Rows, Cols, args);
 }
 
 void StartDoorWithConsole(Program* p, const std::string& dir, int rows, int cols,

@@ -93,6 +93,9 @@ std::vector<std::string> SyslogEnv(const std::string& path);
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
 /// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
 void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env = {});
+/// StartDoor with the door's arguments `args` instead of "swapola.cfg".
+void StartDoorWithArgs(Program* p, const std::string& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});
 /// StartDoor with a console pty of `rows` x `cols` (the console's emulator
 /// stays 80 x 25: rows below the pty's are never written).
 void StartDoorWithConsole(Program* p, const std::string& dir, int rows, int cols,

@@ -72,7 +72,10 @@ TEST_F(InputTest, LocalVisitReadsConsoleKeysWithWait) {
   EXPECT_EQ(-1, FakeFossilCallsOf(0x0E)[0].port);
 }
 
-TEST_F(InputTest, InactivityAfterThreeRoundedMinutes) {
+TEST_F(InputTest, InactivityAfterThreeRoundedMinutesAsleepMeanwhile) {
+  // The wait sleeps until the rounded minute next changes, a hair past each
+  // half minute: three sleeps from noon; across midnight one more, so that the
+  // wait's start minute is taken again at 0:00.
   struct Row {
     const char* what;
     double start;
@@ -80,35 +83,13 @@ TEST_F(InputTest, InactivityAfterThreeRoundedMinutes) {
   } rows[] = {
       // The rounded minute reaches 723 at 12:02:30.05 (722.5 rounds to 722).
       {"noon", 43200,
-       "caller=.*USER INACTIVITY TIMEOUT.*Returning to.*deinit=1\nseconds=4335[0-9]"},
+       "caller=.*USER INACTIVITY TIMEOUT.*Returning to.*deinit=1\nseconds=4335[0-9]\n.*"
+       "\nwaits=3\n"},
       // From 23:59 the wait's start minute is taken again at midnight.
-      {"across midnight", 86340, "USER INACTIVITY TIMEOUT.*\nseconds=15[0-9]\n"},
+      {"across midnight", 86340, "USER INACTIVITY TIMEOUT.*\nseconds=15[0-9]\n.*\nwaits=5\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    FakeSeconds = r.start;
-    TimeKeeping.ClockStart = RoundedMinuteOfDay();
-    Visit.MinutesLeftText = "600";
-    EXPECT_EXIT(
-        {
-          std::atexit(DumpAtExit);
-          DoorGetKey();
-        },
-        testing::ExitedWithCode(0), r.ends);
-  }
-}
-
-TEST_F(InputTest, IdleKeyWaitSleepsUntilTheRoundedMinuteChanges) {
-  // Three sleeps from noon to the inactivity limit: to 12:00:30, 12:01:30 and
-  // 12:02:30, each a hair past the half minute; across midnight one more, so
-  // that the wait's start minute is taken again at 0:00.
-  struct Row {
-    double start;
-    const char* ends;
-  } rows[] = {{43200, "\nseconds=4335[0-9]\n.*\nwaits=3\n"},
-              {86340, "\nseconds=15[0-9]\n.*\nwaits=5\n"}};
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.start);
     FakeSeconds = r.start;
     TimeKeeping.ClockStart = RoundedMinuteOfDay();
     Visit.MinutesLeftText = "600";

@@ -11,16 +11,6 @@
 
 namespace {
 
-// How often the process has gone to sleep of its own accord so far.
-long Sleeps(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
-  }
-  return -1;
-}
-
 using IdleDoor = DoorProgramTest;
 
 TEST_F(IdleDoor, WaitingAtTheMenuWakesOnlyForItsTimeKeeping) {
@@ -41,11 +31,11 @@ TEST_F(IdleDoor, WaitingAtTheMenuWakesOnlyForItsTimeKeeping) {
     SendCaller(&door, "\r");
     ASSERT_TRUE(WaitCaller(&door, MenuFooter));
     Pump(&door, 100);
-    long before = Sleeps(door.pid);
+    long before = ProcessSleeps(door.pid);
     ASSERT_GE(before, 0) << "no /proc";
     Pump(&door, 1000);
     // At most two half-minute marks pass; some room for the console's writes.
-    EXPECT_LE(Sleeps(door.pid) - before, 10);
+    EXPECT_LE(ProcessSleeps(door.pid) - before, 10);
     // And it still answers at once.
     SendCaller(&door, "q");
     EXPECT_TRUE(WaitExit(&door));

@@ -32,14 +32,6 @@ class ItemBoard : public DoorProgramTest {
     ASSERT_TRUE(AtMenu());
   }
   bool AtMenu() { return WaitCaller(&door, MenuFooter); }
-  // Waits until the whole screen no longer shows `text`.
-  bool Gone(const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited <= ms; waited += 50) {
-      if (EmulatorText(door.caller).find(text) == std::string::npos) return true;
-      Pump(&door, 50);
-    }
-    return false;
-  }
 };
 
 TEST_F(ItemBoard, PostingIntoAMissingFile) {
@@ -82,7 +74,7 @@ TEST_F(ItemBoard, BrowsingStopsAtTheLastRecord) {
   EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: " + Field("Item 5", 58) + "\xBA")));
   SendCaller(&door, "n");
   EXPECT_TRUE(RowStarts(15, std::string(22, ' ') + "There are no more records to display!"));
-  EXPECT_TRUE(Gone("There are no more records"));
+  EXPECT_TRUE(WaitCallerGone(&door, "There are no more records"));
   EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Item 5")));
   SendCaller(&door, "b");
   EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Item 4")));
@@ -179,7 +171,7 @@ TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
   SendCaller(&door, "e");
   ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
   SendCaller(&door, "2\ry\r");
-  ASSERT_TRUE(Gone("Are you SURE"));
+  ASSERT_TRUE(WaitCallerGone(&door, "Are you SURE"));
   ASSERT_TRUE(AtMenu());
   EXPECT_EQ(items, ReadBytes(dir.path + "/Swapola.$$$"));
   EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());

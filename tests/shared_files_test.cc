@@ -93,15 +93,6 @@ class SharedFiles : public DoorProgramTest {
   }
   bool AtMenu() { return WaitCaller(&door, MenuFooter); }
 
-  // Waits until the whole caller's screen no longer shows `text`.
-  bool Gone(const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited <= ms; waited += 50) {
-      if (EmulatorText(door.caller).find(text) == std::string::npos) return true;
-      Pump(&door, 50);
-    }
-    return false;
-  }
-
   // Posts an ad named `name` with one description line, from the menu.
   void PostAd(const std::string& name) {
     SendCaller(&door, "p");
@@ -109,7 +100,7 @@ class SharedFiles : public DoorProgramTest {
     SendCaller(&door, name + "\rfirst line\r\r\r\r");
     ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
     SendCaller(&door, "\r");
-    ASSERT_TRUE(Gone("Is this what you want saved"));
+    ASSERT_TRUE(WaitCallerGone(&door, "Is this what you want saved"));
   }
 
   // Leaves a message for the SysOp with the subject `subject`, from the menu.
@@ -121,7 +112,7 @@ class SharedFiles : public DoorProgramTest {
     SendCaller(&door, "hello\r\r");
     ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
     SendCaller(&door, "s");
-    ASSERT_TRUE(Gone("[S]ave : "));
+    ASSERT_TRUE(WaitCallerGone(&door, "[S]ave : "));
   }
 
   // Starts swsysop in `where` and passes the title screen.

@@ -30,17 +30,6 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// How often the process has gone to sleep of its own accord so far: each is
-// one wake-up later (/proc/PID/status).
-long Sleeps(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
-  }
-  return -1;
-}
-
 // The write calls and bytes a process has made so far (/proc/PID/io).
 void WriteCounters(pid_t pid, long* calls, long* bytes) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/io");
@@ -74,11 +63,11 @@ int main(int argc, char** argv) {
 
   Pump(&p, 500);
   double before = CpuSeconds(p.pid);
-  long slept = Sleeps(p.pid);
+  long slept = ProcessSleeps(p.pid);
   // The harness only listens meanwhile: the door has nothing to do.
   Pump(&p, seconds * 1000);
   double idle = CpuSeconds(p.pid) - before;
-  long wakeups = Sleeps(p.pid) - slept;
+  long wakeups = ProcessSleeps(p.pid) - slept;
   std::printf(
       "door waiting at the main menu for %d s: %ld wake-ups, %.2f per second "
       "(goal: at most 1; none but its time keeping)\n",

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -658,6 +659,29 @@ bool WaitCaller(Program* p, const std::string& text, int ms) {
 
 bool WaitConsole(Program* p, const std::string& text, int ms) {
   return WaitText(p, p->console, text, ms);
+}
+
+bool WaitCallerGone(Program* p, const std::string& text, int ms) {
+  long long deadline = NowMs() + ms;
+  while (EmulatorText(p->caller).find(text) != std::string::npos) {
+    if (NowMs() >= deadline) return false;
+    Pump(p, 20);
+  }
+  return true;
+}
+
+long ProcessSleeps(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+      long n = -1;
+      std::from_chars(line.data() + 24 + line.substr(24).find_first_not_of(" \t"),
+                      line.data() + line.size(), n);
+      return n;
+    }
+  }
+  return -1;
 }
 
 bool WaitExit(Program* p, int ms) {

@@ -144,6 +144,12 @@ void Pump(Program* p, int ms);
 /// anywhere; false after `ms`.
 bool WaitCaller(Program* p, const std::string& text, int ms = 5000);
 bool WaitConsole(Program* p, const std::string& text, int ms = 5000);
+/// Pumps until the caller's screen no longer shows `text` anywhere; false
+/// after `ms`.
+bool WaitCallerGone(Program* p, const std::string& text, int ms = 5000);
+/// How often process `pid` has gone to sleep of its own accord so far (each
+/// is one wake-up later); -1 when /proc does not say.
+long ProcessSleeps(pid_t pid);
 /// Pumps until the program ends; false after `ms` (the program is then killed).
 bool WaitExit(Program* p, int ms = 10000);
 /// Milliseconds of the monotonic clock.

@@ -11,8 +11,12 @@
 // a screen call with its arguments; its top bits ask for an update after it.
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "fuzz/fuzz.h"
 #include "platform/ansi.h"
@@ -27,32 +31,46 @@ enum class Act { Clear, Move, Attr, Glyph, Notice };
 struct Token {
   Act act = Act::Glyph;
   int row = 0, col = 0;  ///< Move: the cell, 0-based
-  std::string text;      ///< Attr, Glyph: the string itself
+  int id = 0;            ///< Attr, Glyph: which string, the same for equal strings
+  size_t length = 0;
 };
 
+// The renderer's strings for one terminal, found by their text.
 struct Tokens {
-  std::unordered_map<std::string, Token> byText;
-  size_t longest = 0;
+  std::deque<std::string> texts;  ///< what the keys below point into
+  std::unordered_map<std::string_view, Token> byText;
+  std::vector<size_t> lengths;  ///< every length of a string, longest first
+  int glyphIds[256] = {};       ///< the glyph token of each CP437 code
+  int attrIds[256] = {};        ///< the attribute token of each PC attribute
 };
 
-void AddToken(Tokens* t, const std::string& text, Token token) {
-  if (text.empty()) return;
-  token.text = text;
-  t->byText.emplace(text, token);
-  if (text.size() > t->longest) t->longest = text.size();
+// Adds a string (none when empty); returns its id, an equal one's if known.
+int AddToken(Tokens* t, const std::string& text, Token token) {
+  if (text.empty()) return -1;
+  auto known = t->byText.find(text);
+  if (known != t->byText.end()) return known->second.id;
+  token.id = static_cast<int>(t->byText.size());
+  token.length = text.size();
+  t->texts.push_back(text);
+  t->byText.emplace(t->texts.back(), token);
+  if (std::find(t->lengths.begin(), t->lengths.end(), text.size()) == t->lengths.end()) {
+    t->lengths.push_back(text.size());
+    std::sort(t->lengths.rbegin(), t->lengths.rend());
+  }
+  return token.id;
 }
 
-// A terminal as the renderer's strings leave it: "" for a cell it cleared and
+// A terminal as the renderer's strings leave it: -1 for a cell it cleared and
 // nobody wrote since, or a pen it never set.
 struct Terminal {
-  std::string glyph[ScreenRows][ScreenCols];
-  std::string attr[ScreenRows][ScreenCols];
+  int glyph[ScreenRows][ScreenCols];
+  int attr[ScreenRows][ScreenCols];
   int row = -1, col = -1;  ///< -1: the renderer may not know where the cursor is
-  std::string pen;
+  int pen = -1;
 };
 
 // The terminal the input chose.
-void ChooseTerminal(FuzzInput* in, RenderStrings* rs) {
+unsigned ChooseTerminal(FuzzInput* in, RenderStrings* rs) {
   unsigned choice = FuzzByte(in);
   *rs = RenderStrings{};
   RenderStringsDefault(rs);
@@ -83,6 +101,7 @@ void ChooseTerminal(FuzzInput* in, RenderStrings* rs) {
     for (std::string& s : rs->bg) s.clear();
     rs->reverse = "\x1b[7m";
   }
+  return choice;
 }
 
 Tokens TokensOf(const RenderStrings& rs) {
@@ -101,10 +120,11 @@ Tokens TokensOf(const RenderStrings& rs) {
   }
   Token attr;
   attr.act = Act::Attr;
-  for (int a = 0; a < 256; ++a) AddToken(&t, RenderAttr(rs, static_cast<unsigned char>(a)), attr);
+  for (int a = 0; a < 256; ++a)
+    t.attrIds[a] = AddToken(&t, RenderAttr(rs, static_cast<unsigned char>(a)), attr);
   Token glyph;
   glyph.act = Act::Glyph;
-  for (int c = 0; c < 256; ++c) AddToken(&t, rs.glyph[c], glyph);
+  for (int c = 0; c < 256; ++c) t.glyphIds[c] = AddToken(&t, rs.glyph[c], glyph);
   if (!rs.notice.empty()) {
     Token notice;
     notice.act = Act::Notice;
@@ -114,26 +134,38 @@ Tokens TokensOf(const RenderStrings& rs) {
   return t;
 }
 
+// The tokens of a terminal, made once for each kind the inputs choose.
+const Tokens& TokensFor(const RenderStrings& rs, unsigned choice) {
+  static std::map<std::string, Tokens> made;
+  std::string key = std::to_string(choice & 0x38) + "/" + std::to_string(rs.cols) + "/" + rs.notice;
+  auto it = made.find(key);
+  if (it == made.end()) it = made.emplace(key, TokensOf(rs)).first;
+  return it->second;
+}
+
 // Feeds one update to the terminal, string by string.
 void Obey(const Tokens& tokens, const RenderStrings& rs, const std::string& out, Terminal* term) {
-  bool notice = rs.rows < ScreenRows && !rs.notice.empty();
+  bool notice = rs.rows > 1 && rs.rows < ScreenRows && !rs.notice.empty();
   int rows = rs.rows - (notice ? 1 : 0);
-  for (size_t at = 0; at < out.size();) {
+  std::string_view rest(out);
+  while (!rest.empty()) {
     const Token* token = nullptr;
-    size_t length = tokens.longest < out.size() - at ? tokens.longest : out.size() - at;
-    for (; length > 0 && token == nullptr; --length) {
-      auto it = tokens.byText.find(out.substr(at, length));
-      if (it != tokens.byText.end()) token = &it->second;
+    for (size_t length : tokens.lengths) {
+      if (length > rest.size()) continue;
+      auto it = tokens.byText.find(rest.substr(0, length));
+      if (it == tokens.byText.end()) continue;
+      token = &it->second;
+      break;
     }
     FuzzCheck(token != nullptr, "the renderer sent bytes that are none of its strings");
-    at += token->text.size();
+    rest.remove_prefix(token->length);
     switch (token->act) {
       case Act::Clear:
         for (int r = 0; r < ScreenRows; ++r) {
-          for (int c = 0; c < ScreenCols; ++c) term->glyph[r][c] = term->attr[r][c] = "";
+          for (int c = 0; c < ScreenCols; ++c) term->glyph[r][c] = term->attr[r][c] = -1;
         }
         term->row = term->col = 0;
-        term->pen = "";
+        term->pen = -1;
         break;
       case Act::Move:
         FuzzCheck(token->row < rs.rows && token->col < rs.cols, "a move outside the terminal");
@@ -141,33 +173,34 @@ void Obey(const Tokens& tokens, const RenderStrings& rs, const std::string& out,
         term->col = token->col;
         break;
       case Act::Attr:
-        term->pen = token->text;
+        term->pen = token->id;
         break;
       case Act::Glyph:
         FuzzCheck(term->row >= 0, "a glyph where the renderer cannot know the cursor");
         FuzzCheck(term->row < rows && term->col < rs.cols, "a glyph outside the shown rows");
-        term->glyph[term->row][term->col] = token->text;
+        term->glyph[term->row][term->col] = token->id;
         term->attr[term->row][term->col] = term->pen;
         if (++term->col == rs.cols) term->row = term->col = -1;
         break;
       case Act::Notice:
         FuzzCheck(notice && term->row == rows && term->col == 0, "the notice off its row");
         term->row = term->col = -1;
-        term->pen = "";
+        term->pen = -1;
         break;
     }
   }
 }
 
 // The terminal shows the screen: every cell it can show, and the cursor.
-void CheckShows(const RenderStrings& rs, const Screen& s, const Terminal& term) {
-  bool notice = rs.rows < ScreenRows && !rs.notice.empty();
+void CheckShows(const Tokens& tokens, const RenderStrings& rs, const Screen& s,
+                const Terminal& term) {
+  bool notice = rs.rows > 1 && rs.rows < ScreenRows && !rs.notice.empty();
   int rows = rs.rows - (notice ? 1 : 0);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < rs.cols; ++c) {
       const Cell& cell = s.cells[r][c];
-      FuzzCheck(term.glyph[r][c] == rs.glyph[cell.ch], "a cell shows another character");
-      FuzzCheck(term.attr[r][c] == RenderAttr(rs, cell.attr), "a cell shows other colours");
+      FuzzCheck(term.glyph[r][c] == tokens.glyphIds[cell.ch], "a cell shows another character");
+      FuzzCheck(term.attr[r][c] == tokens.attrIds[cell.attr], "a cell shows other colours");
     }
   }
   int row = s.cursorRow < rows - 1 ? s.cursorRow : rows - 1;
@@ -234,20 +267,21 @@ bool ScreenCall(FuzzInput* in, Screen* s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   static RenderStrings rs;
-  ChooseTerminal(&in, &rs);
-  Tokens tokens = TokensOf(rs);
+  unsigned choice = ChooseTerminal(&in, &rs);
+  const Tokens& tokens = TokensFor(rs, choice);
   Screen screen, shown;
   ScreenReset(&screen);
   AnsiState ansi;
   AnsiReset(&ansi);
-  Terminal term;
+  static Terminal term;
+  term = Terminal{};
   bool first = true;
   int updates = 0;
   auto update = [&](bool full) {
     full = full || first;
     first = false;
     Obey(tokens, rs, RenderUpdate(shown, screen, full, rs), &term);
-    CheckShows(rs, screen, term);
+    CheckShows(tokens, rs, screen, term);
     shown = screen;
     ++updates;
   };

@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzCheck(ReadDoorConfig("swapola.cfg", &err), "a configuration of six lines refused");
   FuzzCheck(DropFileDir == lines[0], "the drop-file directory is not line 1");
-  CheckName(BbsNameText);
+  // The BBS name is its line whole, blanks and all, but no control code.
+  FuzzCheck(!HasControl(BbsNameText), "the BBS name keeps a control code");
 
   std::string dorinfo = ReadAll(dorinfoName);
   std::vector<std::string> entries = Lines(dorinfo);

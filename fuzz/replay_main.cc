@@ -15,15 +15,17 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+  // Absolute, because the targets that work on files change directory.
   std::vector<fs::path> files;
   for (int i = 1; i < argc; ++i) {
     std::error_code ec;
-    if (fs::is_directory(argv[i], ec)) {
-      for (const auto& e : fs::directory_iterator(argv[i], ec)) {
+    fs::path arg = fs::absolute(argv[i], ec);
+    if (fs::is_directory(arg, ec)) {
+      for (const auto& e : fs::directory_iterator(arg, ec)) {
         if (e.is_regular_file(ec)) files.push_back(e.path());
       }
     } else {
-      files.emplace_back(argv[i]);
+      files.push_back(arg);
     }
   }
   std::sort(files.begin(), files.end());

@@ -69,41 +69,6 @@ struct Terminal {
   int pen = -1;
 };
 
-// The terminal the input chose.
-unsigned ChooseTerminal(FuzzInput* in, RenderStrings* rs) {
-  unsigned choice = FuzzByte(in);
-  *rs = RenderStrings{};
-  RenderStringsDefault(rs);
-  switch (choice & 3) {
-    case 2:  // a row short: the notice takes the last row
-      rs->rows = ScreenRows - 1;
-      rs->notice = "The console is smaller than 80 x 25";
-      break;
-    case 3:
-      rs->rows = 1 + static_cast<int>(FuzzByte(in) % ScreenRows);
-      rs->cols = 1 + static_cast<int>(FuzzByte(in) % ScreenCols);
-      if (choice & 4) rs->notice = "small";
-      break;
-    default:
-      break;
-  }
-  if (choice & 8) {
-    RenderGlyphsAscii(rs, "\x1b(0", "\x1b(B", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
-  }
-  if (choice & 16) {  // sixteen colours: bright ones of their own, no bold
-    rs->boldBright = false;
-    for (int i = 0; i < 16; ++i) {
-      int c = RenderTerminalColor(i, 16);
-      rs->fg[i] = "\x1b[" + std::to_string(c < 8 ? 30 + c : 82 + c) + "m";
-    }
-  } else if (choice & 32) {  // no colours at all: reverse for a background
-    for (std::string& s : rs->fg) s.clear();
-    for (std::string& s : rs->bg) s.clear();
-    rs->reverse = "\x1b[7m";
-  }
-  return choice;
-}
-
 Tokens TokensOf(const RenderStrings& rs) {
   Tokens t;
   Token clear;
@@ -134,12 +99,52 @@ Tokens TokensOf(const RenderStrings& rs) {
   return t;
 }
 
-// The tokens of a terminal, made once for each kind the inputs choose.
-const Tokens& TokensFor(const RenderStrings& rs, unsigned choice) {
-  static std::map<std::string, Tokens> made;
-  std::string key = std::to_string(choice & 0x38) + "/" + std::to_string(rs.cols) + "/" + rs.notice;
+// The strings of a terminal of `rows` x `cols` of the kind `choice` names.
+void MakeStrings(unsigned choice, int rows, int cols, RenderStrings* rs) {
+  RenderStringsDefault(rs);
+  rs->rows = rows;
+  rs->cols = cols;
+  if ((choice & 3) == 2) rs->notice = "The console is smaller than 80 x 25";
+  if ((choice & 3) == 3 && (choice & 4)) rs->notice = "small";
+  if (choice & 8) {
+    RenderGlyphsAscii(rs, "\x1b(0", "\x1b(B", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~");
+  }
+  if (choice & 16) {  // sixteen colours: bright ones of their own, no bold
+    rs->boldBright = false;
+    for (int i = 0; i < 16; ++i) {
+      int c = RenderTerminalColor(i, 16);
+      rs->fg[i] = "\x1b[" + std::to_string(c < 8 ? 30 + c : 82 + c) + "m";
+    }
+  } else if (choice & 32) {  // no colours at all: reverse for a background
+    for (std::string& s : rs->fg) s.clear();
+    for (std::string& s : rs->bg) s.clear();
+    rs->reverse = "\x1b[7m";
+  }
+}
+
+struct TerminalKind {
+  RenderStrings rs;
+  Tokens tokens;
+};
+
+// The terminal the input chooses, made once for each kind and size.
+const TerminalKind& ChooseTerminal(FuzzInput* in) {
+  unsigned choice = FuzzByte(in) & 0x3F;
+  int rows = ScreenRows, cols = ScreenCols;
+  if ((choice & 3) == 2) rows = ScreenRows - 1;  // a row short: the notice takes the last row
+  if ((choice & 3) == 3) {
+    rows = 1 + static_cast<int>(FuzzByte(in) % ScreenRows);
+    cols = 1 + static_cast<int>(FuzzByte(in) % ScreenCols);
+  }
+  if ((choice & 3) != 3) choice &= ~4u;
+  static std::map<unsigned, TerminalKind> made;
+  unsigned key = choice | static_cast<unsigned>(rows) << 8 | static_cast<unsigned>(cols) << 16;
   auto it = made.find(key);
-  if (it == made.end()) it = made.emplace(key, TokensOf(rs)).first;
+  if (it == made.end()) {
+    it = made.emplace(key, TerminalKind{}).first;
+    MakeStrings(choice, rows, cols, &it->second.rs);
+    it->second.tokens = TokensOf(it->second.rs);
+  }
   return it->second;
 }
 
@@ -150,12 +155,17 @@ void Obey(const Tokens& tokens, const RenderStrings& rs, const std::string& out,
   std::string_view rest(out);
   while (!rest.empty()) {
     const Token* token = nullptr;
-    for (size_t length : tokens.lengths) {
-      if (length > rest.size()) continue;
-      auto it = tokens.byText.find(rest.substr(0, length));
-      if (it == tokens.byText.end()) continue;
-      token = &it->second;
-      break;
+    unsigned char lead = static_cast<unsigned char>(rest[0]);
+    if (lead != 0x1b) {
+      // Not a control string: one character, its UTF-8 length by its lead byte.
+      size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      auto it = tokens.byText.find(rest.substr(0, std::min(length, rest.size())));
+      if (it != tokens.byText.end()) token = &it->second;
+    }
+    for (size_t i = 0; i < tokens.lengths.size() && token == nullptr; ++i) {
+      if (tokens.lengths[i] > rest.size()) continue;
+      auto it = tokens.byText.find(rest.substr(0, tokens.lengths[i]));
+      if (it != tokens.byText.end()) token = &it->second;
     }
     FuzzCheck(token != nullptr, "the renderer sent bytes that are none of its strings");
     rest.remove_prefix(token->length);
@@ -266,9 +276,9 @@ bool ScreenCall(FuzzInput* in, Screen* s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
-  static RenderStrings rs;
-  unsigned choice = ChooseTerminal(&in, &rs);
-  const Tokens& tokens = TokensFor(rs, choice);
+  const TerminalKind& kind = ChooseTerminal(&in);
+  const RenderStrings& rs = kind.rs;
+  const Tokens& tokens = kind.tokens;
   Screen screen, shown;
   ScreenReset(&screen);
   AnsiState ansi;

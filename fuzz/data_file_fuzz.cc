@@ -15,7 +15,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -34,11 +33,6 @@ std::set<std::string> Entries() {
   }
   closedir(d);
   return names;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteAll(const std::string& path, const std::string& bytes) {
@@ -70,11 +64,11 @@ std::string Record(const Model& m, long n) {
   return r;
 }
 
+// Every record but n, each whole: the last one of a damaged file padded.
 std::string Without(const Model& m, long n) {
-  std::string out;
-  for (long i = 1; i <= Count(m); ++i) {
-    if (i != n) out += Record(m, i);
-  }
+  std::string out = m.bytes;
+  out.resize(static_cast<size_t>(Count(m) * m.size), ' ');
+  out.erase(static_cast<size_t>((n - 1) * m.size), static_cast<size_t>(m.size));
   return out;
 }
 
@@ -177,11 +171,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    FuzzCheck(ReadAll(dataName) == m.bytes, "the data file is not the model's bytes");
+    FuzzCheck(FuzzReadFile(dataName) == m.bytes, "the data file is not the model's bytes");
     std::set<std::string> names = {dataName};
     if (scratchThere) {
       names.insert(scratchName);
-      FuzzCheck(ReadAll(scratchName) == scratch, "the scratch file is not the old bytes");
+      FuzzCheck(FuzzReadFile(scratchName) == scratch, "the scratch file is not the old bytes");
     }
     FuzzCheck(Entries() == names,
               "the directory holds other files than the data and scratch files");

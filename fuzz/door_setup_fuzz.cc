@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,11 +47,6 @@ std::vector<std::string> Lines(std::string text) {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 bool HasControl(const std::string& s) {
@@ -126,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(converted == (!files[1].empty() && Lines(files[1]).size() >= 31),
               "the conversion failed or succeeded wrongly");
     if (!converted) return 0;
-    std::vector<std::string> written = Lines(ReadAll(dorinfoName));
+    std::vector<std::string> written = Lines(FuzzReadFile(dorinfoName));
     FuzzCheck(written.size() == 12, "the converter did not write twelve lines");
     FuzzCheck(written[0] == lines[1] && written[5] == "0", "the converter's fixed lines are wrong");
   }
@@ -135,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The BBS name is its line whole, blanks and all, but no control code.
   FuzzCheck(!HasControl(BbsNameText), "the BBS name keeps a control code");
 
-  std::string dorinfo = ReadAll(dorinfoName);
+  std::string dorinfo = FuzzReadFile(dorinfoName);
   std::vector<std::string> entries = Lines(dorinfo);
   if (dorinfo.empty() || entries.size() < 12) return 0;
   ReadDorinfo();

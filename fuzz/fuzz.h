@@ -87,3 +87,14 @@ inline void FuzzEnterEmptyDir() {
   }
   closedir(d);
 }
+
+/// A file's bytes; "" when it cannot be read.
+inline std::string FuzzReadFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}

@@ -10,6 +10,7 @@
 // Input: one byte seeding the lengths of the reads, then bytes that are both
 // the raw stream and, read as a little program, the built one.
 
+#include <algorithm>
 #include <string>
 
 #include "fuzz/fuzz.h"
@@ -22,6 +23,7 @@ constexpr unsigned char Se = 240, Sb = 250, Will = 251;
 // A subnegotiation of this option starts libtelnet inflating the stream,
 // though the driver never agreed to compression: not a stream of data.
 constexpr unsigned char Compress2 = 86;
+constexpr size_t MostBuilt = 1 << 16;
 
 // The caller's stream built from `in`; `data` gets the bytes that are data.
 std::string Build(FuzzInput* in, std::string* data) {
@@ -49,7 +51,9 @@ std::string Build(FuzzInput* in, std::string* data) {
         unsigned char option = static_cast<unsigned char>(FuzzByte(in));
         if (option == Compress2) ++option;
         size_t length = FuzzByte(in) | FuzzByte(in) << 8;
-        if (op & 0x80) length *= 4;  // up to a quarter of a megabyte
+        if (op & 0x80) length *= 4;
+        // Past the protocol's buffer a few times over, but no more per input.
+        if (wire.size() + length > MostBuilt) length = MostBuilt - std::min(MostBuilt, wire.size());
         std::string pattern = FuzzBytes(in, 1 + FuzzByte(in) % 16);
         wire += Iac;
         wire.push_back(static_cast<char>(Sb));

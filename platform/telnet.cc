@@ -78,8 +78,14 @@ void DropLongSubnegotiation(Telnet* t, const char* data, size_t size, std::strin
           break;
         }
         // IAC SE ends it; any other command ends it too and counts as itself.
+        // libtelnet is handed an IAC SE first all the same: ending one
+        // otherwise, it may take the byte after the command for a command.
         t->command = c == Se ? InData : AfterCommand(c);
         out->push_back(static_cast<char>(Iac));
+        if (c != Se) {
+          out->push_back(static_cast<char>(Se));
+          out->push_back(static_cast<char>(Iac));
+        }
         out->push_back(data[i]);
         break;
     }

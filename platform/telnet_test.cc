@@ -81,6 +81,11 @@ TEST(Telnet, LongSubnegotiationIsDroppedWholeInAnyPieces) {
       {"one after another", Sb + Naws + big + Se + Sb + Ttype + big + Se + "ok", "ok", ""},
       {"short one kept apart", Sb + Naws + "\0\x50\0\x19" + Se + "k" + Sb + Naws + big + Se, "k",
        ""},
+      // A broken environment list ended by a command: the byte after it is data.
+      {"broken and ended by a command", Sb + "\x27" + std::string(3, '\0') + Iac + "\xf1" + "k",
+       "k", ""},
+      {"broken and ended by IAC WILL", Sb + "\x27" + std::string(3, '\0') + Iac + Will + Echo + "k",
+       "k", Iac + Dont + Echo},
   };
   for (const Row& r : rows) {
     for (size_t piece : {r.in.size(), size_t{1}, size_t{7}, size_t{4096}}) {

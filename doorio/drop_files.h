@@ -32,8 +32,8 @@ bool ConvertDoorSys(const std::string& dropDir, const std::string& sysopFirst,
 /// empty or short.
 void ReadDorinfo();
 /// The door's file test: a missing file is created and deleted again, an empty
-/// one deleted; sets *flag to 1 only for a file of at least one byte. An empty
-/// path leaves the flag untouched.
+/// one deleted (a link to an empty file is kept); sets *flag to 1 only for a
+/// file of at least one byte. An empty path leaves the flag untouched.
 void FileHasData(const std::string& path, int* flag);
 
 /// Names as the door shows them: first character kept, the rest A-Z lowered.

@@ -525,4 +525,27 @@ TEST_F(FileFaults, LinksToFilesNotMadeYetLeadWhereTheyPoint) {
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) EXPECT_TRUE(fs::is_symlink(Path(name)));
 }
 
+// A node's links to shared files that are empty for now: the door's file
+// test finds no data in them, and leaves them links to the shared files.
+TEST_F(FileFaults, LinksToEmptyFilesStayLinks) {
+  WriteDoorSetup(dir.path, visit);
+  const std::string shared = Path("shared");
+  fs::create_directory(shared);
+  WriteFile(shared + "/Items.dat", "");
+  WriteFile(shared + "/Messages", "");
+  fs::create_symlink("shared/Items.dat", Path("Swapola.Dat"));
+  fs::create_symlink("shared/Messages", Path("Swapola.Msg"));
+  StartIn(dir.path);
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, no mail to you found..."));
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, there are no records to delete!  Try adding one!"));
+  SendCaller(&door, "\r");
+  PostAd();
+  QuitAtMenu();
+  for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) EXPECT_TRUE(fs::is_symlink(Path(name)));
+  EXPECT_EQ(PostedAd, ReadFile(shared + "/Items.dat"));
+  EXPECT_EQ("", ReadFile(shared + "/Messages"));
+}
+
 }  // namespace

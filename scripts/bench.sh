@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints the benchmark figures (nothing is asserted): the data files at their
-# largest size against cp, the door at its main menu, and the processor time
-# of the driver waiting for a key.
+# largest size against cp, the door at its main menu, the processor time of the
+# driver waiting for a key, and door nodes under load on one shared item file
+# (LOAD_SECONDS, default 20, and LOAD_DOORS, default 8; that run fails when a
+# file is damaged or an ad lost). Usage: bench.sh [IDLE_SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,3 +16,5 @@ echo "== door at the main menu"
 "$build/tests/door_menu_bench"
 echo "== idle key wait"
 scripts/bench_idle.sh "${1:-5}"
+echo "== door nodes under load"
+"$build/tests/door_load" "${LOAD_SECONDS:-20}" "${LOAD_DOORS:-8}"

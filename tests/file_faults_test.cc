@@ -117,7 +117,7 @@ std::vector<ChangeRow> Changes(bool appends, bool removals) {
 struct Said {
   bool failed = false;  ///< told the user of a failure
   std::string text;     ///< the whole of what it wrote
-  int status = 0;       ///< swsysop's exit status; the door's, which ends in order
+  int status = 0;       ///< the exit status
 };
 
 class FileFaults : public DoorTest {

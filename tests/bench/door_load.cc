@@ -43,9 +43,6 @@ constexpr const char* OldDate = "06-01-1985";
 constexpr const char* PurgeDate = "12-31-1989";
 constexpr int OldAds = 40;
 
-// Ten times as fast: the pauses of notices and of the mail check cost little.
-const std::vector<std::string> Clock = FakeTimeEnv("+0 x10");
-
 std::string NodeCaller(int node) { return std::string(1, static_cast<char>('A' + node)); }
 
 // One line of a node's log: what its caller did and saw, in order.
@@ -206,7 +203,7 @@ bool Erase(Node* n, Program* door, bool killIt) {
 // One visit: the door started, a few changes, quit; or killed in between.
 void RunVisit(Node* n) {
   Program door;
-  StartDoor(&door, n->dir, Clock);
+  StartDoor(&door, n->dir);
   Log(n->log, "door");
   bool alive = WaitCaller(&door, "Press [ENTER] to continue.", 15000);
   if (alive) {

@@ -25,6 +25,12 @@ names=()
 for source in fuzz/*_fuzz.cc; do names+=("$(basename "$source" _fuzz.cc)"); done
 pids=()
 for name in "${names[@]}"; do
+  if [ ! -x "$build/fuzz/${name}_fuzz" ]; then
+    echo "fuzz/${name}_fuzz.cc is not registered in fuzz/CMakeLists.txt" >&2
+    exit 1
+  fi
+done
+for name in "${names[@]}"; do
   mkdir -p "$build/corpus/$name"
   # New inputs go to the first directory; the tree's corpus is only read.
   # Absolute paths: the targets that work on files change directory.

@@ -195,7 +195,9 @@ void FileHasData(const std::string& path, int* flag) {
   DosClose(fd);
   if (length < 0) return;  // unreadable: never delete what could not be measured
   if (length == 0) {
-    DosDelete(path, &err);
+    // An empty file goes, as on DOS; a link stays, or the node would lose the
+    // file it shares with other nodes while that is empty.
+    if (DosLinkTarget(path) == path) DosDelete(path, &err);
     return;
   }
   *flag = 1;

@@ -55,8 +55,8 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
 /// nothing.
 DorinfoResult ReadDorinfo();
 /// The door's file test: a missing file is created and deleted again, an empty
-/// one deleted; sets *flag to 1 only for a file of at least one byte. An empty
-/// path leaves the flag untouched.
+/// one deleted (a link to an empty file is kept); sets *flag to 1 only for a
+/// file of at least one byte. An empty path leaves the flag untouched.
 void FileHasData(const std::string& path, int* flag);
 
 /// Names as the door shows them: first character kept, the rest A-Z lowered.

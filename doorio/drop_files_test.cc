@@ -144,6 +144,13 @@ TEST_F(DropFilesTest, FileHasData) {
   flag = 0;
   FileHasData("adir", &flag);
   EXPECT_EQ(0, flag);
+  // A link to an empty file is no data, and stays a link.
+  WriteBytes("adir/shared", "");
+  std::filesystem::create_symlink("adir/shared", "link");
+  FileHasData("link", &flag);
+  EXPECT_EQ(0, flag);
+  EXPECT_TRUE(std::filesystem::is_symlink("link"));
+  EXPECT_TRUE(std::filesystem::exists("adir/shared"));
 }
 
 TEST_F(DropFilesTest, ConfigLinesTakenWholeAndSixNeeded) {

@@ -9,7 +9,8 @@ constexpr char Esc = 27;
 // A sequence that grows past this without ending is taken as complete.
 constexpr size_t LongestSequence = 32;
 
-enum class Shape { Incomplete, Complete, NotASequence };
+// TooLong: parameters past LongestSequence with no end yet.
+enum class Shape { Incomplete, Complete, TooLong, NotASequence };
 
 // How the escape sequence at the start of `s` (s[0] is ESC) stands by the
 // terminal grammar: ESC [ params final, ESC O params final, and the Linux
@@ -35,7 +36,7 @@ Shape SequenceShape(const std::string& s, size_t* len) {
       return Shape::Complete;
     }
   }
-  return s.size() > LongestSequence ? (*len = s.size(), Shape::Complete) : Shape::Incomplete;
+  return s.size() > LongestSequence ? (*len = s.size(), Shape::TooLong) : Shape::Incomplete;
 }
 
 // The byte count of the UTF-8 character a lead byte starts; 0 for a byte that
@@ -69,6 +70,17 @@ uint16_t PlainKey(unsigned char c) {
 bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys) {
   std::string& p = d->pending;
   unsigned char c = static_cast<unsigned char>(p[0]);
+  if (d->inLongSequence) {
+    // The rest of a sequence already taken as one key: its parameters, then
+    // its final byte. Whatever else comes ends it and is a key of its own,
+    // as it would have been had the whole sequence arrived at once.
+    if (c >= 0x20 && c <= 0x7E) {
+      p.erase(0, 1);
+      if (c >= 0x40) d->inLongSequence = false;
+      return true;
+    }
+    d->inLongSequence = false;
+  }
   if (c == Esc) {
     if (p.size() == 1) return false;
     size_t best = 0;
@@ -97,6 +109,11 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
       case Shape::Complete:  // a key this table does not know: key value 0, never letters
         keys->push_back(0);
         p.erase(0, len);
+        return true;
+      case Shape::TooLong:  // the same, however the rest of it arrives
+        keys->push_back(0);
+        p.erase(0, len);
+        d->inLongSequence = true;
         return true;
       case Shape::NotASequence:
         break;
@@ -212,4 +229,5 @@ void KeyFlush(KeyDecoder* d, std::vector<uint16_t>* keys) {
   // or a part of a character, is dropped.
   if (d->pending == "\x1b") keys->push_back(KeyEscape);
   d->pending.clear();
+  d->inLongSequence = false;
 }

@@ -21,6 +21,9 @@ struct KeyTable {
 /// UTF-8 character).
 struct KeyDecoder {
   std::string pending;
+  /// A sequence grew too long and was taken as one unknown key: the rest of
+  /// it, up to its final byte, is dropped as it arrives.
+  bool inLongSequence = false;
 };
 
 /// The built-in forms every table has (xterm, VT100 and Linux console F-keys,
@@ -33,5 +36,5 @@ void KeyFeed(KeyDecoder* d, const KeyTable& table, const std::string& bytes,
 /// True when bytes are held back waiting for the rest of a sequence.
 bool KeyPending(const KeyDecoder& d);
 /// Gives up waiting (half a second passed): pending bytes become keys
-/// (a lone ESC is the Escape key).
+/// (a lone ESC is the Escape key), and what follows is taken afresh.
 void KeyFlush(KeyDecoder* d, std::vector<uint16_t>* keys);

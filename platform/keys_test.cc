@@ -91,6 +91,28 @@ TEST(Keys, SequencesSplitAcrossFeeds) {
             Decode(t, bytes, false));
 }
 
+TEST(Keys, OverLongSequenceIsOneKeyInAnyReads) {
+  KeyTable t = Defaults();
+  const std::string params(100, '1');
+  const struct {
+    const char* name;
+    std::vector<std::string> feeds;
+  } rows[] = {
+      {"one read", {"\x1b[" + params + "zq"}},
+      {"final byte later", {"\x1b[" + params, "zq"}},
+      {"pieces of 20",
+       {"\x1b[" + params.substr(0, 18), params.substr(18, 20), params.substr(38), "z", "q"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ((std::vector<uint16_t>{0, 'q'}), Decode(t, r.feeds, false));
+  }
+  // Byte by byte; a control byte ends the sequence and is its own key.
+  std::vector<std::string> bytes;
+  for (char c : "\x1b[" + params + "\r\x1b[A") bytes.push_back(std::string(1, c));
+  EXPECT_EQ((std::vector<uint16_t>{0, KeyEnter, KeyUp}), Decode(t, bytes, false));
+}
+
 TEST(Keys, LoneEscapeWaitsForFlush) {
   KeyTable t = Defaults();
   KeyDecoder d;

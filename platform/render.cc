@@ -78,7 +78,8 @@ std::string RenderUpdate(const Screen& shown, const Screen& now, bool full,
   bool wrote = full;
   int cols = std::clamp(rs.cols, 1, ScreenCols);
   int rows = std::clamp(rs.rows, 1, ScreenRows);
-  bool notice = rows < ScreenRows && !rs.notice.empty();
+  // A terminal of one row has no row to spare for the notice.
+  bool notice = rows > 1 && rows < ScreenRows && !rs.notice.empty();
   if (notice) --rows;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {

@@ -24,8 +24,8 @@ struct RenderStrings {
   /// from the top and columns from the left that fit are shown.
   int rows = ScreenRows;
   int cols = ScreenCols;
-  /// On a terminal of fewer rows than the screen, shown on its last row in
-  /// place of the screen's (empty: that row shows the screen's as well).
+  /// On a terminal of fewer rows than the screen (two at least), shown on its
+  /// last row in place of the screen's (empty: that row shows the screen's as well).
   std::string notice;
 };
 

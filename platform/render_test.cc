@@ -136,4 +136,16 @@ TEST(Render, SmallTerminalShowsWhatFitsAndTheNoticeOnItsLastRow) {
   EXPECT_NE(std::string::npos, RenderUpdate(s, s, true, rs).find("\x1b[24;1H"));
 }
 
+TEST(Render, OneRowTerminalShowsTheFirstRowAndNoNotice) {
+  RenderStrings rs = Ecma();
+  rs.rows = 1;
+  rs.cols = 3;
+  rs.notice = "too small";
+  Screen s;
+  ScreenReset(&s);
+  ScreenWrite(&s, "abcd\r\nxy");
+  EXPECT_EQ("\x1b[0m\x1b[H\x1b[2J\x1b[1;1H\x1b[0m\x1b[37m\x1b[40mabc\x1b[1;3H",
+            RenderUpdate(s, s, true, rs));
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // IAC and the commands and options as bytes on the wire.
@@ -58,6 +61,49 @@ TEST(Telnet, EnterSplitAcrossReadsIsStillOne) {
   TelnetReceive(&t, "\n", 1);
   EXPECT_EQ("a\rb\r", t.keys);
   TelnetEnd(&t);
+}
+
+TEST(Telnet, LongSubnegotiationIsDroppedWholeInAnyPieces) {
+  // Far past any buffer the protocol keeps for a subnegotiation.
+  const std::string big(100000, 'x');
+  const std::string escaped = [] {
+    std::string s;
+    for (int i = 0; i < 30000; ++i) s += Iac + Iac + "y";
+    return s;
+  }();
+  const std::string Sb = Iac + "\xfa", Se = Iac + "\xf0";
+  struct Row {
+    const char* name;
+    std::string in, keys, reply;
+  } rows[] = {
+      {"ended by IAC SE", "a" + Sb + Ttype + big + Se + "k", "ak", ""},
+      {"escaped 255s", Sb + Ttype + escaped + Se + "k\r\n", "k\r", ""},
+      {"option byte 255", Sb + Iac + big + Se + "k", "k", ""},
+      // Any command ends it, as it would a short one, and is answered.
+      {"ended by a command", Sb + Naws + big + Iac + Will + Ttype + "k", "k", Iac + Dont + Ttype},
+      {"one after another", Sb + Naws + big + Se + Sb + Ttype + big + Se + "ok", "ok", ""},
+      {"short one kept apart", Sb + Naws + "\0\x50\0\x19" + Se + "k" + Sb + Naws + big + Se, "k",
+       ""},
+      // A broken environment list ended by a command: the byte after it is data.
+      {"broken and ended by a command", Sb + "\x27" + std::string(3, '\0') + Iac + "\xf1" + "k",
+       "k", ""},
+      {"broken and ended by IAC WILL", Sb + "\x27" + std::string(3, '\0') + Iac + Will + Echo + "k",
+       "k", Iac + Dont + Echo},
+  };
+  for (const Row& r : rows) {
+    for (size_t piece : {r.in.size(), size_t{1}, size_t{7}, size_t{4096}}) {
+      SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
+      Telnet t;
+      TelnetStart(&t);
+      t.wire.clear();
+      for (size_t at = 0; at < r.in.size(); at += piece) {
+        TelnetReceive(&t, r.in.data() + at, std::min(piece, r.in.size() - at));
+      }
+      EXPECT_EQ(r.keys, t.keys);
+      EXPECT_EQ(r.reply, t.wire);
+      TelnetEnd(&t);
+    }
+  }
 }
 
 TEST(Telnet, SendDoublesIacAndKeepsLineEnds) {

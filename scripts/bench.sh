@@ -2,8 +2,10 @@
 # Prints the benchmark figures (nothing is asserted): the data files at their
 # largest size against cp, the door at its main menu (its wake-ups and
 # processor time over SECONDS, 60 unless given), scans of the largest item
-# file against cp and cat, and the processor time of the driver waiting for a
-# key. Usage: bench.sh [SECONDS]
+# file against cp and cat, the processor time of the driver waiting for a
+# key, and door nodes under load on one shared item file (LOAD_SECONDS,
+# default 20, and LOAD_DOORS, default 8; that run fails when a file is
+# damaged or an ad lost). Usage: bench.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -18,3 +20,5 @@ echo "== scans of the largest item file"
 "$build/tests/scan_bench"
 echo "== idle key wait"
 scripts/bench_idle.sh 5
+echo "== door nodes under load"
+"$build/tests/door_load" "${LOAD_SECONDS:-20}" "${LOAD_DOORS:-8}"

@@ -52,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CursorKeys keys;
   std::string out, expected, stretch;
   for (size_t at = 0; at < bytes.size();) {
-    seed = seed * 1103515245u + 12345u;
-    size_t n = 1 + (seed >> 16) % 6;
-    if (n > bytes.size() - at) n = bytes.size() - at;
+    size_t n = FuzzReadLength(&seed, 6, bytes.size() - at);
     CursorKeysFeed(&keys, bytes.data() + at, n, &out);
     FuzzCheck(keys.held.size() <= 2, "more than the start of one cursor key held");
     stretch += bytes.substr(at, n);

@@ -64,6 +64,14 @@ inline std::vector<std::string> FuzzSplit(const std::string& text, char separato
   return pieces;
 }
 
+/// The length of the next of the reads an input is cut into: 1 to `most`
+/// bytes, after the seed, which moves on; never more than the `left` bytes.
+inline size_t FuzzReadLength(unsigned* seed, size_t most, size_t left) {
+  *seed = *seed * 1103515245u + 12345u;
+  size_t n = 1 + (*seed >> 16) % most;
+  return n < left ? n : left;
+}
+
 /// Enters a directory of this process's own (on /dev/shm where there is one,
 /// so that syncing a file costs nothing) and empties it: the targets that work
 /// on files start every input from an empty directory. It goes at exit.

@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder pieces;
   std::vector<uint16_t> pieceKeys;
   for (size_t at = 0; at < bytes.size();) {
-    seed = seed * 1103515245u + 12345u;
-    size_t n = 1 + (seed >> 16) % 8;
-    if (n > bytes.size() - at) n = bytes.size() - at;
+    size_t n = FuzzReadLength(&seed, 8, bytes.size() - at);
     KeyFeed(&pieces, table, bytes.substr(at, n), &pieceKeys);
     FuzzCheck(pieces.pending.size() <= MostHeld, "too many bytes held between reads");
     at += n;

@@ -108,11 +108,7 @@ void Receive(const std::string& bytes, unsigned seed, std::string* keys, std::st
   t.wire.clear();
   for (size_t at = 0; at < bytes.size();) {
     size_t n = bytes.size() - at;
-    if (seed != 0) {
-      seed = seed * 1103515245u + 12345u;
-      size_t most = 1 + (seed >> 16) % 4096;
-      if (most < n) n = most;
-    }
+    if (seed != 0) n = FuzzReadLength(&seed, 4096, n);
     TelnetReceive(&t, bytes.data() + at, n);
     at += n;
   }

@@ -38,9 +38,7 @@ void CheckHeld(const Utf8Decoder& d) {
 std::string InReads(const std::string& bytes, unsigned seed, Utf8Decoder* d) {
   std::string out;
   for (size_t at = 0; at < bytes.size();) {
-    seed = seed * 1103515245u + 12345u;
-    size_t n = 1 + (seed >> 16) % 7;
-    if (n > bytes.size() - at) n = bytes.size() - at;
+    size_t n = FuzzReadLength(&seed, 7, bytes.size() - at);
     Utf8ToCp437(d, bytes.data() + at, n, &out);
     CheckHeld(*d);
     at += n;

@@ -18,19 +18,13 @@
 
 #include "platform/fake/other_user_test.h"
 #include "platform/fake/small_disk_test.h"
-#include "tests/harness/door_fixture.h"
+#include "tests/harness/file_access_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Ten times as fast on a fixed day: the notices cost little, and the purges
-// find the old ad 45 days old.
-const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
-
-constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
-constexpr const char* SysopMenuTitle = "Make your selection, or [ESC] to quit";
 constexpr int ItemSize = 367;
 constexpr int MessageSize = 830;
 
@@ -120,94 +114,13 @@ struct Said {
   int status = 0;       ///< the exit status
 };
 
-class FileFaults : public DoorProgramTest {
+class FileFaults : public FileAccessTest {
  protected:
-  Program sysop;
-  std::vector<std::string> disks;  ///< mounted below the test's directory
-  std::string skipWhy;
-
-  void TearDown() override {
-    ProgramsRunAs(-1, -1, -1);
-    Pump(&sysop, 0);
-    Stop(&sysop);
-    EXPECT_EQ("", SanitizerReport(sysop));
-    for (const std::string& d : disks) SmallDiskUnmount(d);
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path, ec)) {
-      if (e.is_directory(ec) && !e.is_symlink(ec)) chmod(e.path().c_str(), 0700);
-    }
-    chmod(dir.path.c_str(), 0700);
-    DoorProgramTest::TearDown();
-  }
-
-  std::string Path(const std::string& name) { return dir.path + "/" + name; }
-
-  // Mounts a small disk on `name` below the test's directory; "" (the test
-  // then skips) where mounting is refused.
-  std::string MountDisk(const std::string& name) {
-    std::string at = Path(name);
-    fs::create_directory(at);
-    skipWhy = SmallDiskMount(at, 64 * 1024);
-    if (!skipWhy.empty()) return "";
-    disks.push_back(at);
-    return at;
-  }
-
-  // The programs started from here on run as the user who owns none of the
-  // test's files: nobody as root, else the test's own user.
-  void RunProgramsAsOtherUser() {
-    if (OtherUserIsNobody()) {
-      ProgramsRunAs(NobodyId, NobodyId, -1);
-    } else {
-      ProgramsRunAs(static_cast<int>(getuid()), static_cast<int>(getgid()), -1);
-    }
-  }
-
   // The set-up and both data files in `where`, afresh.
   void Lay(const std::string& where) {
     WriteDoorSetup(where, visit);
     WriteBytes(where + "/Swapola.Dat", Items());
     WriteBytes(where + "/Swapola.Msg", Messages());
-  }
-
-  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
-
-  // Waits until the caller's screen no longer shows `text`.
-  bool Gone(const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited <= ms; waited += 50) {
-      if (EmulatorText(door.caller).find(text) == std::string::npos) return true;
-      Pump(&door, 50);
-    }
-    return false;
-  }
-
-  // Starts the door in `where` and passes the introduction.
-  void StartIn(const std::string& where) {
-    StartDoor(&door, where, Clock);
-    ASSERT_TRUE(WaitCaller(&door, "Press [ENTER] to continue.")) << EmulatorText(door.console);
-    SendCaller(&door, "\r");
-  }
-
-  void PostAd() {
-    ASSERT_TRUE(AtMenu());
-    SendCaller(&door, "p");
-    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
-    SendCaller(&door, "Bike\rfirst line\r\r\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(Gone("Is this what you want saved"));
-  }
-
-  void LeaveNote() {
-    ASSERT_TRUE(AtMenu());
-    SendCaller(&door, "l");
-    ASSERT_TRUE(WaitCaller(&door, "  To: "));
-    SendCaller(&door, "Sam Sysop\rThe bike\r");
-    ASSERT_TRUE(WaitCaller(&door, "   1: "));
-    SendCaller(&door, "hello\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
-    SendCaller(&door, "s");
-    ASSERT_TRUE(Gone("[S]ave : "));
   }
 
   void EraseOwnAd() {
@@ -218,13 +131,13 @@ class FileFaults : public DoorProgramTest {
     SendCaller(&door, "2\r");
     ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
     SendCaller(&door, "y\r");
-    ASSERT_TRUE(Gone("Are you SURE"));
+    ASSERT_TRUE(WaitCallerGone(&door, "Are you SURE"));
   }
 
   void DeleteOwnMessage() {
     ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
     SendCaller(&door, "\r");
-    ASSERT_TRUE(Gone("Do you wish to delete this message"));
+    ASSERT_TRUE(WaitCallerGone(&door, "Do you wish to delete this message"));
   }
 
   // Past the mail check, its question answered with `answer` if it comes.
@@ -246,10 +159,10 @@ class FileFaults : public DoorProgramTest {
     if (change != Change::MailCheckDeletion) PassMailCheck("n\r");
     switch (change) {
       case Change::Post:
-        PostAd();
+        PostAd("Bike");
         break;
       case Change::LeaveMessage:
-        LeaveNote();
+        LeaveNote("The bike");
         break;
       case Change::DoorErase:
         EraseOwnAd();
@@ -273,13 +186,10 @@ class FileFaults : public DoorProgramTest {
     if (change == Change::UnattendedPurgeByDays || change == Change::UnattendedPurgeByDate) {
       std::vector<std::string> args = {"/D", "30"};
       if (change == Change::UnattendedPurgeByDate) args = {"/P", "12-31-1990"};
-      StartSysop(&sysop, where, args, Clock);
+      StartSysop(&sysop, where, args, FixedDayClock);
       EXPECT_TRUE(WaitExit(&sysop));
     } else {
-      StartSysop(&sysop, where, {}, Clock);
-      EXPECT_TRUE(WaitConsole(&sysop, "Swapola v2.2 - SysOp Editor Program"));
-      SendConsole(&sysop, "\r");
-      EXPECT_TRUE(WaitConsole(&sysop, SysopMenuTitle));
+      StartSysopAt(where);
       switch (change) {
         case Change::SysopListing:
           SendConsole(&sysop, "a\r");
@@ -463,8 +373,8 @@ TEST_F(FileFaults, DataFilesThatAreDirectoriesAreFileErrorsAndStay) {
   SendCaller(&door, "b");
   ASSERT_TRUE(WaitCaller(&door, "File error: Swapola.Dat: Is a directory"));
   ASSERT_TRUE(AtMenu());
-  PostAd();
-  LeaveNote();
+  PostAd("Bike");
+  LeaveNote("The bike");
   QuitAtMenu();
   EXPECT_EQ(3u, Count(door.callerBytes, " File error: ")) << door.callerBytes;
   EXPECT_EQ(1u, Count(door.callerBytes, "Swapola.Msg: Is a directory"));
@@ -488,8 +398,8 @@ TEST_F(FileFaults, LinksInACircleAreFileErrorsAndStayLinks) {
   SendCaller(&door, "b");
   ASSERT_TRUE(WaitCaller(&door, "Too many levels of symbolic links"));
   ASSERT_TRUE(AtMenu());
-  PostAd();
-  LeaveNote();
+  PostAd("Bike");
+  LeaveNote("The bike");
   QuitAtMenu();
   EXPECT_EQ(3u, Count(door.callerBytes, " File error: ")) << door.callerBytes;
 
@@ -516,8 +426,8 @@ TEST_F(FileFaults, LinksToFilesNotMadeYetLeadWhereTheyPoint) {
   EXPECT_FALSE(fs::exists(shared + "/Items.dat"));
 
   StartIn(dir.path);
-  PostAd();
-  LeaveNote();
+  PostAd("Bike");
+  LeaveNote("The bike");
   QuitAtMenu();
   EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
   EXPECT_EQ(PostedAd, ReadBytes(shared + "/Items.dat"));
@@ -541,7 +451,7 @@ TEST_F(FileFaults, LinksToEmptyFilesStayLinks) {
   SendCaller(&door, "e");
   ASSERT_TRUE(WaitCaller(&door, "Sorry, there are no records to delete!  Try adding one!"));
   SendCaller(&door, "\r");
-  PostAd();
+  PostAd("Bike");
   QuitAtMenu();
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) EXPECT_TRUE(fs::is_symlink(Path(name)));
   EXPECT_EQ(PostedAd, ReadBytes(shared + "/Items.dat"));

@@ -13,17 +13,13 @@
 #include "common/records.h"
 #include "platform/fake/other_user_test.h"
 #include "platform/fake/small_disk_test.h"
-#include "tests/harness/door_fixture.h"
+#include "tests/harness/file_access_fixture.h"
 #include "tests/harness/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Ten times as fast, on a fixed day, so that the notices and pauses cost little.
-const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
-
-constexpr const char* SysopMenuTitle = "Make your selection, or [ESC] to quit";
 constexpr int ItemSize = ItemRecordSize;
 constexpr int MessageSize = MessageRecordSize;
 
@@ -43,37 +39,8 @@ std::string Messages(int count) {
   return bytes;
 }
 
-class SharedFiles : public DoorProgramTest {
+class SharedFiles : public FileAccessTest {
  protected:
-  Program sysop;
-  std::string disk;  ///< where a small disk is mounted, "" for none
-
-  void TearDown() override {
-    ProgramsRunAs(-1, -1, -1);
-    Pump(&sysop, 0);
-    Stop(&sysop);
-    EXPECT_EQ("", SanitizerReport(sysop));
-    if (!disk.empty()) SmallDiskUnmount(disk);
-    // A run as the test's own user leaves read-only directories behind.
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir.path, ec)) {
-      if (e.is_directory(ec) && !e.is_symlink(ec)) chmod(e.path().c_str(), 0700);
-    }
-    chmod(dir.path.c_str(), 0700);
-    DoorProgramTest::TearDown();
-  }
-
-  std::string Path(const std::string& name) { return dir.path + "/" + name; }
-
-  // The programs started from here on run as the user who owns none of the files.
-  void RunProgramsAsOtherUser() {
-    if (OtherUserIsNobody()) {
-      ProgramsRunAs(NobodyId, NobodyId, -1);
-    } else {
-      ProgramsRunAs(static_cast<int>(getuid()), static_cast<int>(getgid()), -1);
-    }
-  }
-
   // Writes the door's set-up files into the test's directory, the other
   // user's own: only the data files are the point.
   void SetUpForOtherUser() {
@@ -84,44 +51,6 @@ class SharedFiles : public DoorProgramTest {
     }
   }
 
-  // Starts the door in `where` (its set-up files written already) and passes
-  // the introduction.
-  void StartIn(const std::string& where) {
-    StartDoor(&door, where, Clock);
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.console);
-    SendCaller(&door, "\r");
-  }
-  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
-
-  // Posts an ad named `name` with one description line, from the menu.
-  void PostAd(const std::string& name) {
-    SendCaller(&door, "p");
-    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
-    SendCaller(&door, name + "\rfirst line\r\r\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCallerGone(&door, "Is this what you want saved"));
-  }
-
-  // Leaves a message for the SysOp with the subject `subject`, from the menu.
-  void LeaveNote(const std::string& subject) {
-    SendCaller(&door, "l");
-    ASSERT_TRUE(WaitCaller(&door, "  To: "));
-    SendCaller(&door, "Sam Sysop\r" + subject + "\r");
-    ASSERT_TRUE(WaitCaller(&door, "   1: "));
-    SendCaller(&door, "hello\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
-    SendCaller(&door, "s");
-    ASSERT_TRUE(WaitCallerGone(&door, "[S]ave : "));
-  }
-
-  // Starts swsysop in `where` and passes the title screen.
-  void StartSysopAt(const std::string& where) {
-    StartSysop(&sysop, where, {}, FakeTimeEnv("+0 x10"));
-    ASSERT_TRUE(WaitConsole(&sysop, "Swapola v2.2 - SysOp Editor Program"));
-    SendConsole(&sysop, "\r");
-    ASSERT_TRUE(WaitConsole(&sysop, SysopMenuTitle));
-  }
   // Runs the menu entry of `letter` and waits for `text` on its screen.
   void SysopEntry(const std::string& letter, const std::string& text) {
     SendConsole(&sysop, letter + "\r");
@@ -133,21 +62,6 @@ class SharedFiles : public DoorProgramTest {
     ASSERT_TRUE(WaitExit(&sysop));
     EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
   }
-
-  // Mounts a small disk on `name` below the test's directory; false (the
-  // test then skips) where mounting is refused.
-  bool MountDisk(const std::string& name) {
-    std::string at = Path(name);
-    fs::create_directory(at);
-    std::string why = SmallDiskMount(at, 64 * 1024);
-    if (!why.empty()) {
-      skipWhy = why;
-      return false;
-    }
-    disk = at;
-    return true;
-  }
-  std::string skipWhy;
 };
 
 TEST_F(SharedFiles, ReadOnlySetUpOfAnotherUserStartsTheDoor) {
@@ -378,7 +292,8 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
   };
   for (const FullDiskRow& row : rows) {
     SCOPED_TRACE(row.name);
-    if (!MountDisk(row.name)) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
+    const std::string disk = MountDisk(row.name);
+    if (disk.empty()) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
     WriteDoorSetup(disk, visit);
     const std::string file = disk + "/" + row.file;
     WriteBytes(file, row.before);
@@ -412,13 +327,13 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
     EXPECT_NE(std::string::npos, after.find(posting ? "Lamp" : "Second try", row.before.size()));
 
     Stop(&door);
-    SmallDiskUnmount(disk);
-    disk.clear();
+    UnmountDisk(disk);
   }
 }
 
 TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
-  if (!MountDisk("disk")) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
+  const std::string disk = MountDisk("disk");
+  if (disk.empty()) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
   WriteDoorSetup(disk, visit);
   WriteBytes(disk + "/swapola.cfg", disk + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
   // A city long enough that the converted drop file needs a second page.
@@ -438,7 +353,7 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   const std::string before = ReadBytes(disk + "/DORINFO1.DEF");
   ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
 
-  StartDoor(&door, disk, Clock);
+  StartDoor(&door, disk, FixedDayClock);
   ASSERT_TRUE(WaitExit(&door));
   EXPECT_NE(0, door.exitStatus);
   EXPECT_NE(std::string::npos, EmulatorText(door.console).find("No space left on device"))

@@ -103,8 +103,7 @@ bool StderrIsCallerLine(int port) {
   if (spec.rfind("tcp:", 0) == 0) return false;  // the door's own connection
   if (spec.rfind("fd:", 0) == 0) {
     int fd = -1;
-    auto [ptr, ec] = std::from_chars(spec.data() + 3, spec.data() + spec.size(), fd);
-    return ec == std::errc() && ptr == spec.data() + spec.size() && SameFile(STDERR_FILENO, fd);
+    return LineSpecFd(spec, &fd) && SameFile(STDERR_FILENO, fd);
   }
   int fd = open(spec.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   bool same = SameFile(STDERR_FILENO, fd);
@@ -249,7 +248,6 @@ void ConsoleIntake() {
 }
 
 // Sleeps up to `ms` on the caller's line and the console, then takes what came.
-// Sleeps up to `ms` on the caller's line and the console, then takes what came.
 // It wakes for input, a hang-up (SIGHUP included, without a race: the signal
 // is let through only inside the wait), a held Escape that is due, and on a
 // serial line every second for the modem's carrier detect, which no
@@ -309,20 +307,25 @@ void OpenConsole(int16_t port) {
   if (TerminalIsOpen()) TerminalAskForFullSize();
 }
 
+// The console terminal FOSSIL_CONSOLE names, opened; false with `err` when it
+// cannot be.
+bool OpenNamedConsole(const std::string& path, std::string* err) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *err = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (TerminalOpen(fd, true, err)) return true;
+  close(fd);
+  return false;
+}
+
 void OpenConsoleTerminal(int16_t port) {
   std::string path = Env("FOSSIL_CONSOLE");
   std::string err;
   if (path == "none") return;
   if (!path.empty()) {
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-      DriverNotice("FOSSIL_CONSOLE " + path + ": " + std::strerror(errno), port);
-      return;
-    }
-    if (!TerminalOpen(fd, true, &err)) {
-      DriverNotice("FOSSIL_CONSOLE " + err, port);
-      close(fd);
-    }
+    if (!OpenNamedConsole(path, &err)) DriverNotice("FOSSIL_CONSOLE " + err, port);
     return;
   }
   // The terminal the program runs in, unless it is the caller's own line.
@@ -546,11 +549,8 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
   // on standard input and output may be the caller's line.
   if (!TerminalIsOpen()) {
     std::string path = Env("FOSSIL_CONSOLE");
-    if (!path.empty() && path != "none") {
-      int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-      std::string err;
-      if (fd >= 0 && !TerminalOpen(fd, true, &err)) close(fd);
-    }
+    std::string err;
+    if (!path.empty() && path != "none") OpenNamedConsole(path, &err);
   }
   if (TerminalIsOpen() && !TerminalGone()) {
     ShowAll();
@@ -567,8 +567,7 @@ bool FossilLineUsable(int16_t port, std::string* err) {
   std::string spec = Env("FOSSIL_LINE");
   if (spec.rfind("fd:", 0) != 0) return true;
   int fd = -1;
-  auto [ptr, ec] = std::from_chars(spec.data() + 3, spec.data() + spec.size(), fd);
-  if (ec != std::errc() || ptr != spec.data() + spec.size() || fd < 0) {
+  if (!LineSpecFd(spec, &fd)) {
     *err = spec.substr(3) + " is no descriptor number";
     return false;
   }

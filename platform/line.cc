@@ -64,7 +64,7 @@ bool ParseInt(const std::string& text, int* value) {
 
 bool OpenFd(Line* line, const std::string& spec, std::string* err) {
   int fd = -1;
-  if (!ParseInt(spec.substr(3), &fd) || fd < 0) {
+  if (!LineSpecFd(spec, &fd)) {
     *err = spec + ": not a descriptor number";
     return false;
   }
@@ -167,6 +167,10 @@ bool OpenDevice(Line* line, const std::string& path, std::string* err) {
 }
 
 }  // namespace
+
+bool LineSpecFd(const std::string& spec, int* fd) {
+  return spec.rfind("fd:", 0) == 0 && ParseInt(spec.substr(3), fd) && *fd >= 0;
+}
 
 bool LineOpen(Line* line, const std::string& spec, std::string* err) {
   *line = Line{};

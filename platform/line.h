@@ -23,6 +23,9 @@ struct Line {
   struct termios savedTerm {};
 };
 
+/// The descriptor N of an "fd:N" spec. False when `spec` is no "fd:" spec or
+/// N is no descriptor number.
+bool LineSpecFd(const std::string& spec, int* fd);
 /// Opens the line that `spec` names: "stdio", "fd:N", "tcp:HOST:PORT" or a device
 /// path. False with `err` set ("tcp:localhost:23: Connection refused").
 bool LineOpen(Line* line, const std::string& spec, std::string* err);

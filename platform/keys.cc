@@ -1,6 +1,7 @@
 #include "platform/keys.h"
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ Shape SequenceShape(const std::string& s, size_t* len) {
     }
   }
   return s.size() > LongestSequence ? (*len = s.size(), Shape::TooLong) : Shape::Incomplete;
-}
-
-// The byte count of the UTF-8 character a lead byte starts; 0 for a byte that
-// cannot start one.
-size_t Utf8Length(unsigned char c) {
-  if (c >= 0xC2 && c <= 0xDF) return 2;
-  if (c >= 0xE0 && c <= 0xEF) return 3;
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  return 0;
 }
 
 uint16_t PlainKey(unsigned char c) {
@@ -133,12 +125,11 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
     p.erase(0, 1);
     return true;
   }
-  size_t len = Utf8Length(c);
+  size_t len = Utf8LeadLength(c);
   if (len == 0) {
     p.erase(0, 1);
     return true;
   }
-  char32_t u = c & (0x7F >> len);
   for (size_t i = 1; i < len; ++i) {
     if (i >= p.size()) return false;
     unsigned char b = static_cast<unsigned char>(p[i]);
@@ -146,11 +137,11 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
       p.erase(0, 1);
       return true;
     }
-    u = (u << 6) | (b & 0x3F);
   }
+  char32_t u = 0;
+  bool wellFormed = Utf8CodePoint(p.data(), len, &u);
   p.erase(0, len);
-  static constexpr char32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < Smallest[len] || u > 0x10FFFF) return true;  // over-long forms
+  if (!wellFormed) return true;  // over-long forms
   // Glyphs of the control codes (a typed ☺) would act as Ctrl keys, and a
   // character CP437 lacks has no PC key: both are key value 0.
   int code = UnicodeToCp437(u);

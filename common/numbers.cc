@@ -99,3 +99,9 @@ double NumericValue(const std::string& text) {
   }
   return negative ? -value : value;
 }
+
+bool WholeNumberText(const std::string& text, int* value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
+  return ec == std::errc() && ptr == end && !text.empty();
+}

@@ -18,3 +18,6 @@ std::string NumberText(long n);
 /// number reads as 0. An optional decimal point and exponent ("1e3") are read
 /// too; a value too large for a double reads as +-DBL_MAX, never infinity.
 double NumericValue(const std::string& text);
+/// True when `text` is a whole decimal number in the range of int and nothing
+/// else (an optional minus sign, digits, no blanks); sets *value.
+bool WholeNumberText(const std::string& text, int* value);

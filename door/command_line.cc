@@ -1,7 +1,6 @@
 #include "door/command_line.h"
 
-#include <charconv>
-
+#include "common/numbers.h"
 #include "platform/dos.h"
 
 bool ParseDoorArguments(const std::vector<std::string>& args, DoorCommand* command,
@@ -34,9 +33,7 @@ bool ParseDoorArguments(const std::vector<std::string>& args, DoorCommand* comma
       continue;
     }
     int node = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, node);
-    if (ec != std::errc() || ptr != end || node < 1) {
+    if (!WholeNumberText(value, &node) || node < 1) {
       *err = "-n " + value + ": a node number is a whole number from 1";
       return false;
     }

@@ -71,7 +71,7 @@ void DrawFieldMenu() {
 // Filler blanks are part of the field, so a blank finds every short one.
 // `upper` is the search text already in upper case.
 bool Contains(const char* field, size_t width, const std::string& upper) {
-  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b; };
+  auto same = [](char a, char b) { return UpperKey(a) == b; };
   return std::search(field, field + width, upper.begin(), upper.end(), same) != field + width ||
          upper.empty();
 }

@@ -60,11 +60,8 @@ void RunDoor(const DoorCommand& command) {
   if (lines.size() < 6) {
     StartFailure("Error!  The configuration file has fewer than six lines: " + path);
   }
-  // The SysOp's first name keeps the blank that ends it.
-  const std::string& sysop = lines[3];
-  size_t blank = sysop.find(' ');
-  std::string sysopFirst = blank == std::string::npos ? "" : sysop.substr(0, blank + 1);
-  std::string sysopLast = blank == std::string::npos ? sysop : sysop.substr(blank + 1);
+  std::string sysopFirst, sysopLast;
+  SplitName(lines[3], &sysopFirst, &sysopLast);
   // One configuration may serve every node: -d names the node's drop files.
   const std::string dropDir = command.dropDir.empty() ? lines[0] : command.dropDir;
   std::string type = UpperText(lines[5]);

@@ -1,8 +1,8 @@
 #include "doorio/drop_files.h"
 
-#include <charconv>
 #include <vector>
 
+#include "common/numbers.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
 
@@ -42,25 +42,20 @@ std::string WithoutControls(const std::string& text) {
 // shift the items after it.
 std::string NameItem(const std::string& line) { return TrimBlanks(WithoutControls(line)); }
 
-// A full name split at its first blank: the first name keeps that blank; a
-// name of one word is all last name.
-void SplitName(const std::string& name, std::string* first, std::string* last) {
-  size_t blank = name.find(' ');
-  *first = blank == std::string::npos ? "" : name.substr(0, blank + 1);
-  *last = blank == std::string::npos ? name : name.substr(blank + 1);
-}
-
 // A whole line that is a number and nothing else.
 bool LineNumber(const std::string& line, int* value) {
-  std::string text = TrimBlanks(line);
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, *value);
-  return ec == std::errc() && ptr == end && !text.empty();
+  return WholeNumberText(TrimBlanks(line), value);
 }
 
 }  // namespace
 
 void ResetDropFiles() { Visit = VisitValues{}; }
+
+void SplitName(const std::string& name, std::string* first, std::string* last) {
+  size_t blank = name.find(' ');
+  *first = blank == std::string::npos ? "" : name.substr(0, blank + 1);
+  *last = blank == std::string::npos ? name : name.substr(blank + 1);
+}
 
 std::string DorinfoName(int node) { return "DORINFO" + std::to_string(node) + ".DEF"; }
 

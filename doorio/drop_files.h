@@ -32,6 +32,9 @@ void ResetDropFiles();
 /// Clears the local screen and reads lines 1 and 2 of the configuration file
 /// into DropFileDir and BbsNameText. False with `err` when it has fewer lines.
 bool ReadDoorConfig(const std::string& configPath, std::string* err);
+/// A full name split at its first blank: the first name keeps that blank
+/// ("Sam Q Sysop" -> "Sam ", "Q Sysop"); a name of one word is all last name.
+void SplitName(const std::string& name, std::string* first, std::string* last);
 /// "DORINFO1.DEF" for node 1, "DORINFO2.DEF" for node 2 ...
 std::string DorinfoName(int node);
 /// Writes DORINFO<node>.DEF from DOOR.SYS in `dropDir`. False with `err` when

@@ -122,12 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name = type == "DOOR32" ? "DOOR32.SYS" : "DOOR.SYS";
     WriteAll(lower ? Lower(name) : name, files[1]);
   }
-  // The SysOp's name split as the door's start splits it: the first name
-  // keeps the blank that ends it.
-  const std::string& sysop = lines[3];
-  size_t blank = sysop.find(' ');
-  std::string sysopFirst = blank == std::string::npos ? "" : sysop.substr(0, blank + 1);
-  std::string sysopLast = blank == std::string::npos ? sysop : sysop.substr(blank + 1);
+  // The SysOp's name split as the door's start splits it.
+  std::string sysopFirst, sysopLast;
+  SplitName(lines[3], &sysopFirst, &sysopLast);
   size_t dropLines = files[1].empty() ? 0 : Lines(files[1]).size();
   bool converted = false;
   if (type == "DOORSYS") {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the README's screenshots, docs/screenshots/*.png, from the built
 # programs: tools/screenshots runs them through their screens on the demo's ads
-# and messages on a fixed day and saves each screen's cells; ansilove draws
+# and messages (made into data files by demo_files, as for the demo) on a
+# fixed day and saves each screen's cells; ansilove draws
 # them with the PC font. The same code gives the same pictures, so a changed
 # screen shows as changed pictures in git.
 set -euo pipefail
@@ -12,7 +13,9 @@ cmake --preset release >/dev/null
 cmake --build --preset screenshots -j"$(nproc)" >/dev/null
 cells=$(mktemp -d "${TMPDIR:-/tmp}/swapola-screens.XXXXXX")
 trap 'rm -rf "$cells"' EXIT
-build/release/tools/screenshots demo "$cells"
+mkdir "$cells/data"
+build/release/demo/demo_files demo/items.txt demo/messages.txt "$cells/data"
+build/release/tools/screenshots "$cells/data" "$cells"
 
 mkdir -p docs/screenshots
 rm -f docs/screenshots/*.png

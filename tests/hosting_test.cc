@@ -25,11 +25,6 @@ const std::string WillEcho = "\xff\xfb\x01";
 const std::string WillBinary = "\xff\xfb\x00";
 const std::string DoBinary = "\xff\xfd\x00";
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // Text lines ended by CR LF, as the BBS writes them.
 std::string Lines(const std::vector<std::string>& lines) {
   std::string out;

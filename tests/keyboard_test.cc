@@ -21,11 +21,6 @@ const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
 constexpr const char* FieldMenu = "Please enter the field you wish to search by:";
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 class Keyboard : public DoorProgramTest {
  protected:
   void ToMenu() {

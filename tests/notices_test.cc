@@ -13,11 +13,6 @@
 
 namespace {
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 class Notices : public DoorProgramTest {
  protected:
   std::string LogPath() { return dir.path + "/test.log"; }

@@ -1,14 +1,14 @@
 // Takes the README's screenshots: runs the built programs through their chief
-// screens on the demo's ads and messages, on a fixed day, and writes each
-// screen as a PC text-mode memory image (80 x 25 cells, a CP437 character and
-// a colour attribute each), which ansilove draws with the PC font.
-// Usage: screenshots DEMODIR OUTDIR (scripts/screenshots.sh runs it).
+// screens on the demo's ads and messages (the data files demo_files makes of
+// them, in DATADIR), on a fixed day, and writes each screen as a PC text-mode
+// memory image (80 x 25 cells, a CP437 character and a colour attribute each),
+// which ansilove draws with the PC font.
+// Usage: screenshots DATADIR OUTDIR (scripts/screenshots.sh runs it).
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,27 +21,6 @@ constexpr int Cols = 80;
 
 // The demo's clock: a fixed day, ten times as fast so that pauses are short.
 const std::vector<std::string> Clock = FakeTimeEnv("@2025-03-03 14:00:00 x10");
-
-// Record bytes from the demo's "|"-separated lines, `make` building one record
-// from the fields of a line.
-template <typename Make>
-std::string DemoRecords(const std::string& path, Make make) {
-  std::istringstream in(ReadBytes(path));
-  std::string line, records;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
-      fields.push_back(line.substr(start, bar - start));
-    }
-    fields.push_back(line.substr(start));
-    fields.resize(14);
-    records += make(fields);
-  }
-  return records;
-}
 
 // Unicode code point to CP437, from the harness's own table (which the
 // emulator's screens are made with).
@@ -179,23 +158,20 @@ bool SysopScreens(const std::string& dir, const std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("Usage: screenshots DEMODIR OUTDIR\n", stderr);
+    std::fputs("Usage: screenshots DATADIR OUTDIR\n", stderr);
     return 2;
   }
   // Absolute, because the programs run in a directory of their own.
   std::error_code ec;
-  const std::string demo = std::filesystem::absolute(argv[1], ec).string();
+  const std::string data = std::filesystem::absolute(argv[1], ec).string();
   const std::string out = std::filesystem::absolute(argv[2], ec).string();
-  std::string items = DemoRecords(demo + "/items.txt", [](const std::vector<std::string>& f) {
-    return ItemBytes(f[0], f[1], f[2], {f[3], f[4], f[5], f[6]});
-  });
-  std::string messages = DemoRecords(demo + "/messages.txt", [](const std::vector<std::string>& f) {
-    return MessageBytes(f[0], f[1], f[2], f[3], std::vector<std::string>(f.begin() + 4, f.end()));
-  });
+  std::string items = ReadBytes(data + "/Swapola.Dat");
+  std::string messages = ReadBytes(data + "/Swapola.Msg");
   if (items.empty() || messages.empty()) {
-    std::fprintf(stderr, "screenshots: no demo ads or messages in %s\n", demo.c_str());
+    std::fprintf(stderr, "screenshots: no demo ads or messages in %s\n", data.c_str());
     return 1;
   }
+  // A copy, so that nothing the programs do reaches the demo's files.
   TempDir dir;
   TempDirMake(&dir);
   WriteBytes(dir.path + "/Swapola.Dat", items);

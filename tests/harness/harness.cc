@@ -363,6 +363,11 @@ std::vector<std::string> SyslogEnv(const std::string& path) {
   return {std::string("LD_PRELOAD=") + SYSLOG_SHIM, "SWAPOLA_TEST_LOG=" + path, asan};
 }
 
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
   Stop(p);
   *p = Program{};

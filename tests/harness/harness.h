@@ -90,6 +90,9 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec);
 /// lines go to the file `path` as "ident: text" lines (see ReadBytes).
 std::vector<std::string> SyslogEnv(const std::string& path);
 
+/// The environment entries of `a`, then those of `b`.
+std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b);
+
 /// Starts `swapola swapola.cfg` in `dir` (extra environment "NAME=value"
 /// entries may be given; FOSSIL_LINE=stdio and FOSSIL_CONSOLE=the pty are set).
 void StartDoor(Program* p, const std::string& dir, const std::vector<std::string>& env = {});

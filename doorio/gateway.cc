@@ -79,8 +79,8 @@ void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeco
 
 void LogVisitEnd(VisitEnd why) { LogInfo("visit of " + CallerName() + " ended: " + EndText(why)); }
 
+// A local visit's carrier is its console (the driver's 03h on port -1).
 void CheckCarrier() {
-  if (IsLocal()) return;
   if ((DoorFossil(FossilStatus, 0) & FossilCarrier) != 0) return;
   CarrierLost();
 }

@@ -31,7 +31,8 @@ uint16_t DoorFossil(int function, int argument);
 void SetPortFromText(const std::string& comPort);
 /// 1 in a local visit (COM0), else 0.
 int IsLocal();
-/// Ends the program when a remote caller's carrier is gone; returns otherwise.
+/// Ends the program as on a lost carrier when the caller's carrier is gone (in
+/// a local visit: the console); returns otherwise.
 void CheckCarrier();
 /// Ends the visit like a lost carrier (notice on the console, 2 s, exit).
 [[noreturn]] void CarrierLost(VisitEnd why = VisitEnd::CarrierLost);

@@ -8,15 +8,20 @@ namespace {
 
 using GatewayTest = DoorLayerTest;
 
-TEST_F(GatewayTest, CarrierIgnoredInLocalVisit) {
+TEST_F(GatewayTest, CarrierAskedInEveryVisit) {
+  // A local visit's carrier is its console: the driver reports it on port -1.
+  for (const char* port : {"COM0", "COM1"}) {
+    SCOPED_TRACE(port);
+    FakeFossilCalls.clear();
+    Visit.ComPortText = port;
+    SetPortFromText(port);
+    CheckCarrier();
+    ASSERT_EQ(1u, FakeFossilCallsOf(0x03).size());
+    EXPECT_EQ(Gateway.PortNumber, FakeFossilCallsOf(0x03)[0].port);
+  }
   Visit.ComPortText = "COM0";
   FakeCarrier = false;
-  CheckCarrier();
-  EXPECT_TRUE(FakeFossilCalls.empty());
-  Visit.ComPortText = "COM1";
-  FakeCarrier = true;
-  CheckCarrier();
-  EXPECT_EQ(1u, FakeFossilCallsOf(0x03).size());
+  EXPECT_EXIT(CheckCarrier(), testing::ExitedWithCode(ExitCarrierLost), "Carrier lost");
 }
 
 TEST_F(GatewayTest, PortTable) {

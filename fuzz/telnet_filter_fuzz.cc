@@ -20,9 +20,10 @@ namespace {
 
 constexpr char Iac = '\xff';
 constexpr unsigned char Se = 240, Sb = 250, Will = 251;
-// A subnegotiation of this option starts libtelnet inflating the stream,
-// though the driver never agreed to compression: not a stream of data.
+// A subnegotiation of this option would start libtelnet inflating the
+// stream; the driver never agrees to compression, so it must not.
 constexpr unsigned char Compress2 = 86;
+constexpr unsigned char Binary = 0, Echo = 1, Sga = 3;
 constexpr size_t MostBuilt = 1 << 16;
 
 // The caller's stream built from `in`; `data` gets the bytes that are data.
@@ -34,8 +35,11 @@ std::string Build(FuzzInput* in, std::string* data) {
   };
   auto negotiation = [&]() {
     wire += Iac;
-    wire.push_back(static_cast<char>(Will + FuzzByte(in) % 4));
-    wire.push_back(static_cast<char>(FuzzByte(in)));
+    unsigned verb = FuzzByte(in);
+    wire.push_back(static_cast<char>(Will + verb % 4));
+    unsigned char option = static_cast<unsigned char>(FuzzByte(in));
+    if (verb & 0x80) option = Compress2;
+    wire.push_back(static_cast<char>(option));
   };
   while (FuzzLeft(*in)) {
     unsigned op = FuzzByte(in);
@@ -49,7 +53,7 @@ std::string Build(FuzzInput* in, std::string* data) {
       case 6:
       case 7: {
         unsigned char option = static_cast<unsigned char>(FuzzByte(in));
-        if (option == Compress2) ++option;
+        if (op & 0x20) option = Compress2;
         size_t length = FuzzByte(in) | FuzzByte(in) << 8;
         if (op & 0x80) length *= 4;
         // Past the protocol's buffer a few times over, but no more per input.
@@ -100,6 +104,23 @@ std::string Keys(const std::string& data) {
   return keys;
 }
 
+// True when the answers in `wire` agree (WILL or DO) only to options the
+// driver offered.
+bool AgreesOnlyToOffers(const std::string& wire) {
+  for (size_t i = 0; i + 2 < wire.size(); ++i) {
+    if (wire[i] != Iac) continue;
+    unsigned char verb = static_cast<unsigned char>(wire[i + 1]);
+    unsigned char option = static_cast<unsigned char>(wire[i + 2]);
+    if (verb == Iac) {
+      ++i;  // an escaped 255
+      continue;
+    }
+    bool agrees = verb == Will || verb == Will + 2;  // WILL, DO
+    if (agrees && option != Binary && option != Echo && option != Sga) return false;
+  }
+  return true;
+}
+
 // Feeds `bytes` to a new connection in reads whose lengths `seed` picks (0:
 // one read); its keys and what it answered.
 void Receive(const std::string& bytes, unsigned seed, std::string* keys, std::string* wire) {
@@ -131,12 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(keys == pieceKeys, "reads of other lengths gave other keys");
   FuzzCheck(wire == pieceWire, "reads of other lengths gave other answers");
   FuzzCheck(keys.size() <= raw.size(), "more keys than bytes");
+  FuzzCheck(AgreesOnlyToOffers(wire), "agreed to an option the driver never offered");
 
   in.at = start;
   std::string dataBytes;
   std::string built = Build(&in, &dataBytes);
   Receive(built, seed, &keys, &wire);
   FuzzCheck(keys == Keys(dataBytes), "the keys are not the data bytes of the stream");
+  FuzzCheck(AgreesOnlyToOffers(wire), "agreed to an option the driver never offered");
 
   Telnet t;
   TelnetStart(&t);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -79,37 +80,47 @@ std::string Env(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
+// The device a terminal descriptor is: /dev/tty and /dev/console are other
+// names of a terminal, which the kernel tells (TIOCGDEV).
+dev_t TerminalDevice(int fd, const struct stat& st) {
+  unsigned int dev = 0;
+  if (ioctl(fd, TIOCGDEV, &dev) == 0) return static_cast<dev_t>(dev);
+  return st.st_rdev;
+}
+
 bool SameFile(int a, int b) {
   struct stat x {
   }, y{};
   if (a < 0 || b < 0 || fstat(a, &x) != 0 || fstat(b, &y) != 0) return false;
   if (x.st_dev == y.st_dev && x.st_ino == y.st_ino) return true;
-  // Two openings of one terminal or serial port.
-  return S_ISCHR(x.st_mode) && S_ISCHR(y.st_mode) && x.st_rdev == y.st_rdev;
+  // Two openings of one terminal or serial port, under any of its names.
+  return S_ISCHR(x.st_mode) && S_ISCHR(y.st_mode) && TerminalDevice(a, x) == TerminalDevice(b, y);
+}
+
+// Whether descriptor `fd` is the caller's line on `port` by another name: the
+// line itself once it is open, before that what FOSSIL_LINE names.
+bool IsCallerLine(int fd, int port) {
+  if (port < 0) return false;  // a local visit has no line
+  if (D.lineOpen) return SameFile(fd, D.line.readFd) || SameFile(fd, D.line.writeFd);
+  std::string spec = Env("FOSSIL_LINE");
+  if (spec.empty() || spec == "stdio") {
+    return SameFile(fd, STDIN_FILENO) || SameFile(fd, STDOUT_FILENO);
+  }
+  if (spec.rfind("tcp:", 0) == 0) return false;  // the door's own connection
+  if (spec.rfind("fd:", 0) == 0) {
+    int lineFd = -1;
+    return LineSpecFd(spec, &lineFd) && SameFile(fd, lineFd);
+  }
+  int lineFd = open(spec.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  bool same = SameFile(fd, lineFd);
+  if (lineFd >= 0) close(lineFd);
+  return same;
 }
 
 // Whether standard error reaches the caller: BBS software may give the door
 // one socket or terminal for all three descriptors, and nothing meant for the
 // SysOp may be written there.
-bool StderrIsCallerLine(int port) {
-  if (port < 0) return false;  // a local visit has no line
-  if (D.lineOpen) {
-    return SameFile(STDERR_FILENO, D.line.readFd) || SameFile(STDERR_FILENO, D.line.writeFd);
-  }
-  std::string spec = Env("FOSSIL_LINE");
-  if (spec.empty() || spec == "stdio") {
-    return SameFile(STDERR_FILENO, STDIN_FILENO) || SameFile(STDERR_FILENO, STDOUT_FILENO);
-  }
-  if (spec.rfind("tcp:", 0) == 0) return false;  // the door's own connection
-  if (spec.rfind("fd:", 0) == 0) {
-    int fd = -1;
-    return LineSpecFd(spec, &fd) && SameFile(STDERR_FILENO, fd);
-  }
-  int fd = open(spec.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  bool same = SameFile(STDERR_FILENO, fd);
-  if (fd >= 0) close(fd);
-  return same;
-}
+bool StderrIsCallerLine(int port) { return IsCallerLine(STDERR_FILENO, port); }
 
 // A notice of the driver's own (a line or console that cannot be opened): the
 // system log, and standard error where the caller cannot see it.
@@ -124,6 +135,9 @@ bool LineUsable(int port) {
 }
 
 bool ConsoleUsable() { return TerminalIsOpen() && !TerminalGone() && !D.consoleReleased; }
+
+// Nobody can press a console key any more: the terminal hung up or failed.
+bool ConsoleLost() { return HangupSeen != 0 || (TerminalIsOpen() && TerminalGone()); }
 
 void Queue(const char* data, size_t size) {
   if (D.out.empty()) D.lastProgress = Now();
@@ -308,11 +322,18 @@ void OpenConsole(int16_t port) {
 }
 
 // The console terminal FOSSIL_CONSOLE names, opened; false with `err` when it
-// cannot be.
-bool OpenNamedConsole(const std::string& path, std::string* err) {
+// cannot be, or when it is the caller's line on `port` by another name: its
+// keys would be the caller's, and the caller would get the SysOp's function
+// keys and shell.
+bool OpenNamedConsole(const std::string& path, int16_t port, std::string* err) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *err = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (IsCallerLine(fd, port)) {
+    close(fd);
+    *err = path + ": the caller's line, not a console; the visit goes on without one";
     return false;
   }
   if (TerminalOpen(fd, true, err)) return true;
@@ -320,17 +341,9 @@ bool OpenNamedConsole(const std::string& path, std::string* err) {
   return false;
 }
 
-void OpenConsoleTerminal(int16_t port) {
-  std::string path = Env("FOSSIL_CONSOLE");
+// The terminal the program was started in, for a local visit's console.
+void OpenStartingTerminal() {
   std::string err;
-  if (path == "none") return;
-  if (!path.empty()) {
-    if (!OpenNamedConsole(path, &err)) DriverNotice("FOSSIL_CONSOLE " + err, port);
-    return;
-  }
-  // The terminal the program runs in, unless it is the caller's own line.
-  std::string line = Env("FOSSIL_LINE");
-  if (port >= 0 && (line.empty() || line == "stdio")) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
     int flags = fcntl(fd, F_GETFL);
@@ -343,6 +356,21 @@ void OpenConsoleTerminal(int16_t port) {
   if (name == nullptr) return;
   int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && !TerminalOpen(fd, true, &err)) close(fd);
+}
+
+// A visit with a caller has a console only where the SysOp names one: the
+// terminal the door runs in may be the caller's line, or one a host relays to
+// the caller. A local visit has no line, and keeps the terminal it was
+// started in.
+void OpenConsoleTerminal(int16_t port) {
+  std::string path = Env("FOSSIL_CONSOLE");
+  std::string err;
+  if (path == "none") return;
+  if (!path.empty()) {
+    if (!OpenNamedConsole(path, port, &err)) DriverNotice("FOSSIL_CONSOLE " + err, port);
+    return;
+  }
+  if (port < 0) OpenStartingTerminal();
 }
 
 void AtExit() {
@@ -384,6 +412,8 @@ uint16_t Init(int16_t port) {
   if (!TerminalIsOpen()) D.consoleChosen = false;
   D.consoleReleased = false;
   TerminalResume();
+  // The line first, so that the console is checked against the line itself.
+  bool lineReady = port < 0 || D.lineOpen || OpenLine(port);
   OpenConsole(port);
   // After the terminal's own handlers: a hang-up is a lost carrier the door
   // reports, not an immediate end. A hang-up the program was told to ignore
@@ -401,7 +431,7 @@ uint16_t Init(int16_t port) {
     std::atexit(AtExit);
     D.exitHooked = true;
   }
-  if (port >= 0 && !D.lineOpen && !OpenLine(port)) return 0;
+  if (!lineReady) return 0;
   D.active = true;
   return FossilSignature;
 }
@@ -446,7 +476,8 @@ uint16_t Transmit(int port, unsigned char c, bool wait) {
 }
 
 uint16_t Status(int port) {
-  if (port < 0) return FossilCarrier | 0x6000;
+  // A local visit's carrier is its console: the one keyboard there is.
+  if (port < 0) return ConsoleLost() ? 0x6000 : FossilCarrier | 0x6000;
   if (LineUsable(port) && D.in.size() < InputLimit) LineIntake();
   uint16_t status = 0;
   if (LineUsable(port) && LineCarrier(&D.line)) status |= FossilCarrier;
@@ -465,6 +496,7 @@ uint16_t ReceiveWait(int port) {
         D.keys.pop_front();
         return key & 0xFF;
       }
+      if (ConsoleLost()) return 0;
     } else if (!LineUsable(port)) {
       return 0;  // nobody will ever send it
     }
@@ -478,10 +510,9 @@ uint16_t ReceiveWait(int port) {
 uint16_t KeyWait(int port) {
   while (D.keys.empty()) {
     ShowAll();
-    if (HangupSeen != 0 || (TerminalIsOpen() && TerminalGone())) {
-      // Nobody can press a key any more: end as a hang-up would.
-      std::exit(128 + SIGHUP);
-    }
+    // In a local visit 03h then reports the carrier lost, and the door ends
+    // the visit as it does when a caller hangs up.
+    if (ConsoleLost()) return 0;
     Wait(port, LongWaitMs);
   }
   uint16_t key = D.keys.front();
@@ -546,11 +577,14 @@ void FossilWaitForInput(int16_t port, int timeoutMs) {
 
 void FossilLocalNotice(const std::string& plain, int16_t port) {
   // Before 04h only the console FOSSIL_CONSOLE names is taken: the terminal
-  // on standard input and output may be the caller's line.
-  if (!TerminalIsOpen()) {
+  // on standard input and output may be the caller's line. After it, the
+  // console is what 04h chose.
+  if (!TerminalIsOpen() && !D.consoleChosen) {
     std::string path = Env("FOSSIL_CONSOLE");
     std::string err;
-    if (!path.empty() && path != "none") OpenNamedConsole(path, &err);
+    if (!path.empty() && path != "none" && !OpenNamedConsole(path, port, &err)) {
+      DriverNotice("FOSSIL_CONSOLE " + err, port);
+    }
   }
   if (TerminalIsOpen() && !TerminalGone()) {
     ShowAll();

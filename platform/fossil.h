@@ -8,14 +8,15 @@
 
 constexpr int FossilTransmitWait = 0x01;  ///< argument: the character; non-zero = sent
 constexpr int FossilReceiveWait = 0x02;   ///< low byte of the result: the character
-constexpr int FossilStatus = 0x03;        ///< bit 7 (80h) set: carrier present
-constexpr int FossilInit = 0x04;          ///< 1954h: driver present, port usable
+constexpr int FossilStatus = 0x03;  ///< bit 7 (80h) set: carrier present (port -1: the console)
+constexpr int FossilInit = 0x04;    ///< 1954h: driver present, port usable
 constexpr int FossilDeinit = 0x05;
 constexpr int FossilTransmitNoWait = 0x0B;  ///< 0 = not accepted, try again
 constexpr int FossilPeek = 0x0C;            ///< FFFFh: nothing received
 constexpr int FossilKeyTest = 0x0D;         ///< FFFFh: no console key waiting
-constexpr int FossilKeyWait = 0x0E;         ///< console key: character low, scan code high
-constexpr int FossilScreenWrite = 0x13;     ///< the character to the console, ANSI obeyed
+constexpr int FossilKeyWait =
+    0x0E;  ///< console key: character low, scan code high; 0 once the console is gone
+constexpr int FossilScreenWrite = 0x13;  ///< the character to the console, ANSI obeyed
 constexpr uint16_t FossilSignature = 0x1954;
 constexpr uint16_t FossilNothing = 0xFFFF;
 constexpr uint16_t FossilCarrier = 0x80;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -196,8 +197,11 @@ TEST_F(Fossil, LocalVisitHasNoLine) {
   EXPECT_NE(0, FossilCall(FossilTransmitWait, 'x', Local));
   EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Local));
   EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, Local));
+  // A hang-up leaves nobody at the keyboard: the carrier goes, and the key
+  // wait gives up.
   raise(SIGHUP);
-  EXPECT_NE(0, FossilCall(FossilStatus, 0, Local) & FossilCarrier);
+  EXPECT_EQ(0, FossilCall(FossilStatus, 0, Local) & FossilCarrier);
+  EXPECT_EQ(0, FossilCall(FossilKeyWait, 0, Local));
 }
 
 TEST_F(Fossil, DeadLineEndsAsLostCarrier) {
@@ -388,6 +392,55 @@ TEST_F(Fossil, ConsoleShowsWhatIsWrittenAfterTheRelease) {
   EXPECT_NE(std::string::npos, last.find(std::string(ScreenCols, ' '))) << last;
   EXPECT_EQ(std::string::npos, last.find("Returning")) << last;
   EXPECT_EQ(std::string::npos, last.find("\x1b[?1049")) << "no alternate screen";
+}
+
+}  // namespace
+
+namespace {
+
+// The door's console in a child that has `slave` for its controlling terminal
+// (so that /dev/tty names it): 0 with no console, 1 with one.
+void ConsoleOnControllingTerminal(int slave) {
+  if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(2);
+  if (FossilCall(FossilInit, 0, Com1) != FossilSignature) _exit(3);
+  _exit(FossilHasConsole() ? 1 : 0);
+}
+
+TEST_F(Fossil, ConsoleThatIsTheLineByAnyNameIsRefused) {
+  int master = -1, slave = -1, other = -1, otherSlave = -1;
+  char name[256], otherName[256];
+  ASSERT_NO_FATAL_FAILURE(OpenPty(&master, &slave, name));
+  ASSERT_NO_FATAL_FAILURE(OpenPty(&other, &otherSlave, otherName));
+  const std::string byFd = "fd:" + std::to_string(slave);
+  const std::string byProc = "/proc/self/fd/" + std::to_string(slave);
+  struct Row {
+    std::string line, console;
+    bool console_kept;
+  } rows[] = {
+      {name, name, false},       {byFd, name, false},     {name, byProc, false},
+      {byFd, "/dev/tty", false}, {name, otherName, true}, {byFd, otherName, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line + " / " + r.console);
+    setenv("FOSSIL_LINE", r.line.c_str(), 1);
+    setenv("FOSSIL_CONSOLE", r.console.c_str(), 1);
+    if (r.console == "/dev/tty") {
+      EXPECT_EXIT(ConsoleOnControllingTerminal(slave), testing::ExitedWithCode(0),
+                  "the caller's line");
+      continue;
+    }
+    // Before the driver is up, a notice takes no console either.
+    FossilLocalNotice("notice\n", Com1);
+    ASSERT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
+    EXPECT_EQ(r.console_kept, FossilHasConsole());
+    if (!r.console_kept) {
+      // The caller's keys stay the caller's: none is a console key.
+      Send(master, "\x1b[15~");
+      EXPECT_EQ("\x1b[15~", TakeKeys(5));
+      EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, Com1));
+    }
+    FossilShutdown();
+  }
 }
 
 }  // namespace

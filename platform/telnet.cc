@@ -6,7 +6,8 @@ namespace {
 
 // What the driver agrees to: it echoes and suppresses go-ahead itself and wants
 // the caller to suppress go-ahead, and 8-bit data both ways, so that CP437 or
-// UTF-8 bytes pass any client unchanged. libtelnet refuses every other option.
+// UTF-8 bytes pass any client unchanged. libtelnet refuses every other option
+// the caller offers or asks for (COMPRESS2 among them).
 const telnet_telopt_t Options[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
@@ -14,43 +15,48 @@ const telnet_telopt_t Options[] = {
     {-1, 0, 0},
 };
 
-// A subnegotiation's bytes past this are dropped before libtelnet sees them:
-// past its own buffer it would give up and hand the rest on as data, keys the
-// caller never typed. The driver takes no subnegotiation at all.
-constexpr size_t SubnegotiationLimit = 256;
-
-// The caller's bytes as far as telnet commands go, as libtelnet reads them.
+// The caller's bytes as far as telnet commands go.
 enum Command {
   InData,
-  AfterIac,
+  AfterIac,       // held back until the next byte says whether a subnegotiation starts
   AfterVerb,      // IAC WILL, WONT, DO or DONT: the option follows
   AfterSb,        // IAC SB: the option follows
   InSub,          // the subnegotiation's bytes
-  InSubAfterIac,  // an IAC in them, held back until the next byte says what it is
+  InSubAfterIac,  // an IAC in them, until the next byte says what it is
 };
 
 constexpr unsigned char Iac = 255, Sb = 250, Se = 240, Will = 251, Dont = 254;
 
-// The state after IAC and `c` outside a subnegotiation.
-Command AfterCommand(unsigned char c) {
-  if (c >= Will && c <= Dont) return AfterVerb;
-  if (c == Sb) return AfterSb;
-  return InData;
-}
-
 // Appends to `out` what libtelnet is to see of `data`: everything but the
-// bytes of a subnegotiation past the limit.
-void DropLongSubnegotiation(Telnet* t, const char* data, size_t size, std::string* out) {
+// subnegotiations. None of the options the driver agrees to has one, and
+// libtelnet acts on some whatever was agreed: IAC SB COMPRESS2 IAC SE would
+// have it inflate all that follows into keys. A subnegotiation of any length
+// is dropped whole, so none can pass its buffer and come out as data either.
+void DropSubnegotiations(Telnet* t, const char* data, size_t size, std::string* out) {
   for (size_t i = 0; i < size; ++i) {
     unsigned char c = static_cast<unsigned char>(data[i]);
     switch (t->command) {
       case InData:
-        if (c == Iac) t->command = AfterIac;
-        out->push_back(data[i]);
+        if (c == Iac) {
+          t->command = AfterIac;
+        } else {
+          out->push_back(data[i]);
+        }
         break;
       case AfterIac:
-        t->command = AfterCommand(c);
-        out->push_back(data[i]);
+      case InSubAfterIac:
+        if (c == Iac && t->command == InSubAfterIac) {
+          t->command = InSub;  // an escaped 255 inside the subnegotiation
+        } else if (c == Sb) {
+          t->command = AfterSb;
+        } else if (c == Se && t->command == InSubAfterIac) {
+          t->command = InData;
+        } else {
+          // Any other command (and in a subnegotiation, ends it) counts as itself.
+          t->command = c >= Will && c <= Dont ? AfterVerb : InData;
+          out->push_back(static_cast<char>(Iac));
+          out->push_back(data[i]);
+        }
         break;
       case AfterVerb:
         t->command = InData;
@@ -58,37 +64,9 @@ void DropLongSubnegotiation(Telnet* t, const char* data, size_t size, std::strin
         break;
       case AfterSb:
         t->command = InSub;
-        t->subBytes = 0;
-        out->push_back(data[i]);
         break;
       case InSub:
-        if (c == Iac) {
-          t->command = InSubAfterIac;
-        } else if (t->subBytes < SubnegotiationLimit) {
-          ++t->subBytes;
-          out->push_back(data[i]);
-        }
-        break;
-      case InSubAfterIac:
-        if (c == Iac) {  // an escaped 255 inside the subnegotiation
-          t->command = InSub;
-          if (t->subBytes < SubnegotiationLimit) {
-            ++t->subBytes;
-            out->push_back(static_cast<char>(Iac));
-            out->push_back(data[i]);
-          }
-          break;
-        }
-        // IAC SE ends it; any other command ends it too and counts as itself.
-        // libtelnet is handed an IAC SE first all the same: ending one
-        // otherwise, it may take the byte after the command for a command.
-        t->command = c == Se ? InData : AfterCommand(c);
-        out->push_back(static_cast<char>(Iac));
-        if (c != Se) {
-          out->push_back(static_cast<char>(Se));
-          out->push_back(static_cast<char>(Iac));
-        }
-        out->push_back(data[i]);
+        if (c == Iac) t->command = InSubAfterIac;
         break;
     }
   }
@@ -132,7 +110,6 @@ void TelnetStart(Telnet* t) {
   TelnetEnd(t);
   t->afterCr = false;
   t->command = InData;
-  t->subBytes = 0;
   t->tracker = telnet_init(Options, OnEvent, 0, t);
   if (t->tracker == nullptr) return;
   // Harmless to a connection a BBS has negotiated already: a client answers
@@ -155,7 +132,7 @@ void TelnetReceive(Telnet* t, const char* data, size_t size) {
     return;
   }
   std::string bytes;
-  DropLongSubnegotiation(t, data, size, &bytes);
+  DropSubnegotiations(t, data, size, &bytes);
   telnet_recv(Tracker(t), bytes.data(), bytes.size());
 }
 

@@ -13,7 +13,6 @@ struct Telnet {
   std::string wire;         ///< bytes to send to the caller, replies included
   bool afterCr = false;     ///< the last data byte was CR
   int command = 0;          ///< where the caller's bytes stand in a telnet command (telnet.cc)
-  size_t subBytes = 0;      ///< bytes of the subnegotiation under way
 };
 
 /// Starts a connection: offers to echo and to suppress go-ahead, asks the caller
@@ -23,8 +22,9 @@ void TelnetStart(Telnet* t);
 /// Frees the state; `keys` and `wire` are left as they are.
 void TelnetEnd(Telnet* t);
 /// Takes bytes from the caller: data into `keys` (CR NUL and CR LF as one CR),
-/// answers to the caller's commands into `wire`. A subnegotiation is never
-/// data, however long: what passes the protocol's buffer is dropped with it.
+/// answers to the caller's commands into `wire`: every option the driver did
+/// not offer is refused. A subnegotiation is dropped whole, however long: it
+/// is never data and starts nothing (no compression).
 void TelnetReceive(Telnet* t, const char* data, size_t size);
 /// Takes the door's bytes for the caller into `wire`, a 255 byte doubled.
 void TelnetSend(Telnet* t, const char* data, size_t size);

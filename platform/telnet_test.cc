@@ -106,6 +106,38 @@ TEST(Telnet, LongSubnegotiationIsDroppedWholeInAnyPieces) {
   }
 }
 
+TEST(Telnet, CompressionTheCallerAsksForIsRefusedAndNeverStarts) {
+  const std::string Compress2 = "\x56";
+  // "q" as zlib compresses it: a stream that would be inflated is a key.
+  const std::string deflatedQ("\x78\x9c\x2b\x04\x00\x00\x72\x00\x72", 9);
+  const std::string Start = Iac + "\xfa" + Compress2 + Iac + "\xf0";
+  struct Row {
+    const char* name;
+    std::string in, keys, reply;
+  } rows[] = {
+      {"offered", Iac + Will + Compress2, "", Iac + Dont + Compress2},
+      {"asked for", Iac + Do + Compress2, "", Iac + Wont + Compress2},
+      {"started unasked", "a" + Start + deflatedQ, "a" + deflatedQ, ""},
+      {"started after the offer", Iac + Will + Compress2 + Start + "ok", "ok",
+       Iac + Dont + Compress2},
+      {"its data dropped", "a" + Iac + "\xfa" + Compress2 + "xyz" + Iac + "\xf0" + "k", "ak", ""},
+  };
+  for (const Row& r : rows) {
+    for (size_t piece : {r.in.size(), size_t{1}}) {
+      SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
+      Telnet t;
+      TelnetStart(&t);
+      t.wire.clear();
+      for (size_t at = 0; at < r.in.size(); at += piece) {
+        TelnetReceive(&t, r.in.data() + at, std::min(piece, r.in.size() - at));
+      }
+      EXPECT_EQ(r.keys, t.keys);
+      EXPECT_EQ(r.reply, t.wire);
+      TelnetEnd(&t);
+    }
+  }
+}
+
 TEST(Telnet, SendDoublesIacAndKeepsLineEnds) {
   Telnet t;
   TelnetStart(&t);

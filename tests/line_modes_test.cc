@@ -223,6 +223,30 @@ TEST_F(LineModes, TelnetLineOffersCharacterModeAndHidesCommands) {
   EXPECT_EQ(Field("Bike", 58), SavedName());
 }
 
+TEST_F(LineModes, TelnetCompressionTheCallerStartsIsRefusedAndInflatesNothing) {
+  const std::string Compress2 = "\x56";
+  const std::string Sb = Iac + "\xfa", Se = Iac + "\xf0";
+  // "q" as zlib compresses it: inflated, it would end the visit.
+  const std::string deflatedQ("\x78\x9c\x2b\x04\x00\x00\x72\x00\x72", 9);
+  StartTelnet(true);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  size_t before = door.callerBytes.size();
+  SendCaller(&door, Iac + "\xfb" + Compress2 + Iac + "\xfd" + Compress2);
+  Pump(&door, 400);
+  const std::string answers = door.callerBytes.substr(before);
+  EXPECT_NE(std::string::npos, answers.find(Iac + "\xfe" + Compress2)) << "DONT COMPRESS2";
+  EXPECT_NE(std::string::npos, answers.find(Iac + "\xfc" + Compress2)) << "WONT COMPRESS2";
+  SendCaller(&door, Sb + Compress2 + Se + deflatedQ);
+  Pump(&door, 400);
+  EXPECT_LT(door.exitStatus, 0) << "the compressed q was obeyed";
+  EXPECT_TRUE(WaitCaller(&door, MenuFooter));
+  // Its subnegotiation's bytes are no keys, and what follows is typed as sent.
+  ASSERT_NO_FATAL_FAILURE(PostTyped("Bi" + Sb + Compress2 + "xyz" + Se + "ke"));
+  EXPECT_EQ(Field("Bike", 58), SavedName());
+}
+
 TEST_F(LineModes, RawLinePassesTelnetBytesAsKeys) {
   StartTelnet(false);
   ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);

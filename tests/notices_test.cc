@@ -158,4 +158,24 @@ TEST_F(Notices, DropFileNamesAndBbsNameKeepNoTerminalControls) {
   EXPECT_EQ(std::string::npos, door.callerBytes.find("Nimbu\x1b"));
 }
 
+TEST_F(Notices, LogLinesKeepNoControlCodes) {
+  // A CSI as the one byte 0x9B and as UTF-8, a CP437 letter from C1's range
+  // (0x85), one above it (0xA4) and UTF-8 that is no control (both kept).
+  visit.callerLast = "MU\x9b\x85\xa4OZ\xc2\x9b\xc3\xa9";
+  std::remove(LogPath().c_str());
+  Start(Env());
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  HangUp(&door);
+  ASSERT_TRUE(WaitExit(&door));
+  std::string log = Log();
+  EXPECT_NE(std::string::npos, log.find("visit of John Mu\xa4oz\xc3\xa9 began")) << log;
+  EXPECT_NE(std::string::npos, log.find("visit of John Mu\xa4oz\xc3\xa9 ended: carrier lost"))
+      << log;
+  for (char c : log) {
+    unsigned char u = static_cast<unsigned char>(c);
+    EXPECT_FALSE(u >= 0x80 && u <= 0x9F) << testing::PrintToString(log);
+    EXPECT_FALSE(u < 32 && c != '\n') << testing::PrintToString(log);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -504,6 +505,50 @@ void StartDoorWithConsole(Program* p, const std::string& dir, int rows, int cols
 void StartDoorOnLine(Program* p, const std::string& dir, const std::string& lineSpec, int inheritFd,
                      int inheritAs, const std::vector<std::string>& env) {
   LaunchDoor(p, dir, false, lineSpec, inheritFd, inheritAs, env);
+}
+
+void StartDoorInTerminal(Program* p, const std::string& dir, int master, int slave,
+                         const std::vector<std::string>& env, int inheritFd, int inheritAs) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
+                                    "FOSSIL_LINE=", "FOSSIL_CONSOLE="};
+  extra.insert(extra.end(), env.begin(), env.end());
+  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
+  std::vector<char*> argv = CStrings(argStrings);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(124);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    if (inheritFd >= 0) {
+      if (inheritFd == inheritAs) {
+        fcntl(inheritFd, F_SETFD, 0);
+      } else {
+        dup2(inheritFd, inheritAs);
+      }
+    }
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    BecomeChosenUser(slave);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(SWAPOLA_BIN, argv.data(), envp.data());
+    _exit(127);
+  }
+  close(slave);
+  if (inheritFd >= 0) close(inheritFd);
+  p->pid = pid;
+  p->consoleFd = master;
+  SetNonBlocking(p->consoleFd);
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
 }
 
 void AttachCaller(Program* p, int fd) {

@@ -117,6 +117,16 @@ void StartDoorOnLine(Program* p, const std::string& dir, const std::string& line
 /// three reaches the caller's screen; `errBytes` stays empty.
 void StartDoorOnOneSocket(Program* p, const std::string& dir,
                           const std::vector<std::string>& env = {});
+/// Starts `swapola swapola.cfg` in `dir` in the terminal `slave` (a pty the
+/// test opened, so that it may name it), as a host runs a door in a terminal:
+/// it is the door's standard input, output and error (a sanitizer's report
+/// too) and its controlling terminal. No FOSSIL_LINE, no FOSSIL_CONSOLE unless `env` sets them;
+/// `inheritFd` as in StartDoorOnLine. The harness owns both ends: the master
+/// is `consoleFd` (SendConsole types into the terminal, Pump reads what it
+/// shows into `console`), the slave is closed.
+void StartDoorInTerminal(Program* p, const std::string& dir, int master, int slave,
+                         const std::vector<std::string>& env = {}, int inheritFd = -1,
+                         int inheritAs = -1);
 /// Makes `fd` (a socket or pty master) the caller's end: SendCaller writes it,
 /// Pump reads it into the caller's screen. The harness owns `fd` from then on.
 void AttachCaller(Program* p, int fd);

@@ -432,6 +432,23 @@ void RewriteAbort(DataFileRewrite* w) {
   w->realPath.clear();
 }
 
+EmptyFile DataFileDeleteIfEmpty(const std::string& path) {
+  // The lock of the directory is the data file's own lock only for a file that
+  // is no link; a link is never deleted.
+  if (path.empty() || DosLinkTarget(path) != path) return EmptyFile::Kept;
+  int lockFd = LockExclusive(DirOf(path), nullptr);
+  if (lockFd < 0) return EmptyFile::Kept;
+  EmptyFile result = EmptyFile::Kept;
+  int64_t length = DosPlainFileLength(path);
+  if (length > 0) {
+    result = EmptyFile::HoldsData;
+  } else if (length == 0 && DosDelete(path, nullptr)) {
+    result = EmptyFile::Deleted;
+  }
+  UnlockExclusive(lockFd);
+  return result;
+}
+
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err) {
   return RemoveRecordIfUnchanged(name, recordSize, n, nullptr, nullptr, err);
 }

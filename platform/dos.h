@@ -13,6 +13,9 @@
 std::string DosResolve(const std::string& dir, const std::string& name);
 /// True when `path` exists and is a regular file.
 bool DosFileExists(const std::string& path);
+/// The length in bytes of `path` when it is a regular file and no link; -1
+/// otherwise.
+int64_t DosPlainFileLength(const std::string& path);
 /// True when `path` exists and is a directory (a link to one included).
 bool DosDirectoryExists(const std::string& path);
 /// Opens `path` for reading and writing; with `create`, creates it empty when

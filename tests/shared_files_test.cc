@@ -2,11 +2,13 @@
 // write them, on a disk that is full, and through links to one shared file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,104 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
     EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
     EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
     ProgramsRunAs(-1, -1, -1);
+  }
+}
+
+// True once process `pid` is stopped (SIGSTOP).
+bool Stopped(pid_t pid) {
+  std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 1, 3, " T ") == 0;
+}
+
+// True while process `pid` waits for a file lock another process holds.
+bool WaitsForLock(pid_t pid) {
+  std::istringstream locks(ReadBytes("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string word, kind, advisory, mode, who;
+    words >> word >> word;
+    if (word != "->" || !(words >> kind >> advisory >> mode >> who)) continue;
+    if (who == std::to_string(pid)) return true;
+  }
+  return false;
+}
+
+// Two nodes on one empty data file: one appends to it while the other's file
+// test finds it empty. The appending door is stopped just before its write,
+// with the file open, so the other door's test falls into that window.
+TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
+  struct Row {
+    const char* name;
+    const char* file;
+    bool posting;  ///< else a message is left
+    std::string after;
+  } rows[] = {
+      {"the erase meets a post", "Swapola.Dat", true,
+       ItemBytes("John Smith", "01-15-1991", "Bike", {"first line"})},
+      {"the mail check meets a message", "Swapola.Msg", false,
+       MessageBytes("01-15-1991", "John Smith", "Sam Sysop", "The bike", {"hello"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteDoorSetup(dir.path, visit);
+    WriteBytes(Path(row.file), "");
+    StartDoor(&door, dir.path, Plus(FixedDayClock, PauseBeforeWriteEnv(row.file)));
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door, row.posting ? "p" : "l");
+    if (row.posting) {
+      ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+      SendCaller(&door, "Bike\rfirst line\r\r\r\r");
+      ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
+      SendCaller(&door, "\r");
+    } else {
+      ASSERT_TRUE(WaitCaller(&door, "  To: "));
+      SendCaller(&door, "Sam Sysop\rThe bike\rhello\r\r");
+      ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
+      SendCaller(&door, "s");
+    }
+    for (long long end = NowMs() + 5000; !Stopped(door.pid) && NowMs() < end;) Pump(&door, 20);
+    ASSERT_TRUE(Stopped(door.pid)) << "the door never came to its write";
+
+    Program other;
+    StartDoor(&other, dir.path, FixedDayClock);
+    ASSERT_TRUE(WaitCaller(&other, PressEnter));
+    SendCaller(&other, "\r");
+    const char* none =
+        row.posting ? "Sorry, there are no records to delete!" : "Sorry, no mail to you found...";
+    if (row.posting) {
+      ASSERT_TRUE(WaitCaller(&other, MenuFooter));
+      SendCaller(&other, "e");
+    }
+    // Until the other door has found the file empty, or waits for the lock.
+    for (long long end = NowMs() + 5000; NowMs() < end; Pump(&other, 20)) {
+      if (WaitsForLock(other.pid) || EmulatorText(other.caller).find(none) != std::string::npos) {
+        break;
+      }
+    }
+    kill(door.pid, SIGCONT);
+    ASSERT_TRUE(WaitCallerGone(&door, row.posting ? "Is this what you want saved" : "[S]ave : "));
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    if (row.posting) {
+      // The other door finds the ad it waited for, the caller's own; Enter
+      // leaves either screen.
+      for (long long end = NowMs() + 5000; NowMs() < end; Pump(&other, 20)) {
+        if (EmulatorText(other.caller).find(none) != std::string::npos) break;
+        if (EmulatorText(other.caller).find("Enter the Record No.") != std::string::npos) break;
+      }
+      EXPECT_NE(std::string::npos, EmulatorText(other.caller).find("1. Bike"));
+      SendCaller(&other, "\r");
+    }
+    ASSERT_TRUE(WaitCaller(&other, MenuFooter));
+    SendCaller(&other, "q");
+    ASSERT_TRUE(WaitExit(&other));
+    EXPECT_EQ("", SanitizerReport(other));
+    Stop(&other);
+    EXPECT_EQ(row.after, ReadBytes(Path(row.file)));
+    Stop(&door);
   }
 }
 

@@ -5,11 +5,14 @@
 // missing, no erased or purged one back, and none there twice. Prints its
 // figures; ends with status 1 when an invariant broke. Nothing in it is timed.
 //
-// Usage: door_load [SECONDS [DOORS]]   (20 seconds, 8 doors)
+// Usage: door_load [SECONDS [DOORS [plain]]]   (20 seconds, 8 doors)
 //
 // Each node is a directory of its own (its configuration and drop file, a
 // caller of its own) whose Swapola.Dat links to the one shared item file, as
 // several nodes of a BBS share it; each is driven by a process of its own.
+// With "plain", every door runs in the shared directory itself, on the plain
+// file there, which starts empty: the door's file test meets it empty while
+// other nodes append.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -73,6 +76,7 @@ struct Node {
   int index = 0;
   std::string dir;
   std::string shared;  ///< the item file all nodes share
+  bool plain = false;  ///< the door runs where the shared file is, no link
   int log = -1;
   std::mt19937 random;
   int posted = 0;
@@ -203,7 +207,11 @@ bool Erase(Node* n, Program* door, bool killIt) {
 // One visit: the door started, a few changes, quit; or killed in between.
 void RunVisit(Node* n) {
   Program door;
-  StartDoor(&door, n->dir);
+  if (n->plain) {
+    StartDoorWithArgs(&door, n->shared.substr(0, n->shared.rfind('/')), {n->dir + "/swapola.cfg"});
+  } else {
+    StartDoor(&door, n->dir);
+  }
   Log(n->log, "door");
   bool alive = WaitCaller(&door, "Press [ENTER] to continue.", 15000);
   if (alive) {
@@ -266,8 +274,9 @@ void ReadLog(const std::string& path, Story* s) {
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
   int doors = argc > 2 ? std::atoi(argv[2]) : 8;
-  if (seconds < 1 || doors < 1 || doors > 26) {
-    std::fprintf(stderr, "usage: door_load [SECONDS [DOORS]]   (1 to 26 doors)\n");
+  bool plain = argc > 3 && std::string(argv[3]) == "plain";
+  if (seconds < 1 || doors < 1 || doors > 26 || (argc > 3 && !plain) || argc > 4) {
+    std::fprintf(stderr, "usage: door_load [SECONDS [DOORS [plain]]]   (1 to 26 doors)\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -276,7 +285,7 @@ int main(int argc, char** argv) {
   const std::string shared = top.path + "/shared";
   fs::create_directory(shared);
   std::string old;
-  for (int i = 1; i <= OldAds; ++i) {
+  for (int i = 1; i <= OldAds && !plain; ++i) {
     old += ItemBytes("Old Timer", OldDate, "Old " + std::to_string(i));
   }
   WriteBytes(shared + "/Swapola.Dat", old);
@@ -290,12 +299,13 @@ int main(int argc, char** argv) {
     n.dir = top.path + "/node" + std::to_string(i);
     n.shared = shared + "/Swapola.Dat";
     n.deadline = deadline;
+    n.plain = plain;
     fs::create_directory(n.dir);
     Visit v;
     v.callerFirst = "NODE";
     v.callerLast = NodeCaller(i);
     WriteDoorSetup(n.dir, v);
-    fs::create_symlink("../shared/Swapola.Dat", n.dir + "/Swapola.Dat");
+    if (!plain) fs::create_symlink("../shared/Swapola.Dat", n.dir + "/Swapola.Dat");
     n.log = open((top.path + "/node" + std::to_string(i) + ".log").c_str(),
                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     pid_t pid = fork();
@@ -308,13 +318,23 @@ int main(int argc, char** argv) {
   }
 
   // swsysop purges in a loop, as cron would if it ran every moment.
-  int purges = 0;
+  int purges = 0, purgesWithoutFile = 0;
   std::vector<std::string> purgeFailures;
+  // A purge needs an item file to start from; the plain file is deleted while
+  // it is empty, now and then.
+  auto purgeEnded = [&](const PipedRun& run) {
+    ++purges;
+    if (run.status == 0) return;
+    if (plain && run.err.find("Swapola.Dat: No such file or directory") != std::string::npos) {
+      ++purgesWithoutFile;
+    } else {
+      purgeFailures.push_back(run.err);
+    }
+  };
   if (chdir(shared.c_str()) != 0) return 1;
   while (NowMs() < deadline) {
     PipedRun run = RunSysopPiped({"/P", PurgeDate}, {});
-    ++purges;
-    if (run.status != 0) purgeFailures.push_back(run.err);
+    purgeEnded(run);
     usleep(50000);
   }
   // The last visits end; a driver past its time is stopped.
@@ -329,8 +349,7 @@ int main(int argc, char** argv) {
   }
   // One more purge after the last change: none of the old ads may survive it.
   PipedRun last = RunSysopPiped({"/P", PurgeDate}, {});
-  ++purges;
-  if (last.status != 0) purgeFailures.push_back(last.err);
+  purgeEnded(last);
 
   Story story;
   for (int i = 0; i < doors; ++i) ReadLog(top.path + "/node" + std::to_string(i) + ".log", &story);
@@ -348,8 +367,10 @@ int main(int argc, char** argv) {
     ++found[name];
   }
   int scratchFiles = 0, unfinished = 0;
-  for (const Node& n : nodes) {
-    std::string scratch = n.dir + "/Swapola.$$$";
+  std::vector<std::string> scratchPlaces = {shared};
+  for (const Node& n : nodes) scratchPlaces.push_back(n.dir);
+  for (const std::string& where : scratchPlaces) {
+    std::string scratch = where + "/Swapola.$$$";
     if (FileThere(scratch)) {
       ++scratchFiles;
       size_t size = ReadBytes(scratch).size();
@@ -370,6 +391,7 @@ int main(int argc, char** argv) {
 
   if (oldLeft > 0) broken.push_back(std::to_string(oldLeft) + " purged ads are back");
   for (const Node& n : nodes) {
+    if (plain) break;
     std::error_code ec;
     if (fs::read_symlink(n.dir + "/Swapola.Dat", ec) != "../shared/Swapola.Dat") {
       broken.push_back(n.dir + "/Swapola.Dat is no longer the link to the shared file");
@@ -407,8 +429,10 @@ int main(int argc, char** argv) {
   for (const std::string& report : story.sanitizer)
     broken.push_back("a door's sanitizer: " + report);
 
-  std::printf("door load: %d doors for %d s on one shared item file, swsysop purging meanwhile\n",
-              doors, seconds);
+  std::printf(
+      "door load: %d doors for %d s on one shared item file (%s), swsysop purging "
+      "meanwhile\n",
+      doors, seconds, plain ? "a plain file that starts empty" : "links to it");
   std::printf("doors run: %d, killed in a change: %d, stopped answering: %d\n", story.doors,
               story.kills, story.gaveUp);
   std::printf("posts acknowledged: %zu, found: %d (the others erased); refused: %zu\n",
@@ -419,7 +443,8 @@ int main(int argc, char** argv) {
               story.erased.size(), story.refused.size(), story.moved);
   std::printf("erases in flight when their door died: %d, of them done: %d\n", erasesInFlight,
               erasesDone);
-  std::printf("purges: %d, failed: %zu\n", purges, purgeFailures.size());
+  std::printf("purges: %d, failed: %zu, found no item file: %d\n", purges, purgeFailures.size(),
+              purgesWithoutFile);
   std::printf(
       "item file at the end: %zu records; scratch files: %d; versions left unfinished: %d\n",
       items.size() / ItemSize, scratchFiles, unfinished);

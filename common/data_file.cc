@@ -148,7 +148,9 @@ bool FlushPending(DataFileRewrite* w, std::string* err) {
 bool KeepOldContents(const DataFileRewrite& w, const std::string& keep, std::string* err) {
   DosDelete(keep, nullptr);  // left by a crash
   if (DosLink(w.realPath, keep, nullptr)) return true;
-  int fd = DosCreateNew(keep, err);
+  // A copy is as private as the file: a message file of mode 0600 gives no
+  // scratch file that others may read.
+  int fd = DosCreateNewLike(keep, w.source.fd, err);
   if (fd < 0) return false;
   std::vector<char> buf(RewriteChunk);
   std::string reason;
@@ -366,14 +368,13 @@ bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, s
   w->targetPath = DirOf(w->realPath) + "." + BaseOf(w->realPath) + ".new";
   DosDelete(w->targetPath, nullptr);
   std::string reason;
-  w->targetFd = DosCreateNew(w->targetPath, &reason);
+  w->targetFd = DosCreateNewLike(w->targetPath, w->source.fd, &reason);
   if (w->targetFd < 0) {
     if (err) *err = w->source.path + ": cannot write the new version: " + reason;
     w->targetPath.clear();
     RewriteAbort(w);
     return false;
   }
-  DosCopyMode(w->source.fd, w->targetFd);
   return true;
 }
 

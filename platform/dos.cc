@@ -337,6 +337,20 @@ int DosCreateNew(const std::string& path, std::string* err) {
   return fd;
 }
 
+int DosCreateNewLike(const std::string& path, int likeFd, std::string* err) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail(err, path, errno);
+    return -1;
+  }
+  // Bits that cannot be given leave it the user's alone, never more open.
+  DosCopyMode(likeFd, fd);
+  return fd;
+}
+
 int DosOpenDir(const std::string& dir, std::string* err) {
   std::string path = dir.empty() ? "." : dir;
   int fd;

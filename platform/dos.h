@@ -67,6 +67,10 @@ int DosRunShell(int terminalFd = -1);
 /// Creates `path` empty, failing when any entry of that name exists
 /// (a link is never followed). Returns the descriptor, or -1 with `err`.
 int DosCreateNew(const std::string& path, std::string* err);
+/// DosCreateNew, but the new file takes the permission bits of the open file
+/// `likeFd` and, where allowed, its owner and group; until it has them only
+/// the user may open it, so nobody else holds it open when it is filled.
+int DosCreateNewLike(const std::string& path, int likeFd, std::string* err);
 /// Opens a directory ("" for the current one) for DosLock and DosSync; -1 with `err`.
 int DosOpenDir(const std::string& dir, std::string* err);
 /// Gives `toFd` the permission bits of `fromFd` and, where allowed, its owner

@@ -539,6 +539,28 @@ TEST_F(LinkedFiles, MailCheckDeletesFromTheSharedMessageFile) {
   EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Msg"));
 }
 
+// A shared message file of mode 0600 on another file system: the scratch
+// file can be no second name of it, and its copy is as private as the file.
+TEST_F(LinkedFiles, ScratchCopyAcrossFileSystemsKeepsThePrivateMode) {
+  if (MountDisk("shared").empty()) GTEST_SKIP() << "no file system of our own: " << skipWhy;
+  const std::string others = MessageBytes("01-10-1991", "Al Smithers", "Someone Else", "Not yours");
+  const std::string mine = MessageBytes("01-10-1991", "Al Smithers", "John Smith", "Yours");
+  Link("Swapola.Msg", "Messages", others + mine);
+  ASSERT_EQ(0, chmod((shared + "/Messages").c_str(), 0600));
+  StartIn(node);
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  ExpectLinkKept("Swapola.Msg", "Messages", others);
+  EXPECT_EQ(others + mine, ReadBytes(node + "/Swapola.$$$"));
+  for (const std::string& path : {node + "/Swapola.$$$", shared + "/Messages"}) {
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st)) << path;
+    EXPECT_EQ(0600u, st.st_mode & 07777) << path;
+  }
+  QuitAtMenu();
+}
+
 TEST_F(LinkedFiles, UnattendedPurgeRewritesTheSharedItemFile) {
   const std::string old = ItemBytes("Al Smithers", "12-01-1990", "Old");
   const std::string recent = ItemBytes("Al Smithers", "01-10-1991", "Recent");

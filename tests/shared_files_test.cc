@@ -278,6 +278,81 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
   }
 }
 
+// The door's user at the usual umask of 022, swsysop run by a member of its
+// group: once the SysOp has made the data files group-writable, every
+// rewrite of either program keeps them so, and each may change them.
+TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
+  if (!OtherUserIsNobody()) GTEST_SKIP() << "needs root to run as the door's and a group member";
+  constexpr int GroupMember = 4242;  // in the door's group, nogroup, and no other
+  ASSERT_EQ(0, chmod(dir.path.c_str(), 0755));
+  const std::string bbs = Path("bbs");
+  fs::create_directory(bbs);
+  ASSERT_EQ(0, chown(bbs.c_str(), 0, NobodyId));
+  ASSERT_EQ(0, chmod(bbs.c_str(), 02775));
+  WriteDoorSetup(bbs, visit);
+  const std::string items = bbs + "/Swapola.Dat", messages = bbs + "/Swapola.Msg";
+  auto expectGroupWritable = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const std::string& file : {items, messages}) {
+      struct stat st;
+      ASSERT_EQ(0, stat(file.c_str(), &st)) << file;
+      EXPECT_EQ(0664u, st.st_mode & 07777) << file;
+      EXPECT_EQ(static_cast<gid_t>(NobodyId), st.st_gid) << file;
+    }
+  };
+  auto sysopPurges = [&]() {
+    ProgramsRunAs(GroupMember, NobodyId, 022);
+    StartSysop(&sysop, bbs, {"/D", "30"}, FixedDayClock);
+    ASSERT_TRUE(WaitExit(&sysop));
+    EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
+    Stop(&sysop);
+  };
+
+  ProgramsRunAs(NobodyId, NobodyId, 022);
+  StartIn(bbs);
+  PostAd("Bike");
+  PostAd("Lamp");
+  LeaveNote("Hello");
+  QuitAtMenu();
+  // What the door made at umask 022, the SysOp makes group-writable once.
+  for (const std::string& file : {items, messages}) ASSERT_EQ(0, chmod(file.c_str(), 0664));
+  // A message to the door's caller, for the mail check to delete.
+  WriteBytes(messages, ReadBytes(messages) +
+                           MessageBytes("01-10-1991", "Sam Sysop", "John Smith", "For you"));
+
+  sysopPurges();
+  expectGroupWritable("swsysop's purge");
+  ProgramsRunAs(GroupMember, NobodyId, 022);
+  StartSysopAt(bbs);
+  SysopEntry("d", "Enter the message # to delete (or Enter to quit): ");
+  SendConsole(&sysop, "1\r");
+  SysopBackAtMenu();
+  SysopEnd();
+  Stop(&sysop);
+  expectGroupWritable("swsysop's deletion");
+
+  ProgramsRunAs(NobodyId, NobodyId, 022);
+  StartDoor(&door, bbs, FixedDayClock);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "1\r");
+  ASSERT_TRUE(WaitCaller(&door, "(y/N)? "));
+  SendCaller(&door, "y\r");
+  QuitAtMenu();
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+  expectGroupWritable("the door's erase and deletion");
+  EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
+  EXPECT_EQ("", ReadBytes(messages));
+
+  sysopPurges();
+  expectGroupWritable("swsysop's second purge");
+}
+
 // True once process `pid` is stopped (SIGSTOP).
 bool Stopped(pid_t pid) {
   std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");

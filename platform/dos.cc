@@ -42,6 +42,17 @@ std::string Join(const std::string& dir, const std::string& name) {
 // SysOp decides through it whom the door and the SysOp program share them with.
 constexpr mode_t NewFileMode = 0666;
 
+// Gives the file `fd` the permission bits of `st` and, where allowed, its owner
+// and group; false when the bits cannot be set. A new version made by the
+// SysOp must stay writable for the door's user; only root (or a member of the
+// group) may hand it over, so failing that is fine.
+bool GiveOwnerAndMode(int fd, const struct stat& st) {
+  bool handedOver =
+      fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  (void)handedOver;
+  return fchmod(fd, st.st_mode & 07777) == 0;
+}
+
 bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -235,48 +246,48 @@ bool DosWriteLines(const std::string& path, const std::vector<std::string>& line
                    std::string* err) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  struct stat st;
-  bool existed = stat(path.c_str(), &st) == 0;
+  // A new file beside the old one, renamed over it once it is whole: nothing
+  // is ever written through a link another user may have planted there, and
+  // the old text stays as it was until then. An unguessable name, so that
+  // nobody can make it first.
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode);
+    fd = mkostemp(temp.data(), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Fail(err, path, errno);
     return false;
   }
-  // Written in place, so that the file keeps its owner, its mode and every
-  // name it has; the old text is kept to put back when the new one does not fit.
-  std::string old, reason;
-  bool ok = true;
-  char buf[8192];
-  while (ok) {
-    int64_t got = DosReadAt(fd, static_cast<int64_t>(old.size()), buf, sizeof(buf));
-    if (got == 0) break;
-    if (got < 0) {
-      ok = false;
-      reason = Reason(errno);
-    } else {
-      old.append(buf, static_cast<size_t>(got));
-    }
+  // The mode (and where allowed the owner) of the file it replaces, else that
+  // of any new file.
+  struct stat old;
+  if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    GiveOwnerAndMode(fd, old);
+  } else {
+    // The umask is read by setting it; the program has no other thread.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, NewFileMode & ~mask);
   }
-  if (ok) {
-    int64_t size = static_cast<int64_t>(text.size());
-    ok = DosWriteAt(fd, 0, text.data(), size, &reason) && DosTruncate(fd, size, &reason) &&
-         DosSync(fd, &reason);
-    std::string ignored;
-    if (!ok && !(DosWriteAt(fd, 0, old.data(), static_cast<int64_t>(old.size()), &ignored) &&
-                 DosTruncate(fd, static_cast<int64_t>(old.size()), &ignored))) {
-      reason += " (and the old contents could not be put back)";
-    }
-  }
+  std::string reason;
+  bool ok = DosWriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), &reason) &&
+            DosSync(fd, &reason);
   if (close(fd) != 0 && ok) {
     ok = false;
     reason = Reason(errno);
   }
-  // A file that was not there before is not left behind half written.
-  if (!ok && !existed) unlink(DosLinkTarget(path).c_str());
-  if (!ok && err) *err = path + ": " + reason;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    reason = Reason(errno);
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    if (err) *err = path + ": " + reason;
+  }
   return ok;
 }
 
@@ -364,12 +375,7 @@ int DosOpenDir(const std::string& dir, std::string* err) {
 bool DosCopyMode(int fromFd, int toFd) {
   struct stat st;
   if (fstat(fromFd, &st) != 0) return false;
-  // A new version made by the SysOp must stay writable for the door's user;
-  // only root (or a member of the group) may hand it over, so failure is fine.
-  bool handedOver = fchown(toFd, st.st_uid, st.st_gid) == 0 ||
-                    fchown(toFd, static_cast<uid_t>(-1), st.st_gid) == 0;
-  (void)handedOver;
-  return fchmod(toFd, st.st_mode & 07777) == 0;
+  return GiveOwnerAndMode(toFd, st);
 }
 
 bool DosLink(const std::string& from, const std::string& to, std::string* err) {

@@ -49,9 +49,10 @@ bool DosDelete(const std::string& path, std::string* err);
 /// Reads a text file's lines, CR LF or LF ended, without the line ends.
 /// False with `err` when it cannot be read.
 bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err);
-/// Writes lines, each ended by CR LF, replacing the file's contents in place (it
-/// keeps its owner, mode and links). False with `err`; the old contents are then
-/// put back, and a file that was missing stays missing.
+/// Writes lines, each ended by CR LF, into a new file that replaces `path` in
+/// one step: a link at `path` is replaced, never written through. The new file
+/// keeps the mode (and where allowed the owner) of the one it replaces. False
+/// with `err`; the old file is then as it was, and a missing one stays missing.
 bool DosWriteLines(const std::string& path, const std::vector<std::string>& lines,
                    std::string* err);
 /// The environment variable, "" when unset.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -291,19 +292,29 @@ TEST_F(DosTest, OpenReadCreateRefusesOnlyWhereNoFileMayBeMade) {
   EXPECT_TRUE(DosFileExists("made"));
 }
 
-TEST_F(DosTest, WriteLinesKeepsTheFileItsLinksAndItsMode) {
-  WriteBytes("real.def", "a much longer old content that must go\r\n");
+TEST_F(DosTest, WriteLinesReplacesTheFileNeverWritesThroughALink) {
+  const std::string old = "a much longer old content that must go\r\n";
+  WriteBytes("real.def", old);
   ASSERT_EQ(0, chmod("real.def", 0640));
   fs::create_symlink("real.def", "DORINFO1.DEF");
   fs::create_hard_link("real.def", "second.def");
   std::string err;
   ASSERT_TRUE(DosWriteLines("DORINFO1.DEF", {"MY BBS", "JOHN"}, &err)) << err;
-  EXPECT_TRUE(fs::is_symlink("DORINFO1.DEF"));
-  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("real.def"));
-  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("second.def"));
+  EXPECT_FALSE(fs::is_symlink("DORINFO1.DEF"));
+  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("DORINFO1.DEF"));
+  EXPECT_EQ(old, ReadBytes("real.def"));
+  EXPECT_EQ(old, ReadBytes("second.def"));
+  // A file replaced keeps its mode; nothing is left beside it.
+  ASSERT_TRUE(DosWriteLines("real.def", {"NEW"}, &err)) << err;
+  EXPECT_EQ("NEW\r\n", ReadBytes("real.def"));
+  EXPECT_EQ(old, ReadBytes("second.def"));
   struct stat st;
   ASSERT_EQ(0, stat("real.def", &st));
   EXPECT_EQ(0640u, st.st_mode & 07777);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"DORINFO1.DEF", "real.def", "second.def"}), names);
 }
 
 TEST_F(DosTest, LinkTargetFollowsEveryLink) {

@@ -101,6 +101,7 @@ int CountUnlocked(const DataFile& f) {
 // new version in place since `f` was opened, and what goes into the old one is lost.
 bool Reopen(DataFile* f, std::string* err) {
   std::string path = DataFilePath(f->path);
+  if (!DosLinkTrusted(path, err)) return false;
   int fd = DosOpen(path, true, err);
   if (fd < 0) return false;
   DosClose(f->fd);
@@ -207,6 +208,9 @@ bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::str
     return false;
   }
   std::string path = DataFilePath(name);
+  // A link another user planted would lead the change to a file of their
+  // choosing, with our rights.
+  if (!DosLinkTrusted(path, err)) return false;
   int fd = DosOpen(path, true, err);
   if (fd < 0) return false;
   f->fd = fd;
@@ -222,6 +226,7 @@ bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std:
     return false;
   }
   std::string path = DataFilePath(name);
+  if (!DosLinkTrusted(path, err)) return false;
   bool refused = false;
   std::string reason;
   int fd = DosOpenReadCreate(path, &refused, &reason);
@@ -355,6 +360,7 @@ bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* er
 
 bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err) {
   RewriteAbort(w);
+  if (!DosLinkTrusted(DataFilePath(name), err)) return false;
   w->realPath = RealPath(name);
   w->lockFd = LockExclusive(DirOf(w->realPath), err);
   if (w->lockFd < 0) return false;

@@ -53,6 +53,19 @@ bool GiveOwnerAndMode(int fd, const struct stat& st) {
   return fchmod(fd, st.st_mode & 07777) == 0;
 }
 
+// Moves `*at` one link on, to where the link there leads (a relative target
+// counts from the link's own directory); false when `*at` is no link.
+bool NextHop(std::string* at) {
+  char buf[4096];
+  ssize_t n = readlink(at->c_str(), buf, sizeof(buf));
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf)) return false;
+  std::string target(buf, static_cast<size_t>(n));
+  size_t slash = at->rfind('/');
+  if (target[0] != '/' && slash != std::string::npos) target = at->substr(0, slash + 1) + target;
+  *at = target;
+  return true;
+}
+
 bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -390,18 +403,30 @@ bool DosReplace(const std::string& from, const std::string& to, std::string* err
   return false;
 }
 
+bool DosLinkTrusted(const std::string& path, std::string* err) {
+  std::string at = path;
+  // As many links as the kernel follows itself; a loop fails the open later.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link;
+    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    size_t slash = at.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : at.substr(0, slash + 1);
+    struct stat d;
+    if (stat(dir.c_str(), &d) != 0) return true;  // then the open fails on its own
+    if ((d.st_mode & S_IWOTH) != 0 && link.st_uid != d.st_uid && link.st_uid != geteuid()) {
+      if (err) *err = path + ": a link made by another user; not followed";
+      return false;
+    }
+    if (!NextHop(&at)) return true;
+  }
+  return true;
+}
+
 std::string DosLinkTarget(const std::string& path) {
   std::string at = path;
   // As many links as the kernel follows itself; a loop ends there too.
   for (int hops = 0; hops < 40; ++hops) {
-    char buf[4096];
-    ssize_t n = readlink(at.c_str(), buf, sizeof(buf));
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf)) return at;
-    std::string target(buf, static_cast<size_t>(n));
-    size_t slash = at.rfind('/');
-    // A relative target counts from the directory that holds the link.
-    if (target[0] != '/' && slash != std::string::npos) target = at.substr(0, slash + 1) + target;
-    at = target;
+    if (!NextHop(&at)) return at;
   }
   return at;
 }

@@ -81,6 +81,12 @@ bool DosCopyMode(int fromFd, int toFd);
 bool DosLink(const std::string& from, const std::string& to, std::string* err);
 /// Renames `from` over `to` in one step, replacing an existing `to`.
 bool DosReplace(const std::string& from, const std::string& to, std::string* err);
+/// False with `err` when `path` is a symbolic link, or a chain of them, that
+/// another user may have planted: a link in a directory every user may write
+/// is followed only when its owner is the directory's owner or the user
+/// running the program, as the kernel's protected-symlinks rule has it. True
+/// for a path that is no link.
+bool DosLinkTrusted(const std::string& path, std::string* err);
 /// The path a chain of symbolic links at `path` ends in (a relative link counts
 /// from its own directory); `path` itself when it is no link. The end need not
 /// exist: a link may lead to a file not made yet.

@@ -345,6 +345,44 @@ TEST_F(DosTest, LinkTargetFollowsEveryLink) {
   EXPECT_TRUE(end == "loop1" || end == "loop2") << end;
 }
 
+// Links in directories every user may write, sticky or not, owned by the
+// directory's owner or by another user, one hop or the second of a chain.
+TEST_F(DosTest, LinkTrustedOnlyFromTheDirectoryOwnerOrOurselvesWhereAllMayWrite) {
+  if (!OtherUserIsNobody()) GTEST_SKIP() << "a link of another user needs root to make";
+  WriteBytes("target", "x");
+  struct Row {
+    const char* dir;
+    mode_t mode;
+    bool nobodysLink;
+    bool trusted;
+  } rows[] = {
+      {"sticky", 01777, true, false},  {"open", 0777, true, false},
+      {"group", 0775, true, true},     {"sticky-own", 01777, false, true},
+      {"open-own", 0777, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dir);
+    fs::create_directory(row.dir);
+    ASSERT_EQ(0, chmod(row.dir, row.mode));
+    std::string link = std::string(row.dir) + "/Swapola.Dat";
+    fs::create_symlink("../target", link);
+    if (row.nobodysLink) {
+      ASSERT_EQ(0, lchown(link.c_str(), NobodyId, NobodyId));
+    }
+    std::string err;
+    EXPECT_EQ(row.trusted, DosLinkTrusted(link, &err)) << err;
+    if (!row.trusted) {
+      EXPECT_EQ(link + ": a link made by another user; not followed", err);
+    }
+    // The same link as the second of a chain that starts with our own.
+    std::string chain = std::string(row.dir) + "-chain";
+    fs::create_symlink(link, chain);
+    EXPECT_EQ(row.trusted, DosLinkTrusted(chain, &err));
+  }
+  EXPECT_TRUE(DosLinkTrusted("target", nullptr));
+  EXPECT_TRUE(DosLinkTrusted("missing", nullptr));
+}
+
 class DosFullDiskTest : public SmallDiskTest {};
 
 TEST_F(DosFullDiskTest, WriteLinesThatDoNotFitLeaveTheOldText) {

@@ -278,79 +278,100 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
   }
 }
 
-// The door's user at the usual umask of 022, swsysop run by a member of its
-// group: once the SysOp has made the data files group-writable, every
-// rewrite of either program keeps them so, and each may change them.
+// swsysop run by a member of the door's group at umask 022; the door's user at
+// umask 002, or at the usual 022 with the data files made group-writable by
+// the SysOp: every rewrite of either program keeps them so, and each may
+// change them. A file the door makes anew is group-writable at 002 only.
 TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
   if (!OtherUserIsNobody()) GTEST_SKIP() << "needs root to run as the door's and a group member";
   constexpr int GroupMember = 4242;  // in the door's group, nogroup, and no other
+  struct Row {
+    const char* name;
+    int doorUmask;
+    bool byHand;  ///< the SysOp makes the door's files group-writable
+  } rows[] = {{"door at umask 002", 002, false}, {"door at umask 022, chmod g+w", 022, true}};
   ASSERT_EQ(0, chmod(dir.path.c_str(), 0755));
-  const std::string bbs = Path("bbs");
-  fs::create_directory(bbs);
-  ASSERT_EQ(0, chown(bbs.c_str(), 0, NobodyId));
-  ASSERT_EQ(0, chmod(bbs.c_str(), 02775));
-  WriteDoorSetup(bbs, visit);
-  const std::string items = bbs + "/Swapola.Dat", messages = bbs + "/Swapola.Msg";
-  auto expectGroupWritable = [&](const char* after) {
-    SCOPED_TRACE(after);
-    for (const std::string& file : {items, messages}) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bbs = Path(row.byHand ? "by-hand" : "umask");
+    fs::create_directory(bbs);
+    ASSERT_EQ(0, chown(bbs.c_str(), 0, NobodyId));
+    ASSERT_EQ(0, chmod(bbs.c_str(), 02775));
+    WriteDoorSetup(bbs, visit);
+    const std::string items = bbs + "/Swapola.Dat", messages = bbs + "/Swapola.Msg";
+    auto modeOf = [](const std::string& file) {
       struct stat st;
-      ASSERT_EQ(0, stat(file.c_str(), &st)) << file;
-      EXPECT_EQ(0664u, st.st_mode & 07777) << file;
+      if (stat(file.c_str(), &st) != 0) return 0u;
       EXPECT_EQ(static_cast<gid_t>(NobodyId), st.st_gid) << file;
+      return static_cast<unsigned>(st.st_mode & 07777);
+    };
+    auto expectGroupWritable = [&](const char* after) {
+      SCOPED_TRACE(after);
+      for (const std::string& file : {items, messages}) EXPECT_EQ(0664u, modeOf(file)) << file;
+    };
+    auto sysopPurges = [&]() {
+      ProgramsRunAs(GroupMember, NobodyId, 022);
+      StartSysop(&sysop, bbs, {"/D", "30"}, FixedDayClock);
+      ASSERT_TRUE(WaitExit(&sysop));
+      EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
+      Stop(&sysop);
+    };
+
+    ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
+    StartIn(bbs);
+    PostAd("Bike");
+    PostAd("Lamp");
+    LeaveNote("Hello");
+    QuitAtMenu();
+    Stop(&door);
+    if (row.byHand) {
+      for (const std::string& file : {items, messages}) ASSERT_EQ(0, chmod(file.c_str(), 0664));
     }
-  };
-  auto sysopPurges = [&]() {
+    // A message to the door's caller, for the mail check to delete.
+    WriteBytes(messages, ReadBytes(messages) +
+                             MessageBytes("01-10-1991", "Sam Sysop", "John Smith", "For you"));
+
+    sysopPurges();
+    expectGroupWritable("swsysop's purge");
     ProgramsRunAs(GroupMember, NobodyId, 022);
-    StartSysop(&sysop, bbs, {"/D", "30"}, FixedDayClock);
-    ASSERT_TRUE(WaitExit(&sysop));
-    EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
+    StartSysopAt(bbs);
+    SysopEntry("d", "Enter the message # to delete (or Enter to quit): ");
+    SendConsole(&sysop, "1\r");
+    SysopBackAtMenu();
+    SysopEnd();
     Stop(&sysop);
-  };
+    expectGroupWritable("swsysop's deletion");
 
-  ProgramsRunAs(NobodyId, NobodyId, 022);
-  StartIn(bbs);
-  PostAd("Bike");
-  PostAd("Lamp");
-  LeaveNote("Hello");
-  QuitAtMenu();
-  // What the door made at umask 022, the SysOp makes group-writable once.
-  for (const std::string& file : {items, messages}) ASSERT_EQ(0, chmod(file.c_str(), 0664));
-  // A message to the door's caller, for the mail check to delete.
-  WriteBytes(messages, ReadBytes(messages) +
-                           MessageBytes("01-10-1991", "Sam Sysop", "John Smith", "For you"));
+    ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
+    StartDoor(&door, bbs, FixedDayClock);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door, "e");
+    ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+    SendCaller(&door, "1\r");
+    ASSERT_TRUE(WaitCaller(&door, "(y/N)? "));
+    SendCaller(&door, "y\r");
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    Stop(&door);
+    expectGroupWritable("the door's erase and deletion");
+    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
+    EXPECT_EQ("", ReadBytes(messages));
 
-  sysopPurges();
-  expectGroupWritable("swsysop's purge");
-  ProgramsRunAs(GroupMember, NobodyId, 022);
-  StartSysopAt(bbs);
-  SysopEntry("d", "Enter the message # to delete (or Enter to quit): ");
-  SendConsole(&sysop, "1\r");
-  SysopBackAtMenu();
-  SysopEnd();
-  Stop(&sysop);
-  expectGroupWritable("swsysop's deletion");
+    sysopPurges();
+    expectGroupWritable("swsysop's second purge");
 
-  ProgramsRunAs(NobodyId, NobodyId, 022);
-  StartDoor(&door, bbs, FixedDayClock);
-  ASSERT_TRUE(WaitCaller(&door, PressEnter));
-  SendCaller(&door, "\r");
-  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
-  SendCaller(&door, "\r");
-  ASSERT_TRUE(AtMenu());
-  SendCaller(&door, "e");
-  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
-  SendCaller(&door, "1\r");
-  ASSERT_TRUE(WaitCaller(&door, "(y/N)? "));
-  SendCaller(&door, "y\r");
-  QuitAtMenu();
-  EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
-  expectGroupWritable("the door's erase and deletion");
-  EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
-  EXPECT_EQ("", ReadBytes(messages));
-
-  sysopPurges();
-  expectGroupWritable("swsysop's second purge");
+    // The mail check deletes the empty message file; the next message makes it anew.
+    ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
+    StartIn(bbs);
+    LeaveNote("Again");
+    QuitAtMenu();
+    Stop(&door);
+    EXPECT_EQ(row.byHand ? 0644u : 0664u, modeOf(messages));
+  }
 }
 
 // True once process `pid` is stopped (SIGSTOP).

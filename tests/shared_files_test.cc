@@ -43,6 +43,14 @@ std::string Messages(int count) {
 
 class SharedFiles : public FileAccessTest {
  protected:
+  Program other;  ///< a second door node
+
+  void TearDown() override {
+    Stop(&other);
+    EXPECT_EQ("", SanitizerReport(other));
+    FileAccessTest::TearDown();
+  }
+
   // Writes the door's set-up files into the test's directory, the other
   // user's own: only the data files are the point.
   void SetUpForOtherUser() {
@@ -432,7 +440,6 @@ TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
     for (long long end = NowMs() + 5000; !Stopped(door.pid) && NowMs() < end;) Pump(&door, 20);
     ASSERT_TRUE(Stopped(door.pid)) << "the door never came to its write";
 
-    Program other;
     StartDoor(&other, dir.path, FixedDayClock);
     ASSERT_TRUE(WaitCaller(&other, PressEnter));
     SendCaller(&other, "\r");

@@ -101,6 +101,7 @@ int CountUnlocked(const DataFile& f) {
 // new version in place since `f` was opened, and what goes into the old one is lost.
 bool Reopen(DataFile* f, std::string* err) {
   std::string path = DataFilePath(f->path);
+  if (!DosLinkTrusted(path, err)) return false;
   int fd = DosOpen(path, true, err);
   if (fd < 0) return false;
   DosClose(f->fd);
@@ -148,7 +149,9 @@ bool FlushPending(DataFileRewrite* w, std::string* err) {
 bool KeepOldContents(const DataFileRewrite& w, const std::string& keep, std::string* err) {
   DosDelete(keep, nullptr);  // left by a crash
   if (DosLink(w.realPath, keep, nullptr)) return true;
-  int fd = DosCreateNew(keep, err);
+  // A copy is as private as the file: a message file of mode 0600 gives no
+  // scratch file that others may read.
+  int fd = DosCreateNewLike(keep, w.source.fd, err);
   if (fd < 0) return false;
   std::vector<char> buf(RewriteChunk);
   std::string reason;
@@ -205,6 +208,9 @@ bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::str
     return false;
   }
   std::string path = DataFilePath(name);
+  // A link another user planted would lead the change to a file of their
+  // choosing, with our rights.
+  if (!DosLinkTrusted(path, err)) return false;
   int fd = DosOpen(path, true, err);
   if (fd < 0) return false;
   f->fd = fd;
@@ -220,6 +226,7 @@ bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std:
     return false;
   }
   std::string path = DataFilePath(name);
+  if (!DosLinkTrusted(path, err)) return false;
   bool refused = false;
   std::string reason;
   int fd = DosOpenReadCreate(path, &refused, &reason);
@@ -353,6 +360,7 @@ bool DataFileAppend(DataFile* f, const void* buf, int* recordNo, std::string* er
 
 bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, std::string* err) {
   RewriteAbort(w);
+  if (!DosLinkTrusted(DataFilePath(name), err)) return false;
   w->realPath = RealPath(name);
   w->lockFd = LockExclusive(DirOf(w->realPath), err);
   if (w->lockFd < 0) return false;
@@ -366,14 +374,13 @@ bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, s
   w->targetPath = DirOf(w->realPath) + "." + BaseOf(w->realPath) + ".new";
   DosDelete(w->targetPath, nullptr);
   std::string reason;
-  w->targetFd = DosCreateNew(w->targetPath, &reason);
+  w->targetFd = DosCreateNewLike(w->targetPath, w->source.fd, &reason);
   if (w->targetFd < 0) {
     if (err) *err = w->source.path + ": cannot write the new version: " + reason;
     w->targetPath.clear();
     RewriteAbort(w);
     return false;
   }
-  DosCopyMode(w->source.fd, w->targetFd);
   return true;
 }
 
@@ -430,6 +437,23 @@ void RewriteAbort(DataFileRewrite* w) {
   w->written = 0;
   w->pending.clear();
   w->realPath.clear();
+}
+
+EmptyFile DataFileDeleteIfEmpty(const std::string& path) {
+  // The lock of the directory is the data file's own lock only for a file that
+  // is no link; a link is never deleted.
+  if (path.empty() || DosLinkTarget(path) != path) return EmptyFile::Kept;
+  int lockFd = LockExclusive(DirOf(path), nullptr);
+  if (lockFd < 0) return EmptyFile::Kept;
+  EmptyFile result = EmptyFile::Kept;
+  int64_t length = DosPlainFileLength(path);
+  if (length > 0) {
+    result = EmptyFile::HoldsData;
+  } else if (length == 0 && DosDelete(path, nullptr)) {
+    result = EmptyFile::Deleted;
+  }
+  UnlockExclusive(lockFd);
+  return result;
 }
 
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err) {

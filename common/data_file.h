@@ -85,6 +85,15 @@ bool RewriteCommit(DataFileRewrite* w, const char* keepOldAs, std::string* err);
 /// Drops the new version; the data file is as it was.
 void RewriteAbort(DataFileRewrite* w);
 
+/// What DataFileDeleteIfEmpty found.
+enum class EmptyFile { Deleted, HoldsData, Kept };
+/// Deletes `path`, a file that is no link, only while it is still empty once
+/// the lock of its directory is held, so that an append or rewrite in flight
+/// never writes into a file already deleted. HoldsData when it is no longer
+/// empty by then; Kept when it could not be locked, was no plain empty file,
+/// or refused the deletion.
+EmptyFile DataFileDeleteIfEmpty(const std::string& path);
+
 /// Removes record n of data file `name` through the scratch file: afterwards
 /// the data file holds every other record in order and "Swapola.$$$" holds the
 /// complete old contents. A failure (n outside 1 ... count included) leaves the

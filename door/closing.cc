@@ -22,10 +22,8 @@ void QuitToBbs() {
   DoorAnsi(HiWhite);
   CenterLine("Ask your SysOp where to find updates of Swapola.");
   CloseDataFiles();
-  int flag = 0;
   std::string scratch = DataFilePath(ScratchFileName);
-  FileHasData(scratch, &flag);
   std::string err;
-  if (flag == 1) DosDelete(scratch, &err);
+  if (FileHasData(scratch)) DosDelete(scratch, &err);
   ReturnToBbs();
 }

@@ -79,9 +79,7 @@ void NotYours() {
 
 void EraseItem() {
   std::string err;
-  int hasData = 0;
-  FileHasData(DataFilePath(ItemFileName), &hasData);
-  if (!hasData) {
+  if (!FileHasData(DataFilePath(ItemFileName))) {
     DoorCls();
     GotoXY(10, 13);
     DoorPrint(HiCyan + std::string("Sorry, there are no records to delete!  Try adding one!"));

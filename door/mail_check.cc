@@ -50,9 +50,7 @@ void MailCheck() {
   DoorCls();
   DoorBlankLines(2);
   DoorPrint(std::string(HiBlue) + " Checking for any messages left to you...");
-  int flag = 0;
-  FileHasData(DataFilePath(MessageFileName), &flag);
-  if (flag == 1) {
+  if (FileHasData(DataFilePath(MessageFileName))) {
     std::string err;
     if (!DataFileOpenRead(&Door.MessageFile, MessageFileName, MessageRecordSize, &err)) {
       FileFailureNotice(err);

@@ -2,7 +2,6 @@
 
 #include "common/records.h"
 #include "doorio/doorio.h"
-#include "platform/dos.h"
 
 int CenteringBlanks(double length) {
   // Halves go to the even count (31 characters give 24 blanks, not 25).
@@ -32,23 +31,6 @@ void PressEnterToContinue() {
             HiCyan + " to continue.");
   while (DoorGetKey() != 13) {
   }
-}
-
-int FileExists(const std::string& path) {
-  // A missing file would be created and deleted again; not creating it at all
-  // leaves the same trace (none) and touches nothing the path may point into.
-  if (path.empty() || !DosFileExists(path)) return 0;
-  std::string err;
-  // Read-only: a configuration file the door may read but not write is there.
-  int fd = DosOpenRead(path, &err);
-  if (fd < 0) return 0;
-  int64_t length = DosLength(fd);
-  DosClose(fd);
-  if (length == 0) {
-    DosDelete(path, &err);
-    return 0;
-  }
-  return length > 0 ? 1 : 0;
 }
 
 std::string UpperText(std::string text) {

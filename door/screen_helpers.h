@@ -14,9 +14,6 @@ void ClearToEol();
 void GotoXY(int row, int col);
 /// "Press [ENTER] to continue." and waits for Enter.
 void PressEnterToContinue();
-/// 1 when the file exists and is longer than zero bytes; an empty file is
-/// deleted, a missing one left missing.
-int FileExists(const std::string& path);
 /// The text with a-z in upper case; other bytes as they are.
 std::string UpperText(std::string text);
 /// A key code with a-z in upper case.

@@ -1,8 +1,5 @@
 #include "door/screen_helpers.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "door/test_fixture.h"
 
 namespace {
@@ -48,23 +45,6 @@ TEST_F(ScreenHelpers, PressEnterToContinueReturnsOnCarriageReturnOnly) {
             FakeCallerReceived);  // nothing echoed
   ASSERT_EQ(1u, FakeCallerKeys.size());
   EXPECT_EQ('Z', FakeCallerKeys.front());
-}
-
-TEST_F(ScreenHelpers, FileExistsReportsOnlyAFileWithData) {
-  namespace fs = std::filesystem;
-  fs::path dir = dir_;
-  fs::path missing = dir / "none.cfg", empty = dir / "empty.cfg", full = dir / "full.cfg";
-  std::ofstream(empty.string()).close();
-  std::ofstream(full.string()) << "x";
-
-  EXPECT_EQ(0, FileExists(missing.string()));
-  EXPECT_FALSE(fs::exists(missing));
-  EXPECT_EQ(0, FileExists(empty.string()));
-  EXPECT_FALSE(fs::exists(empty));
-  EXPECT_EQ(1, FileExists(full.string()));
-  EXPECT_TRUE(fs::exists(full));
-  EXPECT_EQ(0, FileExists((dir / "no-such-dir" / "x.cfg").string()));
-  EXPECT_EQ(0, FileExists(dir.string()));  // a directory is no configuration file
 }
 
 }  // namespace

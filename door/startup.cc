@@ -53,7 +53,7 @@ void RunDoor(const DoorCommand& command) {
   size_t start = args.find_first_not_of(' ');
   std::string path = start == std::string::npos ? "" : args.substr(start);
   const std::string missing = "Error!  Couldn't find the configuration file: " + path;
-  if (path.empty() || FileExists(path) == 0) StartFailure(missing);
+  if (path.empty() || !FileHasData(path)) StartFailure(missing);
   std::vector<std::string> lines;
   std::string err;
   if (!DosReadLines(path, &lines, &err)) StartFailure(missing);

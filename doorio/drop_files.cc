@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/data_file.h"
 #include "common/numbers.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
@@ -155,9 +156,7 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
 
 DorinfoResult ReadDorinfo() {
   std::string path = DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node));
-  int found = 0;
-  FileHasData(path, &found);
-  if (found != 1) return DorinfoResult::Missing;
+  if (!FileHasData(path)) return DorinfoResult::Missing;
   std::vector<std::string> lines;
   std::string err;
   if (!DosReadLines(path, &lines, &err)) return DorinfoResult::Unreadable;
@@ -179,23 +178,22 @@ DorinfoResult ReadDorinfo() {
   return DorinfoResult::Read;
 }
 
-void FileHasData(const std::string& path, int* flag) {
-  if (path.empty()) return;
-  // Opened for reading only: a drop file the door may not write is still found.
-  if (!DosFileExists(path)) return;
+bool FileHasData(const std::string& path) {
+  // A missing file is not made: it would be deleted again at once, and
+  // nothing is created where the path leads.
+  if (path.empty() || !DosFileExists(path)) return false;
   std::string err;
+  // Opened for reading only: a drop file the door may not write is still found.
   int fd = DosOpenRead(path, &err);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   int64_t length = DosLength(fd);
   DosClose(fd);
-  if (length < 0) return;  // unreadable: never delete what could not be measured
-  if (length == 0) {
-    // An empty file goes, as on DOS; a link stays, or the node would lose the
-    // file it shares with other nodes while that is empty.
-    if (DosLinkTarget(path) == path) DosDelete(path, &err);
-    return;
-  }
-  *flag = 1;
+  if (length > 0) return true;
+  if (length < 0) return false;  // unreadable: never delete what could not be measured
+  // An empty file goes, as on DOS, but only under the lock appends take and
+  // while it is still empty, or another node's ad or message would go with
+  // it. A link stays, or the node would lose the file it shares with others.
+  return DataFileDeleteIfEmpty(path) == EmptyFile::HoldsData;
 }
 
 std::string NameCase(const std::string& name) {

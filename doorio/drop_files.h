@@ -57,10 +57,11 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
 /// values. A file missing or empty (then deleted), unreadable or short sets
 /// nothing.
 DorinfoResult ReadDorinfo();
-/// The door's file test: a missing file is created and deleted again, an empty
-/// one deleted (a link to an empty file is kept); sets *flag to 1 only for a
-/// file of at least one byte. An empty path leaves the flag untouched.
-void FileHasData(const std::string& path, int* flag);
+/// The door's file test, of the configuration, drop, data and scratch files:
+/// true only for a file of at least one byte. A missing file stays missing;
+/// an empty one is deleted, under the data files' lock and only while it is
+/// still empty (a link to an empty file is kept). False for an empty path.
+bool FileHasData(const std::string& path);
 
 /// Names as the door shows them: first character kept, the rest A-Z lowered.
 std::string CallerFirstName();

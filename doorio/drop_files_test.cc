@@ -125,30 +125,22 @@ TEST_F(DropFilesTest, NameCasing) {
 }
 
 TEST_F(DropFilesTest, FileHasData) {
-  int flag = 0;
-  FileHasData("missing", &flag);
-  EXPECT_EQ(0, flag);
+  EXPECT_FALSE(FileHasData("missing"));
   EXPECT_FALSE(std::filesystem::exists("missing"));
   WriteBytes("empty", "");
-  FileHasData("empty", &flag);
-  EXPECT_EQ(0, flag);
+  EXPECT_FALSE(FileHasData("empty"));
   EXPECT_FALSE(std::filesystem::exists("empty"));
   WriteBytes("one", "x");
   std::filesystem::permissions("one", std::filesystem::perms::owner_read);
-  FileHasData("one", &flag);
-  EXPECT_EQ(1, flag);
-  flag = 5;
-  FileHasData("", &flag);
-  EXPECT_EQ(5, flag);
+  EXPECT_TRUE(FileHasData("one"));
+  EXPECT_FALSE(FileHasData(""));
   std::filesystem::create_directory("adir");
-  flag = 0;
-  FileHasData("adir", &flag);
-  EXPECT_EQ(0, flag);
+  EXPECT_FALSE(FileHasData("adir"));
+  EXPECT_FALSE(FileHasData("adir/none/x.cfg"));
   // A link to an empty file is no data, and stays a link.
   WriteBytes("adir/shared", "");
   std::filesystem::create_symlink("adir/shared", "link");
-  FileHasData("link", &flag);
-  EXPECT_EQ(0, flag);
+  EXPECT_FALSE(FileHasData("link"));
   EXPECT_TRUE(std::filesystem::is_symlink("link"));
   EXPECT_TRUE(std::filesystem::exists("adir/shared"));
 }

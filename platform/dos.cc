@@ -42,6 +42,30 @@ std::string Join(const std::string& dir, const std::string& name) {
 // SysOp decides through it whom the door and the SysOp program share them with.
 constexpr mode_t NewFileMode = 0666;
 
+// Gives the file `fd` the permission bits of `st` and, where allowed, its owner
+// and group; false when the bits cannot be set. A new version made by the
+// SysOp must stay writable for the door's user; only root (or a member of the
+// group) may hand it over, so failing that is fine.
+bool GiveOwnerAndMode(int fd, const struct stat& st) {
+  bool handedOver =
+      fchown(fd, st.st_uid, st.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  (void)handedOver;
+  return fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+// Moves `*at` one link on, to where the link there leads (a relative target
+// counts from the link's own directory); false when `*at` is no link.
+bool NextHop(std::string* at) {
+  char buf[4096];
+  ssize_t n = readlink(at->c_str(), buf, sizeof(buf));
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf)) return false;
+  std::string target(buf, static_cast<size_t>(n));
+  size_t slash = at->rfind('/');
+  if (target[0] != '/' && slash != std::string::npos) target = at->substr(0, slash + 1) + target;
+  *at = target;
+  return true;
+}
+
 bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -69,6 +93,12 @@ std::string DosResolve(const std::string& dir, const std::string& name) {
 bool DosFileExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int64_t DosPlainFileLength(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
 }
 
 bool DosDirectoryExists(const std::string& path) {
@@ -229,48 +259,48 @@ bool DosWriteLines(const std::string& path, const std::vector<std::string>& line
                    std::string* err) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  struct stat st;
-  bool existed = stat(path.c_str(), &st) == 0;
+  // A new file beside the old one, renamed over it once it is whole: nothing
+  // is ever written through a link another user may have planted there, and
+  // the old text stays as it was until then. An unguessable name, so that
+  // nobody can make it first.
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = dir + "." + base + ".XXXXXX";
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, NewFileMode);
+    fd = mkostemp(temp.data(), O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     Fail(err, path, errno);
     return false;
   }
-  // Written in place, so that the file keeps its owner, its mode and every
-  // name it has; the old text is kept to put back when the new one does not fit.
-  std::string old, reason;
-  bool ok = true;
-  char buf[8192];
-  while (ok) {
-    int64_t got = DosReadAt(fd, static_cast<int64_t>(old.size()), buf, sizeof(buf));
-    if (got == 0) break;
-    if (got < 0) {
-      ok = false;
-      reason = Reason(errno);
-    } else {
-      old.append(buf, static_cast<size_t>(got));
-    }
+  // The mode (and where allowed the owner) of the file it replaces, else that
+  // of any new file.
+  struct stat old;
+  if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    GiveOwnerAndMode(fd, old);
+  } else {
+    // The umask is read by setting it; the program has no other thread.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, NewFileMode & ~mask);
   }
-  if (ok) {
-    int64_t size = static_cast<int64_t>(text.size());
-    ok = DosWriteAt(fd, 0, text.data(), size, &reason) && DosTruncate(fd, size, &reason) &&
-         DosSync(fd, &reason);
-    std::string ignored;
-    if (!ok && !(DosWriteAt(fd, 0, old.data(), static_cast<int64_t>(old.size()), &ignored) &&
-                 DosTruncate(fd, static_cast<int64_t>(old.size()), &ignored))) {
-      reason += " (and the old contents could not be put back)";
-    }
-  }
+  std::string reason;
+  bool ok = DosWriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), &reason) &&
+            DosSync(fd, &reason);
   if (close(fd) != 0 && ok) {
     ok = false;
     reason = Reason(errno);
   }
-  // A file that was not there before is not left behind half written.
-  if (!ok && !existed) unlink(DosLinkTarget(path).c_str());
-  if (!ok && err) *err = path + ": " + reason;
+  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    reason = Reason(errno);
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    if (err) *err = path + ": " + reason;
+  }
   return ok;
 }
 
@@ -331,6 +361,20 @@ int DosCreateNew(const std::string& path, std::string* err) {
   return fd;
 }
 
+int DosCreateNewLike(const std::string& path, int likeFd, std::string* err) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail(err, path, errno);
+    return -1;
+  }
+  // Bits that cannot be given leave it the user's alone, never more open.
+  DosCopyMode(likeFd, fd);
+  return fd;
+}
+
 int DosOpenDir(const std::string& dir, std::string* err) {
   std::string path = dir.empty() ? "." : dir;
   int fd;
@@ -344,12 +388,7 @@ int DosOpenDir(const std::string& dir, std::string* err) {
 bool DosCopyMode(int fromFd, int toFd) {
   struct stat st;
   if (fstat(fromFd, &st) != 0) return false;
-  // A new version made by the SysOp must stay writable for the door's user;
-  // only root (or a member of the group) may hand it over, so failure is fine.
-  bool handedOver = fchown(toFd, st.st_uid, st.st_gid) == 0 ||
-                    fchown(toFd, static_cast<uid_t>(-1), st.st_gid) == 0;
-  (void)handedOver;
-  return fchmod(toFd, st.st_mode & 07777) == 0;
+  return GiveOwnerAndMode(toFd, st);
 }
 
 bool DosLink(const std::string& from, const std::string& to, std::string* err) {
@@ -364,18 +403,30 @@ bool DosReplace(const std::string& from, const std::string& to, std::string* err
   return false;
 }
 
+bool DosLinkTrusted(const std::string& path, std::string* err) {
+  std::string at = path;
+  // As many links as the kernel follows itself; a loop fails the open later.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link;
+    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    size_t slash = at.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : at.substr(0, slash + 1);
+    struct stat d;
+    if (stat(dir.c_str(), &d) != 0) return true;  // then the open fails on its own
+    if ((d.st_mode & S_IWOTH) != 0 && link.st_uid != d.st_uid && link.st_uid != geteuid()) {
+      if (err) *err = path + ": a link made by another user; not followed";
+      return false;
+    }
+    if (!NextHop(&at)) return true;
+  }
+  return true;
+}
+
 std::string DosLinkTarget(const std::string& path) {
   std::string at = path;
   // As many links as the kernel follows itself; a loop ends there too.
   for (int hops = 0; hops < 40; ++hops) {
-    char buf[4096];
-    ssize_t n = readlink(at.c_str(), buf, sizeof(buf));
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf)) return at;
-    std::string target(buf, static_cast<size_t>(n));
-    size_t slash = at.rfind('/');
-    // A relative target counts from the directory that holds the link.
-    if (target[0] != '/' && slash != std::string::npos) target = at.substr(0, slash + 1) + target;
-    at = target;
+    if (!NextHop(&at)) return at;
   }
   return at;
 }

@@ -13,6 +13,9 @@
 std::string DosResolve(const std::string& dir, const std::string& name);
 /// True when `path` exists and is a regular file.
 bool DosFileExists(const std::string& path);
+/// The length in bytes of `path` when it is a regular file and no link; -1
+/// otherwise.
+int64_t DosPlainFileLength(const std::string& path);
 /// True when `path` exists and is a directory (a link to one included).
 bool DosDirectoryExists(const std::string& path);
 /// Opens `path` for reading and writing; with `create`, creates it empty when
@@ -46,9 +49,10 @@ bool DosDelete(const std::string& path, std::string* err);
 /// Reads a text file's lines, CR LF or LF ended, without the line ends.
 /// False with `err` when it cannot be read.
 bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err);
-/// Writes lines, each ended by CR LF, replacing the file's contents in place (it
-/// keeps its owner, mode and links). False with `err`; the old contents are then
-/// put back, and a file that was missing stays missing.
+/// Writes lines, each ended by CR LF, into a new file that replaces `path` in
+/// one step: a link at `path` is replaced, never written through. The new file
+/// keeps the mode (and where allowed the owner) of the one it replaces. False
+/// with `err`; the old file is then as it was, and a missing one stays missing.
 bool DosWriteLines(const std::string& path, const std::vector<std::string>& lines,
                    std::string* err);
 /// The environment variable, "" when unset.
@@ -64,6 +68,10 @@ int DosRunShell(int terminalFd = -1);
 /// Creates `path` empty, failing when any entry of that name exists
 /// (a link is never followed). Returns the descriptor, or -1 with `err`.
 int DosCreateNew(const std::string& path, std::string* err);
+/// DosCreateNew, but the new file takes the permission bits of the open file
+/// `likeFd` and, where allowed, its owner and group; until it has them only
+/// the user may open it, so nobody else holds it open when it is filled.
+int DosCreateNewLike(const std::string& path, int likeFd, std::string* err);
 /// Opens a directory ("" for the current one) for DosLock and DosSync; -1 with `err`.
 int DosOpenDir(const std::string& dir, std::string* err);
 /// Gives `toFd` the permission bits of `fromFd` and, where allowed, its owner
@@ -73,6 +81,12 @@ bool DosCopyMode(int fromFd, int toFd);
 bool DosLink(const std::string& from, const std::string& to, std::string* err);
 /// Renames `from` over `to` in one step, replacing an existing `to`.
 bool DosReplace(const std::string& from, const std::string& to, std::string* err);
+/// False with `err` when `path` is a symbolic link, or a chain of them, that
+/// another user may have planted: a link in a directory every user may write
+/// is followed only when its owner is the directory's owner or the user
+/// running the program, as the kernel's protected-symlinks rule has it. True
+/// for a path that is no link.
+bool DosLinkTrusted(const std::string& path, std::string* err);
 /// The path a chain of symbolic links at `path` ends in (a relative link counts
 /// from its own directory); `path` itself when it is no link. The end need not
 /// exist: a link may lead to a file not made yet.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -291,19 +292,29 @@ TEST_F(DosTest, OpenReadCreateRefusesOnlyWhereNoFileMayBeMade) {
   EXPECT_TRUE(DosFileExists("made"));
 }
 
-TEST_F(DosTest, WriteLinesKeepsTheFileItsLinksAndItsMode) {
-  WriteBytes("real.def", "a much longer old content that must go\r\n");
+TEST_F(DosTest, WriteLinesReplacesTheFileNeverWritesThroughALink) {
+  const std::string old = "a much longer old content that must go\r\n";
+  WriteBytes("real.def", old);
   ASSERT_EQ(0, chmod("real.def", 0640));
   fs::create_symlink("real.def", "DORINFO1.DEF");
   fs::create_hard_link("real.def", "second.def");
   std::string err;
   ASSERT_TRUE(DosWriteLines("DORINFO1.DEF", {"MY BBS", "JOHN"}, &err)) << err;
-  EXPECT_TRUE(fs::is_symlink("DORINFO1.DEF"));
-  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("real.def"));
-  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("second.def"));
+  EXPECT_FALSE(fs::is_symlink("DORINFO1.DEF"));
+  EXPECT_EQ("MY BBS\r\nJOHN\r\n", ReadBytes("DORINFO1.DEF"));
+  EXPECT_EQ(old, ReadBytes("real.def"));
+  EXPECT_EQ(old, ReadBytes("second.def"));
+  // A file replaced keeps its mode; nothing is left beside it.
+  ASSERT_TRUE(DosWriteLines("real.def", {"NEW"}, &err)) << err;
+  EXPECT_EQ("NEW\r\n", ReadBytes("real.def"));
+  EXPECT_EQ(old, ReadBytes("second.def"));
   struct stat st;
   ASSERT_EQ(0, stat("real.def", &st));
   EXPECT_EQ(0640u, st.st_mode & 07777);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"DORINFO1.DEF", "real.def", "second.def"}), names);
 }
 
 TEST_F(DosTest, LinkTargetFollowsEveryLink) {
@@ -332,6 +343,44 @@ TEST_F(DosTest, LinkTargetFollowsEveryLink) {
   // A loop ends after as many links as the system follows, at one of its names.
   std::string end = DosLinkTarget("loop1");
   EXPECT_TRUE(end == "loop1" || end == "loop2") << end;
+}
+
+// Links in directories every user may write, sticky or not, owned by the
+// directory's owner or by another user, one hop or the second of a chain.
+TEST_F(DosTest, LinkTrustedOnlyFromTheDirectoryOwnerOrOurselvesWhereAllMayWrite) {
+  if (!OtherUserIsNobody()) GTEST_SKIP() << "a link of another user needs root to make";
+  WriteBytes("target", "x");
+  struct Row {
+    const char* dir;
+    mode_t mode;
+    bool nobodysLink;
+    bool trusted;
+  } rows[] = {
+      {"sticky", 01777, true, false},  {"open", 0777, true, false},
+      {"group", 0775, true, true},     {"sticky-own", 01777, false, true},
+      {"open-own", 0777, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dir);
+    fs::create_directory(row.dir);
+    ASSERT_EQ(0, chmod(row.dir, row.mode));
+    std::string link = std::string(row.dir) + "/Swapola.Dat";
+    fs::create_symlink("../target", link);
+    if (row.nobodysLink) {
+      ASSERT_EQ(0, lchown(link.c_str(), NobodyId, NobodyId));
+    }
+    std::string err;
+    EXPECT_EQ(row.trusted, DosLinkTrusted(link, &err)) << err;
+    if (!row.trusted) {
+      EXPECT_EQ(link + ": a link made by another user; not followed", err);
+    }
+    // The same link as the second of a chain that starts with our own.
+    std::string chain = std::string(row.dir) + "-chain";
+    fs::create_symlink(link, chain);
+    EXPECT_EQ(row.trusted, DosLinkTrusted(chain, &err));
+  }
+  EXPECT_TRUE(DosLinkTrusted("target", nullptr));
+  EXPECT_TRUE(DosLinkTrusted("missing", nullptr));
 }
 
 class DosFullDiskTest : public SmallDiskTest {};

@@ -353,15 +353,20 @@ TEST_F(DoorFlow, MissingConfigurationEndsOnTheConsole) {
     const char* name;
     const char* cfg;  // nullptr: no file
     bool missingNotice;
+    bool link;  // swapola.cfg a link to a file of `cfg`
   } cases[] = {
-      {"no file", nullptr, true},
-      {"empty file", "", true},
-      {"five lines", "a\r\nb\r\n\r\nSam Sysop\r\n\r\n", false},
+      {"no file", nullptr, true, false},
+      {"empty file", "", true, false},
+      {"a link to an empty file", "", true, true},
+      {"five lines", "a\r\nb\r\n\r\nSam Sysop\r\n\r\n", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Program p;
-    if (c.cfg != nullptr) WriteBytes("swapola.cfg", c.cfg);
+    if (c.cfg != nullptr) WriteBytes(c.link ? "shared.cfg" : "swapola.cfg", c.cfg);
+    if (c.link) {
+      ASSERT_EQ(0, symlink("shared.cfg", "swapola.cfg"));
+    }
     StartDoor(&p, dir.path);
     EXPECT_TRUE(WaitExit(&p, 5000));
     EXPECT_NE(0, p.exitStatus);
@@ -369,7 +374,10 @@ TEST_F(DoorFlow, MissingConfigurationEndsOnTheConsole) {
     if (c.missingNotice) {
       EXPECT_TRUE(WaitConsole(&p, "Error!  Couldn't find the configuration file: swapola.cfg"))
           << EmulatorText(p.console);
-      EXPECT_FALSE(FileThere("swapola.cfg"));  // an empty one is removed
+      // An empty one is removed; a link, and the file it leads to, stay.
+      EXPECT_EQ(c.link, FileThere("swapola.cfg"));
+      EXPECT_EQ(c.link, FileThere("shared.cfg"));
+      unlink("swapola.cfg");
     } else {
       EXPECT_NE(std::string::npos, EmulatorText(p.console).find("swapola.cfg"))
           << EmulatorText(p.console);

@@ -7,12 +7,15 @@
 // tmpfs mounts in a mount namespace of the test's own, skipped where mounting
 // is refused.
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -456,6 +459,108 @@ TEST_F(FileFaults, LinksToEmptyFilesStayLinks) {
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) EXPECT_TRUE(fs::is_symlink(Path(name)));
   EXPECT_EQ(PostedAd, ReadBytes(shared + "/Items.dat"));
   EXPECT_EQ("", ReadBytes(shared + "/Messages"));
+}
+
+// Links another local user planted in a door and drop directory that every
+// user may write, sticky or not, leading to root-only files elsewhere: no
+// change of either program follows them, each is refused with a notice, and
+// the files they lead to stay as they were. The directory owner's own links
+// there are followed.
+TEST_F(FileFaults, LinksPlantedByAnotherUserAreNotFollowed) {
+  if (!OtherUserIsNobody()) GTEST_SKIP() << "planting links as another user needs root";
+  if (ReadBytes("/proc/sys/fs/protected_symlinks").rfind('1', 0) == 0) {
+    // A switch of the whole machine, not of a namespace: it stays as it is.
+    std::cout << "fs.protected_symlinks is on here: the kernel refuses the sticky directory's "
+                 "links as well; the open directory's rest on the programs alone\n";
+  }
+  ASSERT_EQ(0, chmod(dir.path.c_str(), 0755));
+  const std::string secret = Path("private");
+  fs::create_directory(secret);
+  ASSERT_EQ(0, chmod(secret.c_str(), 0700));
+  const std::string profile = "export PS1='root$ '\n";
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"items", Items()}, {"messages", Messages()}, {"profile", profile}}) {
+    WriteBytes(secret + "/" + name, bytes);
+    ASSERT_EQ(0, chmod((secret + "/" + name).c_str(), 0600));
+  }
+  std::string doorSys;
+  for (int i = 1; i <= 31; ++i) {
+    const char* line = i == 1    ? "COM1:"
+                       : i == 2  ? "2400"
+                       : i == 3  ? "8"
+                       : i == 10 ? "JOHN SMITH"
+                       : i == 19 ? "60"
+                       : i == 20 ? "GR"
+                                 : "";
+    doorSys += std::string(line) + "\r\n";
+  }
+  struct Row {
+    const char* name;
+    mode_t mode;
+  } rows[] = {{"sticky", 01777}, {"open", 0777}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string where = Path(row.name);
+    fs::create_directory(where);
+    ASSERT_EQ(0, chmod(where.c_str(), row.mode));
+    WriteDoorSetup(where, visit);
+    WriteBytes(where + "/swapola.cfg",
+               where + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
+    WriteBytes(where + "/DOOR.SYS", doorSys);
+    fs::remove(where + "/DORINFO1.DEF");
+    auto plant = [&]() -> std::string {
+      for (const char* link : {"Swapola.Dat", "Swapola.Msg", "DORINFO1.DEF"}) {
+        std::string to = secret + (link[0] == 'D'   ? "/profile"
+                                   : link[8] == 'D' ? "/items"
+                                                    : "/messages");
+        if (symlink(to.c_str(), (where + "/" + link).c_str()) != 0) {
+          return std::string(link) + ": " + strerror(errno);
+        }
+      }
+      return "";
+    };
+    ASSERT_EQ("", AsOtherUser(plant));
+
+    StartIn(where);
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door, "b");
+    ASSERT_TRUE(WaitCaller(&door, "not followed")) << EmulatorText(door.caller);
+    ASSERT_TRUE(AtMenu());
+    PostAd("Bike");
+    LeaveNote("The bike");
+    QuitAtMenu();
+    // The mail check, browsing, posting and the message: each refused.
+    EXPECT_EQ(4u, Count(door.callerBytes, "; not followed")) << door.callerBytes;
+    Stop(&door);
+    for (Change change : {Change::SysopListing, Change::UnattendedPurgeByDays}) {
+      Said said = RunSysop(where, change);
+      EXPECT_NE(0, said.status);
+      EXPECT_NE(std::string::npos, said.text.find("not followed")) << said.text;
+    }
+    EXPECT_EQ(Items(), ReadBytes(secret + "/items"));
+    EXPECT_EQ(Messages(), ReadBytes(secret + "/messages"));
+    EXPECT_EQ(profile, ReadBytes(secret + "/profile"));
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(secret)) entries += e.is_regular_file() ? 1 : 2;
+    EXPECT_EQ(3u, entries);
+    EXPECT_FALSE(fs::is_symlink(where + "/DORINFO1.DEF"));
+    for (const char* name : {"Swapola.Dat", "Swapola.Msg"})
+      EXPECT_TRUE(fs::is_symlink(where + "/" + name));
+
+    // The directory owner's own links to shared files are followed.
+    const std::string shared = where + "-shared";
+    fs::create_directory(shared);
+    for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) {
+      fs::remove(where + "/" + name);
+      fs::create_symlink(shared + "/" + name, where + "/" + name);
+    }
+    StartIn(where);
+    PostAd("Bike");
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    EXPECT_EQ(PostedAd, ReadBytes(shared + "/Swapola.Dat"));
+    Stop(&door);
+  }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // write them, on a disk that is full, and through links to one shared file.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,14 @@ std::string Messages(int count) {
 
 class SharedFiles : public FileAccessTest {
  protected:
+  Program other;  ///< a second door node
+
+  void TearDown() override {
+    Stop(&other);
+    EXPECT_EQ("", SanitizerReport(other));
+    FileAccessTest::TearDown();
+  }
+
   // Writes the door's set-up files into the test's directory, the other
   // user's own: only the data files are the point.
   void SetUpForOtherUser() {
@@ -276,6 +286,199 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
   }
 }
 
+// swsysop run by a member of the door's group at umask 022; the door's user at
+// umask 002, or at the usual 022 with the data files made group-writable by
+// the SysOp: every rewrite of either program keeps them so, and each may
+// change them. A file the door makes anew is group-writable at 002 only.
+TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
+  if (!OtherUserIsNobody()) GTEST_SKIP() << "needs root to run as the door's and a group member";
+  constexpr int GroupMember = 4242;  // in the door's group, nogroup, and no other
+  struct Row {
+    const char* name;
+    int doorUmask;
+    bool byHand;  ///< the SysOp makes the door's files group-writable
+  } rows[] = {{"door at umask 002", 002, false}, {"door at umask 022, chmod g+w", 022, true}};
+  ASSERT_EQ(0, chmod(dir.path.c_str(), 0755));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bbs = Path(row.byHand ? "by-hand" : "umask");
+    fs::create_directory(bbs);
+    ASSERT_EQ(0, chown(bbs.c_str(), 0, NobodyId));
+    ASSERT_EQ(0, chmod(bbs.c_str(), 02775));
+    WriteDoorSetup(bbs, visit);
+    const std::string items = bbs + "/Swapola.Dat", messages = bbs + "/Swapola.Msg";
+    auto modeOf = [](const std::string& file) {
+      struct stat st;
+      if (stat(file.c_str(), &st) != 0) return 0u;
+      EXPECT_EQ(static_cast<gid_t>(NobodyId), st.st_gid) << file;
+      return static_cast<unsigned>(st.st_mode & 07777);
+    };
+    auto expectGroupWritable = [&](const char* after) {
+      SCOPED_TRACE(after);
+      for (const std::string& file : {items, messages}) EXPECT_EQ(0664u, modeOf(file)) << file;
+    };
+    auto sysopPurges = [&]() {
+      ProgramsRunAs(GroupMember, NobodyId, 022);
+      StartSysop(&sysop, bbs, {"/D", "30"}, FixedDayClock);
+      ASSERT_TRUE(WaitExit(&sysop));
+      EXPECT_EQ(0, sysop.exitStatus) << EmulatorText(sysop.console);
+      Stop(&sysop);
+    };
+
+    ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
+    StartIn(bbs);
+    PostAd("Bike");
+    PostAd("Lamp");
+    LeaveNote("Hello");
+    QuitAtMenu();
+    Stop(&door);
+    if (row.byHand) {
+      for (const std::string& file : {items, messages}) ASSERT_EQ(0, chmod(file.c_str(), 0664));
+    }
+    // A message to the door's caller, for the mail check to delete.
+    WriteBytes(messages, ReadBytes(messages) +
+                             MessageBytes("01-10-1991", "Sam Sysop", "John Smith", "For you"));
+
+    sysopPurges();
+    expectGroupWritable("swsysop's purge");
+    ProgramsRunAs(GroupMember, NobodyId, 022);
+    StartSysopAt(bbs);
+    SysopEntry("d", "Enter the message # to delete (or Enter to quit): ");
+    SendConsole(&sysop, "1\r");
+    SysopBackAtMenu();
+    SysopEnd();
+    Stop(&sysop);
+    expectGroupWritable("swsysop's deletion");
+
+    ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
+    StartDoor(&door, bbs, FixedDayClock);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door, "e");
+    ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+    SendCaller(&door, "1\r");
+    ASSERT_TRUE(WaitCaller(&door, "(y/N)? "));
+    SendCaller(&door, "y\r");
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    Stop(&door);
+    expectGroupWritable("the door's erase and deletion");
+    EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
+    EXPECT_EQ("", ReadBytes(messages));
+
+    sysopPurges();
+    expectGroupWritable("swsysop's second purge");
+
+    // The mail check deletes the empty message file; the next message makes it anew.
+    ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
+    StartIn(bbs);
+    LeaveNote("Again");
+    QuitAtMenu();
+    Stop(&door);
+    EXPECT_EQ(row.byHand ? 0644u : 0664u, modeOf(messages));
+  }
+}
+
+// True once process `pid` is stopped (SIGSTOP).
+bool Stopped(pid_t pid) {
+  std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 1, 3, " T ") == 0;
+}
+
+// True while process `pid` waits for a file lock another process holds.
+bool WaitsForLock(pid_t pid) {
+  std::istringstream locks(ReadBytes("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string word, kind, advisory, mode, who;
+    words >> word >> word;
+    if (word != "->" || !(words >> kind >> advisory >> mode >> who)) continue;
+    if (who == std::to_string(pid)) return true;
+  }
+  return false;
+}
+
+// Two nodes on one empty data file: one appends to it while the other's file
+// test finds it empty. The appending door is stopped just before its write,
+// with the file open, so the other door's test falls into that window.
+TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
+  struct Row {
+    const char* name;
+    const char* file;
+    bool posting;  ///< else a message is left
+    std::string after;
+  } rows[] = {
+      {"the erase meets a post", "Swapola.Dat", true,
+       ItemBytes("John Smith", "01-15-1991", "Bike", {"first line"})},
+      {"the mail check meets a message", "Swapola.Msg", false,
+       MessageBytes("01-15-1991", "John Smith", "Sam Sysop", "The bike", {"hello"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WriteDoorSetup(dir.path, visit);
+    WriteBytes(Path(row.file), "");
+    StartDoor(&door, dir.path, Plus(FixedDayClock, PauseBeforeWriteEnv(row.file)));
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(AtMenu());
+    SendCaller(&door, row.posting ? "p" : "l");
+    if (row.posting) {
+      ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+      SendCaller(&door, "Bike\rfirst line\r\r\r\r");
+      ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
+      SendCaller(&door, "\r");
+    } else {
+      ASSERT_TRUE(WaitCaller(&door, "  To: "));
+      SendCaller(&door, "Sam Sysop\rThe bike\rhello\r\r");
+      ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
+      SendCaller(&door, "s");
+    }
+    for (long long end = NowMs() + 5000; !Stopped(door.pid) && NowMs() < end;) Pump(&door, 20);
+    ASSERT_TRUE(Stopped(door.pid)) << "the door never came to its write";
+
+    StartDoor(&other, dir.path, FixedDayClock);
+    ASSERT_TRUE(WaitCaller(&other, PressEnter));
+    SendCaller(&other, "\r");
+    const char* none =
+        row.posting ? "Sorry, there are no records to delete!" : "Sorry, no mail to you found...";
+    if (row.posting) {
+      ASSERT_TRUE(WaitCaller(&other, MenuFooter));
+      SendCaller(&other, "e");
+    }
+    // Until the other door has found the file empty, or waits for the lock.
+    for (long long end = NowMs() + 5000; NowMs() < end; Pump(&other, 20)) {
+      if (WaitsForLock(other.pid) || EmulatorText(other.caller).find(none) != std::string::npos) {
+        break;
+      }
+    }
+    kill(door.pid, SIGCONT);
+    ASSERT_TRUE(WaitCallerGone(&door, row.posting ? "Is this what you want saved" : "[S]ave : "));
+    QuitAtMenu();
+    EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
+    if (row.posting) {
+      // The other door finds the ad it waited for, the caller's own; Enter
+      // leaves either screen.
+      for (long long end = NowMs() + 5000; NowMs() < end; Pump(&other, 20)) {
+        if (EmulatorText(other.caller).find(none) != std::string::npos) break;
+        if (EmulatorText(other.caller).find("Enter the Record No.") != std::string::npos) break;
+      }
+      EXPECT_NE(std::string::npos, EmulatorText(other.caller).find("1. Bike"));
+      SendCaller(&other, "\r");
+    }
+    ASSERT_TRUE(WaitCaller(&other, MenuFooter));
+    SendCaller(&other, "q");
+    ASSERT_TRUE(WaitExit(&other));
+    EXPECT_EQ("", SanitizerReport(other));
+    Stop(&other);
+    EXPECT_EQ(row.after, ReadBytes(Path(row.file)));
+    Stop(&door);
+  }
+}
+
 // A full disk: each file's last page holds more than half a record, which
 // would be taken for a record when an append leaves part of one behind.
 struct FullDiskRow {
@@ -437,6 +640,28 @@ TEST_F(LinkedFiles, MailCheckDeletesFromTheSharedMessageFile) {
   EXPECT_EQ(others + mine, ReadBytes(node + "/Swapola.$$$"));
   QuitAtMenu();
   EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Msg"));
+}
+
+// A shared message file of mode 0600 on another file system: the scratch
+// file can be no second name of it, and its copy is as private as the file.
+TEST_F(LinkedFiles, ScratchCopyAcrossFileSystemsKeepsThePrivateMode) {
+  if (MountDisk("shared").empty()) GTEST_SKIP() << "no file system of our own: " << skipWhy;
+  const std::string others = MessageBytes("01-10-1991", "Al Smithers", "Someone Else", "Not yours");
+  const std::string mine = MessageBytes("01-10-1991", "Al Smithers", "John Smith", "Yours");
+  Link("Swapola.Msg", "Messages", others + mine);
+  ASSERT_EQ(0, chmod((shared + "/Messages").c_str(), 0600));
+  StartIn(node);
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  ExpectLinkKept("Swapola.Msg", "Messages", others);
+  EXPECT_EQ(others + mine, ReadBytes(node + "/Swapola.$$$"));
+  for (const std::string& path : {node + "/Swapola.$$$", shared + "/Messages"}) {
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st)) << path;
+    EXPECT_EQ(0600u, st.st_mode & 07777) << path;
+  }
+  QuitAtMenu();
 }
 
 TEST_F(LinkedFiles, UnattendedPurgeRewritesTheSharedItemFile) {

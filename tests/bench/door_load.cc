@@ -5,11 +5,15 @@
 // missing, no erased or purged one back, and none there twice. Prints its
 // figures; ends with status 1 when an invariant broke. Nothing in it is timed.
 //
-// Usage: door_load [SECONDS [DOORS]]   (20 seconds, 8 doors)
+// Usage: door_load [SECONDS [DOORS [plain]]]   (20 seconds, 8 doors)
 //
 // Each node is a directory of its own (its configuration and drop file, a
 // caller of its own) whose Swapola.Dat links to the one shared item file, as
 // several nodes of a BBS share it; each is driven by a process of its own.
+// With "plain", every door runs in the shared directory itself, on the plain
+// files there, which start empty, and callers also leave each other messages
+// that the mail check deletes: the door's file test meets both files empty
+// while other nodes append.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -35,6 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ItemSize = 367;
+constexpr int MessageSize = 830;
 constexpr const char* MenuFooter = "Make sure NumLock is ON to use your arrow keys!";
 constexpr const char* SaveQuestion = "Is this what you want saved (Y/n)? ";
 constexpr const char* EraseQuestion = "Are you SURE you wish to Erase Record No.";
@@ -73,6 +78,7 @@ struct Node {
   int index = 0;
   std::string dir;
   std::string shared;  ///< the item file all nodes share
+  bool plain = false;  ///< the door runs where the shared file is, no link
   int log = -1;
   std::mt19937 random;
   int posted = 0;
@@ -200,15 +206,60 @@ bool Erase(Node* n, Program* door, bool killIt) {
   return true;
 }
 
+// Leaves a message for the caller of another node; false when the door
+// stopped answering.
+bool LeaveMessage(Node* n, Program* door, int nodes) {
+  int to = std::uniform_int_distribution<int>(0, nodes - 1)(n->random);
+  std::string subject = "M" + std::to_string(n->index) + "-" + std::to_string(++n->posted);
+  SendCaller(door, "l");
+  if (!WaitCaller(door, "  To: ", 10000)) return false;
+  SendCaller(door, "Node " + NodeCaller(to) + "\r" + subject + "\rfor you\r\r");
+  if (!WaitCaller(door, "[S]ave : ", 10000)) return false;
+  Log(n->log, "msg-try " + subject);
+  size_t from = door->callerBytes.size();
+  SendCaller(door, "s");
+  if (!GoneFrom(door, "[S]ave : ") || !BackAtMenu(door)) return false;
+  bool failed = door->callerBytes.find(" File error: ", from) != std::string::npos;
+  Log(n->log, (failed ? "msg-fail " : "msg-ack ") + subject);
+  return true;
+}
+
+// Past the mail check to the menu, deleting the message it shows, if any;
+// false when the door did not come to the menu.
+bool PassMailCheck(Node* n, Program* door) {
+  for (long long end = NowMs() + 15000; NowMs() < end; Pump(door, 20)) {
+    if (Shows(*door, MenuFooter)) return true;
+    if (!Shows(*door, "Do you wish to delete this message (Y/n)? ")) continue;
+    std::string subject;
+    for (int row = 1; row <= 25 && subject.empty(); ++row) {
+      std::string text = EmulatorRow(door->caller, row);
+      size_t at = text.find("Subj: ");
+      if (at != std::string::npos) std::istringstream(text.substr(at + 6)) >> subject;
+    }
+    Log(n->log, "msg-deleting " + subject);
+    size_t from = door->callerBytes.size();
+    SendCaller(door, "\r");
+    if (!BackAtMenu(door)) return false;
+    bool failed = door->callerBytes.find(" File error: ", from) != std::string::npos;
+    Log(n->log, (failed ? "msg-refused " : "msg-deleted ") + subject);
+    return true;
+  }
+  return false;
+}
+
 // One visit: the door started, a few changes, quit; or killed in between.
-void RunVisit(Node* n) {
+void RunVisit(Node* n, int nodes) {
   Program door;
-  StartDoor(&door, n->dir);
+  if (n->plain) {
+    StartDoorWithArgs(&door, n->shared.substr(0, n->shared.rfind('/')), {n->dir + "/swapola.cfg"});
+  } else {
+    StartDoor(&door, n->dir);
+  }
   Log(n->log, "door");
   bool alive = WaitCaller(&door, "Press [ENTER] to continue.", 15000);
   if (alive) {
     SendCaller(&door, "\r");
-    alive = WaitCaller(&door, MenuFooter, 15000);
+    alive = n->plain ? PassMailCheck(n, &door) : WaitCaller(&door, MenuFooter, 15000);
   }
   if (!alive) Log(n->log, "gave up starting");
   int changes = std::uniform_int_distribution<int>(2, 6)(n->random);
@@ -217,7 +268,14 @@ void RunVisit(Node* n) {
   bool killed = false;
   for (int i = 0; alive && i < changes && NowMs() < n->deadline; ++i) {
     killed = i == killAt;
-    bool post = std::uniform_int_distribution<int>(0, 9)(n->random) < 6;
+    int pick = std::uniform_int_distribution<int>(0, 9)(n->random);
+    // On the plain files, one change in five is a message to another node.
+    if (n->plain && pick >= 8 && !killed) {
+      alive = LeaveMessage(n, &door, nodes);
+      if (!alive) Log(n->log, "gave up messaging");
+      continue;
+    }
+    bool post = pick < 6;
     alive = post ? Post(n, &door, killed) : Erase(n, &door, killed);
     if (killed) break;
     if (!alive) Log(n->log, std::string("gave up ") + (post ? "posting" : "erasing"));
@@ -230,13 +288,14 @@ void RunVisit(Node* n) {
   Stop(&door);
 }
 
-void RunNode(Node* n) {
-  while (NowMs() < n->deadline) RunVisit(n);
+void RunNode(Node* n, int nodes) {
+  while (NowMs() < n->deadline) RunVisit(n, nodes);
 }
 
 // What the nodes' logs say, all together.
 struct Story {
   std::set<std::string> tried, acknowledged, failed, erasing, erased, refused;
+  std::set<std::string> msgTried, msgAcknowledged, msgDeleting, msgDeleted;
   int doors = 0, kills = 0, gaveUp = 0, moved = 0;
   std::vector<std::string> sanitizer;
 };
@@ -258,6 +317,10 @@ void ReadLog(const std::string& path, Story* s) {
     if (word == "erased") s->erased.insert(rest);
     if (word == "refused") s->refused.insert(rest);
     if (word == "sanitizer") s->sanitizer.push_back(rest);
+    if (word == "msg-try") s->msgTried.insert(rest);
+    if (word == "msg-ack") s->msgAcknowledged.insert(rest);
+    if (word == "msg-deleting") s->msgDeleting.insert(rest);
+    if (word == "msg-deleted") s->msgDeleted.insert(rest);
   }
 }
 
@@ -266,8 +329,9 @@ void ReadLog(const std::string& path, Story* s) {
 int main(int argc, char** argv) {
   int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
   int doors = argc > 2 ? std::atoi(argv[2]) : 8;
-  if (seconds < 1 || doors < 1 || doors > 26) {
-    std::fprintf(stderr, "usage: door_load [SECONDS [DOORS]]   (1 to 26 doors)\n");
+  bool plain = argc > 3 && std::string(argv[3]) == "plain";
+  if (seconds < 1 || doors < 1 || doors > 26 || (argc > 3 && !plain) || argc > 4) {
+    std::fprintf(stderr, "usage: door_load [SECONDS [DOORS [plain]]]   (1 to 26 doors)\n");
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
@@ -276,10 +340,11 @@ int main(int argc, char** argv) {
   const std::string shared = top.path + "/shared";
   fs::create_directory(shared);
   std::string old;
-  for (int i = 1; i <= OldAds; ++i) {
+  for (int i = 1; i <= OldAds && !plain; ++i) {
     old += ItemBytes("Old Timer", OldDate, "Old " + std::to_string(i));
   }
   WriteBytes(shared + "/Swapola.Dat", old);
+  if (plain) WriteBytes(shared + "/Swapola.Msg", "");
 
   std::vector<Node> nodes(static_cast<size_t>(doors));
   long long deadline = NowMs() + seconds * 1000LL;
@@ -290,31 +355,42 @@ int main(int argc, char** argv) {
     n.dir = top.path + "/node" + std::to_string(i);
     n.shared = shared + "/Swapola.Dat";
     n.deadline = deadline;
+    n.plain = plain;
     fs::create_directory(n.dir);
     Visit v;
     v.callerFirst = "NODE";
     v.callerLast = NodeCaller(i);
     WriteDoorSetup(n.dir, v);
-    fs::create_symlink("../shared/Swapola.Dat", n.dir + "/Swapola.Dat");
+    if (!plain) fs::create_symlink("../shared/Swapola.Dat", n.dir + "/Swapola.Dat");
     n.log = open((top.path + "/node" + std::to_string(i) + ".log").c_str(),
                  O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     pid_t pid = fork();
     if (pid == 0) {
       n.random.seed(static_cast<unsigned>(getpid()) * 7919u + static_cast<unsigned>(i));
-      RunNode(&n);
+      RunNode(&n, doors);
       _exit(0);
     }
     drivers.push_back(pid);
   }
 
   // swsysop purges in a loop, as cron would if it ran every moment.
-  int purges = 0;
+  int purges = 0, purgesWithoutFile = 0;
   std::vector<std::string> purgeFailures;
+  // A purge needs an item file to start from; the plain file is deleted while
+  // it is empty, now and then.
+  auto purgeEnded = [&](const PipedRun& run) {
+    ++purges;
+    if (run.status == 0) return;
+    if (plain && run.err.find("Swapola.Dat: No such file or directory") != std::string::npos) {
+      ++purgesWithoutFile;
+    } else {
+      purgeFailures.push_back(run.err);
+    }
+  };
   if (chdir(shared.c_str()) != 0) return 1;
   while (NowMs() < deadline) {
     PipedRun run = RunSysopPiped({"/P", PurgeDate}, {});
-    ++purges;
-    if (run.status != 0) purgeFailures.push_back(run.err);
+    purgeEnded(run);
     usleep(50000);
   }
   // The last visits end; a driver past its time is stopped.
@@ -329,8 +405,7 @@ int main(int argc, char** argv) {
   }
   // One more purge after the last change: none of the old ads may survive it.
   PipedRun last = RunSysopPiped({"/P", PurgeDate}, {});
-  ++purges;
-  if (last.status != 0) purgeFailures.push_back(last.err);
+  purgeEnded(last);
 
   Story story;
   for (int i = 0; i < doors; ++i) ReadLog(top.path + "/node" + std::to_string(i) + ".log", &story);
@@ -348,8 +423,10 @@ int main(int argc, char** argv) {
     ++found[name];
   }
   int scratchFiles = 0, unfinished = 0;
-  for (const Node& n : nodes) {
-    std::string scratch = n.dir + "/Swapola.$$$";
+  std::vector<std::string> scratchPlaces = {shared};
+  for (const Node& n : nodes) scratchPlaces.push_back(n.dir);
+  for (const std::string& where : scratchPlaces) {
+    std::string scratch = where + "/Swapola.$$$";
     if (FileThere(scratch)) {
       ++scratchFiles;
       size_t size = ReadBytes(scratch).size();
@@ -370,6 +447,7 @@ int main(int argc, char** argv) {
 
   if (oldLeft > 0) broken.push_back(std::to_string(oldLeft) + " purged ads are back");
   for (const Node& n : nodes) {
+    if (plain) break;
     std::error_code ec;
     if (fs::read_symlink(n.dir + "/Swapola.Dat", ec) != "../shared/Swapola.Dat") {
       broken.push_back(n.dir + "/Swapola.Dat is no longer the link to the shared file");
@@ -404,11 +482,37 @@ int main(int argc, char** argv) {
     }
   }
   for (const std::string& err : purgeFailures) broken.push_back("a purge failed: " + err);
+  // The messages of the plain run: none acknowledged may be missing unless a
+  // mail check deleted it, none deleted may be back, none there twice.
+  const std::string messages = ReadBytes(shared + "/Swapola.Msg");
+  if (messages.size() % MessageSize != 0) {
+    broken.push_back("the message file is " + std::to_string(messages.size()) +
+                     " bytes, not whole records");
+  }
+  std::map<std::string, int> messagesFound;
+  for (size_t at = 0; at + MessageSize <= messages.size(); at += MessageSize) {
+    ++messagesFound[Trimmed(messages.substr(at + 80, 50))];
+  }
+  for (const std::string& subject : story.msgAcknowledged) {
+    if (!messagesFound.count(subject) && !story.msgDeleting.count(subject)) {
+      broken.push_back(subject + ": message acknowledged, then missing");
+    }
+  }
+  for (const std::string& subject : story.msgDeleted) {
+    if (messagesFound.count(subject)) broken.push_back(subject + ": message deleted, yet there");
+  }
+  for (const auto& [subject, times] : messagesFound) {
+    if (times > 1)
+      broken.push_back(subject + ": message stored " + std::to_string(times) + " times");
+    if (!story.msgTried.count(subject)) broken.push_back(subject + ": message stored, never sent");
+  }
   for (const std::string& report : story.sanitizer)
     broken.push_back("a door's sanitizer: " + report);
 
-  std::printf("door load: %d doors for %d s on one shared item file, swsysop purging meanwhile\n",
-              doors, seconds);
+  std::printf(
+      "door load: %d doors for %d s on one shared item file (%s), swsysop purging "
+      "meanwhile\n",
+      doors, seconds, plain ? "plain files that start empty, and messages" : "links to it");
   std::printf("doors run: %d, killed in a change: %d, stopped answering: %d\n", story.doors,
               story.kills, story.gaveUp);
   std::printf("posts acknowledged: %zu, found: %d (the others erased); refused: %zu\n",
@@ -419,7 +523,13 @@ int main(int argc, char** argv) {
               story.erased.size(), story.refused.size(), story.moved);
   std::printf("erases in flight when their door died: %d, of them done: %d\n", erasesInFlight,
               erasesDone);
-  std::printf("purges: %d, failed: %zu\n", purges, purgeFailures.size());
+  if (plain) {
+    std::printf("messages acknowledged: %zu, deleted at a mail check: %zu, left: %zu\n",
+                story.msgAcknowledged.size(), story.msgDeleted.size(),
+                messages.size() / MessageSize);
+  }
+  std::printf("purges: %d, failed: %zu, found no item file: %d\n", purges, purgeFailures.size(),
+              purgesWithoutFile);
   std::printf(
       "item file at the end: %zu records; scratch files: %d; versions left unfinished: %d\n",
       items.size() / ItemSize, scratchFiles, unfinished);

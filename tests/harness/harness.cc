@@ -338,6 +338,20 @@ std::string Utf8(const std::string& cp437) {
   return out;
 }
 
+namespace {
+
+// The sanitizer runtime insists on coming first among the loaded libraries:
+// the ASAN_OPTIONS entry that lets a preloaded one come before it.
+std::string PreloadAsanOptions() {
+  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
+  if (const char* old = getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
+    asan += std::string(":") + old;
+  }
+  return asan;
+}
+
+}  // namespace
+
 std::vector<std::string> FakeTimeEnv(const std::string& spec) {
   std::string lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
   for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -348,20 +362,17 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec) {
       break;
     }
   }
-  // The sanitizer runtime insists on coming first among the loaded libraries.
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-  if (const char* old = getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
-    asan += std::string(":") + old;
-  }
-  return {"LD_PRELOAD=" + lib, "FAKETIME=" + spec, "FAKETIME_NO_CACHE=1", asan};
+  return {"LD_PRELOAD=" + lib, "FAKETIME=" + spec, "FAKETIME_NO_CACHE=1", PreloadAsanOptions()};
 }
 
 std::vector<std::string> SyslogEnv(const std::string& path) {
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-  if (const char* old = getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
-    asan += std::string(":") + old;
-  }
-  return {std::string("LD_PRELOAD=") + SYSLOG_SHIM, "SWAPOLA_TEST_LOG=" + path, asan};
+  return {std::string("LD_PRELOAD=") + SYSLOG_SHIM, "SWAPOLA_TEST_LOG=" + path,
+          PreloadAsanOptions()};
+}
+
+std::vector<std::string> PauseBeforeWriteEnv(const std::string& fileName) {
+  return {std::string("LD_PRELOAD=") + PAUSE_SHIM, "SWAPOLA_TEST_PAUSE_WRITE=" + fileName,
+          PreloadAsanOptions()};
 }
 
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {

@@ -90,6 +90,11 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec);
 /// lines go to the file `path` as "ident: text" lines (see ReadBytes).
 std::vector<std::string> SyslogEnv(const std::string& path);
 
+/// Environment entries that preload the pause shim: the program stops
+/// (SIGSTOP) just before its first write into a file named `fileName` (in any
+/// directory), until it is sent SIGCONT.
+std::vector<std::string> PauseBeforeWriteEnv(const std::string& fileName);
+
 /// The environment entries of `a`, then those of `b`.
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b);
 

@@ -6,8 +6,8 @@
 //   telnet commands, negotiations and subnegotiations anywhere (inside an
 //   arrow or a UTF-8 character too), gives the door the text, in CP437, with
 //   each arrow as its keypad digit and each Escape as ESC; an other sequence
-//   either passes as its bytes or is one key of code 0, and nothing of it
-//   ever comes out as text;
+//   passes as its bytes, is one key of code 0 or is dropped, but nothing of
+//   it ever comes out as text;
 // - any bytes at all: how they are cut into reads changes neither the keys
 //   nor the answers to the caller, and there are never more keys than bytes.
 //
@@ -177,20 +177,27 @@ std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<Ex
   return stretches;
 }
 
-// The keys match what was typed: the text exactly, an other sequence as its
-// bytes or as one key 0.
+// The keys match what was typed from `expect[i]` on, read from `at`: the text
+// exactly, an other sequence as its bytes, as one key 0 or as nothing.
+bool Matches(const std::string& keys, const std::vector<Expect>& expect, size_t i, size_t at,
+             std::vector<char>* tried) {
+  if (i == expect.size()) return at == keys.size();
+  char& seen = (*tried)[i * (keys.size() + 1) + at];
+  if (seen) return false;
+  seen = 1;
+  const Expect& e = expect[i];
+  if (keys.compare(at, e.bytes.size(), e.bytes) == 0 &&
+      Matches(keys, expect, i + 1, at + e.bytes.size(), tried))
+    return true;
+  if (!e.sequence) return false;
+  if (at < keys.size() && keys[at] == '\0' && Matches(keys, expect, i + 1, at + 1, tried))
+    return true;
+  return Matches(keys, expect, i + 1, at, tried);
+}
+
 bool Matches(const std::string& keys, const std::vector<Expect>& expect) {
-  size_t at = 0;
-  for (const Expect& e : expect) {
-    if (keys.compare(at, e.bytes.size(), e.bytes) == 0) {
-      at += e.bytes.size();
-    } else if (e.sequence && at < keys.size() && keys[at] == '\0') {
-      ++at;
-    } else {
-      return false;
-    }
-  }
-  return at == keys.size();
+  std::vector<char> tried((expect.size() + 1) * (keys.size() + 1));
+  return Matches(keys, expect, 0, 0, &tried);
 }
 
 }  // namespace

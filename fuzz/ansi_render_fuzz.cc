@@ -127,7 +127,12 @@ struct TerminalKind {
   Tokens tokens;
 };
 
-// The terminal the input chooses, made once for each kind and size.
+// Kinds kept made. Every size of a small terminal is a kind of its own, and a
+// kind holds a string for each cell: kept without end they fill the memory.
+constexpr size_t MostKindsKept = 32;
+
+// The terminal the input chooses, made once for each kind and size while it
+// stays among the kinds kept.
 const TerminalKind& ChooseTerminal(FuzzInput* in) {
   unsigned choice = FuzzByte(in) & 0x3F;
   int rows = ScreenRows, cols = ScreenCols;
@@ -141,6 +146,8 @@ const TerminalKind& ChooseTerminal(FuzzInput* in) {
   unsigned key = choice | static_cast<unsigned>(rows) << 8 | static_cast<unsigned>(cols) << 16;
   auto it = made.find(key);
   if (it == made.end()) {
+    // The kind the last input used is no longer referred to.
+    if (made.size() >= MostKindsKept) made.clear();
     it = made.emplace(key, TerminalKind{}).first;
     MakeStrings(choice, rows, cols, &it->second.rs);
     it->second.tokens = TokensOf(it->second.rs);

@@ -149,6 +149,23 @@ void SetSizeNotice() {
               ": make it 80 x 25 or larger to see the whole screen.";
 }
 
+// The keys of the terminfo entry loaded, before the built-in forms.
+void AddTerminfoKeys(KeyTable* table) {
+  static const std::pair<const char*, uint16_t> keyCaps[] = {
+      {"kf1", KeyF1},      {"kf2", 0x3C00},   {"kf3", 0x3D00},    {"kf4", 0x3E00},
+      {"kf5", KeyF5},      {"kf6", 0x4000},   {"kf7", 0x4100},    {"kf8", KeyF8},
+      {"kf9", KeyF9},      {"kf10", KeyF10},  {"kf11", 0x8500},   {"kf12", 0x8600},
+      {"kf49", KeyAltF1},  {"kcuu1", KeyUp},  {"kcud1", KeyDown}, {"kcub1", KeyLeft},
+      {"kcuf1", KeyRight}, {"khome", 0x4700}, {"kend", 0x4F00},   {"kich1", 0x5200},
+      {"kdch1", 0x5300},   {"kpp", 0x4900},   {"knp", 0x5100},
+  };
+  for (const auto& [name, key] : keyCaps) {
+    std::string seq = Cap(name);
+    // Only escape sequences: a single control byte is decoded as itself.
+    if (seq.size() >= 2 && seq[0] == 27) table->sequences.emplace_back(seq, key);
+  }
+}
+
 void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table) {
   rs->reset = Cap("sgr0");
   rs->bold = Cap("bold");
@@ -174,20 +191,7 @@ void TakeStringsFromTerminfo(RenderStrings* rs, KeyTable* table) {
   } else {
     RenderGlyphsAscii(rs, Cap("smacs"), Cap("rmacs"), Cap("acsc"));
   }
-
-  static const std::pair<const char*, uint16_t> keyCaps[] = {
-      {"kf1", KeyF1},      {"kf2", 0x3C00},   {"kf3", 0x3D00},    {"kf4", 0x3E00},
-      {"kf5", KeyF5},      {"kf6", 0x4000},   {"kf7", 0x4100},    {"kf8", KeyF8},
-      {"kf9", KeyF9},      {"kf10", KeyF10},  {"kf11", 0x8500},   {"kf12", 0x8600},
-      {"kf49", KeyAltF1},  {"kcuu1", KeyUp},  {"kcud1", KeyDown}, {"kcub1", KeyLeft},
-      {"kcuf1", KeyRight}, {"khome", 0x4700}, {"kend", 0x4F00},   {"kich1", 0x5200},
-      {"kdch1", 0x5300},   {"kpp", 0x4900},   {"knp", 0x5100},
-  };
-  for (const auto& [name, key] : keyCaps) {
-    std::string seq = Cap(name);
-    // Only escape sequences: a single control byte is decoded as itself.
-    if (seq.size() >= 2 && seq[0] == 27) table->sequences.emplace_back(seq, key);
-  }
+  AddTerminfoKeys(table);
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -327,6 +331,21 @@ bool TerminalOpen(int fd, bool ownFd, std::string* err) {
     std::atexit(AtExitRestore);
     AtExitHooked = true;
   }
+  return true;
+}
+
+bool TerminalKeyTable(const char* name, KeyTable* table) {
+  // The entry of an open terminal stays the current one.
+  TERMINAL* before = cur_term;
+  int result = 0;
+  if (setupterm(name, STDERR_FILENO, &result) != OK) {
+    set_curterm(before);
+    return false;
+  }
+  AddTerminfoKeys(table);
+  KeyTableAddDefaults(table);
+  TERMINAL* loaded = set_curterm(before);
+  if (loaded != before) del_curterm(loaded);
   return true;
 }
 

@@ -10,6 +10,13 @@
 /// makes sure the mode is restored on every way out, signals included. False
 /// with `err` set when `fd` is not a terminal.
 bool TerminalOpen(int fd, bool ownFd, std::string* err);
+struct KeyTable;
+
+/// Fills `table` as a terminal of terminfo type `name` decodes keys: its
+/// entry's keys, then the built-in forms. False when there is no such entry.
+/// The entry of an open terminal is left in force.
+bool TerminalKeyTable(const char* name, KeyTable* table);
+
 /// True while a terminal is open.
 bool TerminalIsOpen();
 /// Brings the terminal up to date with ConsoleScreen: only changed cells are sent.

@@ -6,7 +6,6 @@
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
-#include "platform/clock.h"
 #include "platform/dos.h"
 
 namespace {
@@ -29,7 +28,7 @@ void StepRefused(const std::string& text, int erase) {
   DoorPrint(
       std::string(static_cast<size_t>(CenteringBlanks(static_cast<double>(text.size()))), ' ') +
       text);
-  ClockPause(2);
+  DoorPause(2);
   DoorBackspace(erase);
 }
 

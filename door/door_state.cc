@@ -1,7 +1,6 @@
 #include "door/door_state.h"
 
 #include "doorio/doorio.h"
-#include "platform/clock.h"
 
 DoorState Door;
 
@@ -21,5 +20,5 @@ void FileFailureNotice(const std::string& err) {
   DoorBlankLines(1);
   DoorAnsi(HiRed);
   DoorPrint(" File error: " + err + DoorNewline());
-  ClockPause(2);
+  DoorPause(2);
 }

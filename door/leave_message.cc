@@ -55,7 +55,7 @@ int CommandKey() {
 
 void FlashWord(const std::string& word) {
   DoorPrint(word);
-  ClockPause(1);
+  DoorPause(1);
   DoorBackspace(static_cast<int>(word.size()));
 }
 

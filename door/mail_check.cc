@@ -6,7 +6,6 @@
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
-#include "platform/clock.h"
 
 namespace {
 
@@ -96,5 +95,5 @@ void MailCheck() {
   DataFileClose(&Door.MessageFile);
   DoorBlankLines(2);
   DoorPrint(std::string(HiRed) + " Sorry, no mail to you found..." + DoorNewline());
-  ClockPause(1);
+  DoorPause(1);
 }

@@ -72,9 +72,15 @@ void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeco
   }
   if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
   FossilLocalNotice(plain, Gateway.PortNumber);
-  ClockPause(pauseSeconds);
+  DoorPause(pauseSeconds);
   if (clearAfter) ClearWholeLocalScreen();
   ExitDoor(status);
+}
+
+// The driver holds output back for speed; a pause must not hide it.
+void DoorPause(int seconds) {
+  FossilFlush();
+  ClockPause(seconds);
 }
 
 void LogVisitEnd(VisitEnd why) { LogInfo("visit of " + CallerName() + " ended: " + EndText(why)); }

@@ -31,6 +31,9 @@ uint16_t DoorFossil(int function, int argument);
 void SetPortFromText(const std::string& comPort);
 /// 1 in a local visit (COM0), else 0.
 int IsLocal();
+/// Shows everything written so far to the caller and on the console, then
+/// pauses whole seconds (0 or less: shows only).
+void DoorPause(int seconds);
 /// Ends the program as on a lost carrier when the caller's carrier is gone (in
 /// a local visit: the console); returns otherwise.
 void CheckCarrier();

@@ -7,7 +7,6 @@
 #include "doorio/gateway.h"
 #include "doorio/output.h"
 #include "doorio/time_keeping.h"
-#include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/log.h"
@@ -31,7 +30,7 @@ void SysopShell() {
   DoorBlankLines(2);
   DoorAnsi(HiGreen);
   DoorPrint("The Sysop has Shelled to DOS, please wait....");
-  ClockPause(1);
+  DoorPause(1);
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
   FossilFlush();  // the cleared console is what the terminal shows when released

@@ -85,7 +85,7 @@ void OutOfTime() {
   DoorAnsi(HiRed);
   DoorBlankLines(2);
   TimeNotice(DoorNewline() + "         ****** SORRY!!  But you are out of time!! ******");
-  ClockPause(3);
+  DoorPause(3);
   ReturnToBbs(VisitEnd::OutOfTime);
 }
 
@@ -96,7 +96,7 @@ void TimeWarning() {
   DoorAnsi(HiRed);
   DoorBlankLines(2);
   TimeNotice("        ****** WARNING: You only have 2 minutes remaining! ******");
-  ClockPause(2);
+  DoorPause(2);
   DoorBackspace(65);
   DoorAnsi(HiWhite);
   RestoreCursor();
@@ -108,7 +108,7 @@ void InactivityTimeout() {
                            : std::string("                    USER INACTIVITY TIMEOUT.");
   DoorBlankLines(3);
   DoorPrint(notice);
-  ClockPause(2);
+  DoorPause(2);
   ReturnToBbs(VisitEnd::Inactivity);
 }
 
@@ -139,7 +139,7 @@ void ReturnToBbs(VisitEnd why) {
   } else {
     DoorPrint("Returning to " + BbsName() + " .....");
   }
-  ClockPause(2);
+  DoorPause(2);
   // The local screen is cleared before the release, which hands the console
   // terminal back: so that terminal is left showing the cleared screen.
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);

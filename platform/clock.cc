@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/fossil.h"
-
 // Everything goes through the C library's time calls so that libfaketime can
 // set and speed up the clock of a whole-program test.
 
@@ -42,7 +40,6 @@ void ClockPauseMs(int ms) {
 }
 
 void ClockPause(int seconds) {
-  FossilFlush();
   if (seconds <= 0) return;
   ClockPauseMs(seconds * 1000);
 }

@@ -9,7 +9,8 @@
 std::string ClockDate();
 /// Local seconds since midnight, with fraction: 0 up to just under 86400.
 double ClockSecondsSinceMidnight();
-/// Pauses whole seconds (0 or less: none). Queued output is shown first.
+/// Pauses whole seconds (0 or less: none). Output the driver holds back stays
+/// held: the door shows it first.
 void ClockPause(int seconds);
 /// Pauses milliseconds; for the platform's own short waits.
 void ClockPauseMs(int ms);

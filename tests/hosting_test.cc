@@ -285,6 +285,9 @@ TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
   if (pid == 0) {
     setsid();
     setenv("SWAPOLA", SWAPOLA_BIN, 1);
+    // Each connection's folder goes in the test's: the listener is killed,
+    // its clean-up never runs.
+    setenv("TMPDIR", dir.path.c_str(), 1);
     std::string script = std::string(SOURCE_DIR) + "/scripts/telnet-node.sh";
     execl(script.c_str(), script.c_str(), std::to_string(port).c_str(), dir.path.c_str(),
           static_cast<char*>(nullptr));

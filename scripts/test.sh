@@ -9,11 +9,11 @@ cd "$(dirname "$0")/.."
 
 steps=()
 # Microseconds as seconds with one decimal.
-seconds() { printf '%d.%d s' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
+seconds() { printf '%4d.%d s' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
 begin=${EPOCHREALTIME/./}
 report() {
   echo "test.sh: the time of each step"
-  printf '  %s\n' "${steps[@]}" "$(printf '%-12s %8s' total "$(seconds $((${EPOCHREALTIME/./} - begin)))")"
+  printf '  %s\n' "${steps[@]}" "$(printf '%-12s %s' total "$(seconds $((${EPOCHREALTIME/./} - begin)))")"
 }
 trap report EXIT
 # Runs "$@" as the step NAME and notes how long it took, and whether it failed.
@@ -24,7 +24,7 @@ step() {
   local took
   took=$(seconds $((${EPOCHREALTIME/./} - start)))
   ((status == 0)) || took+=" (failed)"
-  steps+=("$(printf '%-12s %8s' "$name" "$took")")
+  steps+=("$(printf '%-12s %s' "$name" "$took")")
   return "$status"
 }
 

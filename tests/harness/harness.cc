@@ -388,19 +388,10 @@ void WriteDoorSetup(const std::string& dir, const Visit& v) {
   size_t blank = v.sysopName.find(' ');
   std::string sysopFirst = blank == std::string::npos ? "" : v.sysopName.substr(0, blank);
   std::string sysopLast = blank == std::string::npos ? v.sysopName : v.sysopName.substr(blank + 1);
-  std::string cfg;
-  for (const std::string& line :
-       {dir, v.bbsName, std::string(), v.sysopName, std::string(), std::string("DORINFO")}) {
-    cfg += line + "\r\n";
-  }
-  WriteBytes(dir + "/swapola.cfg", cfg);
-  std::string def;
-  for (const std::string& line :
-       {v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, std::string("0"), v.callerFirst,
-        v.callerLast, v.city, v.graphics, v.security, v.minutes}) {
-    def += line + "\r\n";
-  }
-  WriteBytes(dir + "/DORINFO1.DEF", def);
+  WriteBytes(dir + "/swapola.cfg", DosLines({dir, v.bbsName, "", v.sysopName, "", "DORINFO"}));
+  WriteBytes(dir + "/DORINFO1.DEF",
+             DosLines({v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, "0", v.callerFirst,
+                       v.callerLast, v.city, v.graphics, v.security, v.minutes}));
 }
 
 std::string Utf8(const std::string& cp437) {

@@ -7,5 +7,6 @@ constexpr const char* ItemFileName = "Swapola.Dat";
 constexpr const char* MessageFileName = "Swapola.Msg";
 /// The old contents of whichever data file was last rewritten by a removal.
 constexpr const char* ScratchFileName = "Swapola.$$$";
-/// What an interrupted purge of an older version left: the old ads.
+/// The old ads of a purge that was cut short. The purges here never write it
+/// (they rewrite through the scratch file); one found is the SysOp's to sort out.
 constexpr const char* PurgeFileName = "Swapola.Tmp";

@@ -8,7 +8,7 @@ bool ParseDoorArguments(const std::vector<std::string>& args, DoorCommand* comma
   *command = DoorCommand{};
   size_t i = 0;
   // The path may hold blanks, which split it into several arguments; the
-  // first argument is the path whatever it looks like, as it always was.
+  // first argument is the path whatever it looks like, a leading dash too.
   for (; i < args.size() && (i == 0 || args[i].empty() || args[i][0] != '-'); ++i) {
     if (i > 0) command->args += ' ';
     command->args += args[i];

@@ -14,12 +14,6 @@ DoorCommand Command(const std::string& args) {
 
 namespace fs = std::filesystem;
 
-std::string DosLines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 class StartupTest : public DoorTest {
  protected:
   void WriteConfig(const std::string& line4, const std::string& line6) {

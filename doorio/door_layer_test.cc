@@ -1,7 +1,5 @@
 #include "doorio/door_layer.h"
 
-#include <fstream>
-
 #include "doorio/test_fixture.h"
 
 namespace {
@@ -9,9 +7,8 @@ namespace {
 using DoorLayerStartTest = DoorLayerTest;
 
 void WriteDorinfo(const std::string& comPort) {
-  std::ofstream("DORINFO1.DEF", std::ios::binary)
-      << "Nimbulon BBS\r\nSAM\r\nSYSOP\r\n" + comPort +
-             "\r\n2400 BAUD,N,8,1\r\n0\r\nJOHN\r\nSMITH\r\nBoston\r\n1\r\n30\r\n60\r\n";
+  WriteBytes("DORINFO1.DEF", DosLines({"Nimbulon BBS", "SAM", "SYSOP", comPort, "2400 BAUD,N,8,1",
+                                       "0", "JOHN", "SMITH", "Boston", "1", "30", "60"}));
 }
 
 TEST_F(DoorLayerStartTest, StartUsesTheDropFilePortOnEveryCall) {

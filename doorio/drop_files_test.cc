@@ -13,9 +13,7 @@ using DropFilesTest = DoorLayerTest;
 void WriteDoorSys(const std::string& path, std::vector<std::pair<int, std::string>> set) {
   std::vector<std::string> lines(31, "x");
   for (auto& [n, text] : set) lines[static_cast<size_t>(n - 1)] = text;
-  std::string bytes;
-  for (const std::string& l : lines) bytes += l + "\n";
-  WriteBytes(path, bytes);
+  WriteBytes(path, DosLines(lines, "\n"));
 }
 
 TEST_F(DropFilesTest, DoorSysConvertsLineByLine) {
@@ -178,13 +176,6 @@ TEST_F(DropFilesTest, NamesAndBbsNameKeepNoControlCodes) {
   EXPECT_EQ("J]0;xohn Sm\x9bith", CallerName());
 }
 
-// A DOOR32.SYS of its eleven lines, CR LF ended.
-std::string Door32(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
-  std::string bytes;
-  for (const std::string& l : lines) bytes += l + eol;
-  return bytes;
-}
-
 TEST_F(DropFilesTest, Door32SysConvertsLineByLine) {
   const std::string head = "Nimbulon BBS\r\nSam \r\nSysop\r\n";
   struct Row {
@@ -195,20 +186,20 @@ TEST_F(DropFilesTest, Door32SysConvertsLineByLine) {
     int commType, handle;
   } rows[] = {
       {"telnet",
-       Door32({"2", "3", "38400", "Mystic 1.12", "7", "JANE DOE", "jd", "30", "45", "1", "2"}), 1,
+       DosLines({"2", "3", "38400", "Mystic 1.12", "7", "JANE DOE", "jd", "30", "45", "1", "2"}), 1,
        head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nJANE \r\nDOE\r\n\r\n1\r\n30\r\n45\r\n", 2, 3},
       {"local, LF ended, no last line end",
-       Door32({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"}, "\n")
-           .substr(
-               0, Door32({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"}, "\n")
-                          .size() -
-                      1),
+       DosLines({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"}, "\n")
+           .substr(0, DosLines({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"},
+                               "\n")
+                              .size() -
+                          1),
        2, head + "COM0\r\n0 BAUD,N,8,1\r\n0\r\nSAM \r\nSYSOP\r\n\r\n0\r\n255\r\n600\r\n", 0, -1},
       {"serial, alias for an empty name, Avatar as ANSI",
-       Door32({"1", " 5 ", "2400", "BBS", "1", "", "CHER", "10", "9", "2", "1"}), 1,
+       DosLines({"1", " 5 ", "2400", "BBS", "1", "", "CHER", "10", "9", "2", "1"}), 1,
        head + "COM1\r\n2400 BAUD,N,8,1\r\n0\r\n\r\nCHER\r\n\r\n1\r\n10\r\n9\r\n", 1, 5},
       {"emulation unknown: no ANSI",
-       Door32({"2", "4", "0", "BBS", "1", "A B", "", "1", "1", "7", "1"}), 1,
+       DosLines({"2", "4", "0", "BBS", "1", "A B", "", "1", "1", "7", "1"}), 1,
        head + "COM1\r\n0 BAUD,N,8,1\r\n0\r\nA \r\nB\r\n\r\n0\r\n1\r\n1\r\n", 2, 4},
   };
   for (const Row& r : rows) {
@@ -231,7 +222,7 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
   auto with = [&](int n, const std::string& text) {
     std::vector<std::string> lines = good;
     lines[static_cast<size_t>(n - 1)] = text;
-    return Door32(lines);
+    return DosLines(lines);
   };
   struct Row {
     const char* name;
@@ -239,7 +230,7 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
     std::string err;
   } rows[] = {
       {"missing", "-", "DOOR32.SYS: No such file or directory"},
-      {"ten lines", Door32(std::vector<std::string>(good.begin(), good.end() - 1)),
+      {"ten lines", DosLines(std::vector<std::string>(good.begin(), good.end() - 1)),
        "door32.sys: fewer than 11 lines"},
       {"comm type not a number", with(1, "two"), "door32.sys: line 1 is no comm type"},
       {"comm type 3", with(1, "3"), "door32.sys: line 1 is no comm type"},

@@ -19,6 +19,10 @@ echo "== door at the main menu"
 echo "== scans of the largest item file"
 "$build/tests/scan_bench"
 echo "== idle key wait"
-scripts/bench_idle.sh 5
+# The driver's processor time while a door waits 5 s for a key that never
+# comes: a caller on a pipe kept open (and silent) a little longer, then a
+# local visit.
+sleep 7 | FOSSIL_LINE=stdio FOSSIL_CONSOLE=none "$build/platform/fossil_idle_bench" 5 0 >/dev/null
+FOSSIL_CONSOLE=none "$build/platform/fossil_idle_bench" 5 -1 </dev/null >/dev/null
 echo "== door nodes under load"
 "$build/tests/door_load" "${LOAD_SECONDS:-20}" "${LOAD_DOORS:-8}"

@@ -19,8 +19,11 @@ debs=("$build"/swapola_*.deb)
 [ -f "${debs[0]}" ] || { echo "package.sh: cpack made no package" >&2; exit 1; }
 deb=${debs[0]}
 
-# Errors fail the build; warnings are shown for the record.
-lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 |
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/swapola-deb.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# Errors fail the build; warnings are shown for the record. Lintian leaves a
+# file of its own in the temporary directory: it gets the scratch folder's.
+lintian_out=$(TMPDIR=$scratch lintian --tag-display-limit 0 "$deb" 2>&1 |
               grep -v '^running with root privileges is not recommended!$') || true
 [ -z "$lintian_out" ] || echo "$lintian_out"
 if grep -q '^E: ' <<<"$lintian_out"; then
@@ -28,8 +31,7 @@ if grep -q '^E: ' <<<"$lintian_out"; then
   exit 1
 fi
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/swapola-deb.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 version=$(dpkg-deb -f "$deb" Version)
 bash packaging/check_installed.sh "$root/usr/bin" "$version" >/dev/null

@@ -4,27 +4,42 @@
 # and messages (made into data files by demo_files, as for the demo) on a
 # fixed day and saves each screen's cells; ansilove draws
 # them with the PC font. The same code gives the same pictures, so a changed
-# screen shows as changed pictures in git.
+# screen shows as changed pictures. On a developer's machine they are redrawn,
+# to be committed with the screens; in CI (CI=true) a picture that differs from
+# the one in the tree, or is new or gone, fails the run and nothing is redrawn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh ansilove
 
-cmake --preset release >/dev/null
+cmake --preset test >/dev/null
 cmake --build --preset screenshots -j"$(nproc)" >/dev/null
-cells=$(mktemp -d "${TMPDIR:-/tmp}/swapola-screens.XXXXXX")
-trap 'rm -rf "$cells"' EXIT
-mkdir "$cells/data"
-build/release/demo/demo_files demo/items.txt demo/messages.txt "$cells/data"
-build/release/tools/screenshots "$cells/data" "$cells"
+work=$(mktemp -d "${TMPDIR:-/tmp}/swapola-screens.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/data" "$work/cells" "$work/png"
+build/test/demo/demo_files demo/items.txt demo/messages.txt "$work/data"
+build/test/tools/screenshots "$work/data" "$work/cells"
+for image in "$work/cells"/*.bin; do
+  name=$(basename "$image" .bin)
+  ansilove -q -t bin -c 80 -b 9 -o "$work/png/$name.png" "$image"
+done
 
 mkdir -p docs/screenshots
-rm -f docs/screenshots/*.png
-for image in "$cells"/*.bin; do
-  name=$(basename "$image" .bin)
-  ansilove -q -t bin -c 80 -b 9 -o "docs/screenshots/$name.png" "$image"
+changed=()
+for png in "$work/png"/*.png docs/screenshots/*.png; do
+  [ -e "$png" ] || continue
+  name=$(basename "$png")
+  cmp -s "$work/png/$name" "docs/screenshots/$name" || changed+=("$name")
 done
-echo "screenshots: $(ls docs/screenshots | tr '\n' ' ')"
-if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
-  changed=$(git status --porcelain -- docs/screenshots)
-  [ -z "$changed" ] || printf 'screenshots: these pictures changed; commit them with the screens:\n%s\n' "$changed"
+mapfile -t changed < <(printf '%s\n' "${changed[@]}" | sort -u | grep .) || true
+echo "screenshots: $(cd "$work/png" && ls | tr '\n' ' ')"
+((${#changed[@]})) || exit 0
+
+if [ "${CI:-}" = true ]; then
+  echo "screenshots: these pictures differ from the committed ones (run scripts/screenshots.sh and commit them with the screens):" >&2
+  printf '  %s\n' "${changed[@]}" >&2
+  exit 1
 fi
+rm -f docs/screenshots/*.png
+cp "$work/png"/*.png docs/screenshots/
+echo "screenshots: these pictures changed; commit them with the screens:"
+printf '  %s\n' "${changed[@]}"

@@ -1,23 +1,45 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
 # warnings as errors, and runs every test. Installs what a fresh machine lacks.
-# Without arguments it also builds and checks the Debian package and redraws
+# Without arguments it also builds and checks the Debian package and checks
 # the README's screenshots; arguments go to ctest (-R Ansi: one area only).
+# The time each step took is printed at the end, also when one fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+steps=()
+# Microseconds as seconds with one decimal.
+seconds() { printf '%4d.%d s' $(($1 / 1000000)) $(($1 / 100000 % 10)); }
+begin=${EPOCHREALTIME/./}
+report() {
+  echo "test.sh: the time of each step"
+  printf '  %s\n' "${steps[@]}" "$(printf '%-12s %s' total "$(seconds $((${EPOCHREALTIME/./} - begin)))")"
+}
+trap report EXIT
+# Runs "$@" as the step NAME and notes how long it took, and whether it failed.
+step() {
+  local name=$1 start=${EPOCHREALTIME/./} status=0
+  shift
+  "$@" || status=$?
+  local took
+  took=$(seconds $((${EPOCHREALTIME/./} - start)))
+  ((status == 0)) || took+=" (failed)"
+  steps+=("$(printf '%-12s %s' "$name" "$took")")
+  return "$status"
+}
+
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
-  scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat
+  step deps scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat
 else
-  scripts/install-deps.sh cppcheck clang-format socat
+  step deps scripts/install-deps.sh cppcheck clang-format socat
 fi
 
-scripts/lint.sh
-cmake --preset test >/dev/null
-cmake --build --preset test -j"$(nproc)"
+step lint scripts/lint.sh
+step configure cmake --preset test >/dev/null
+step build cmake --build --preset test -j"$(nproc)"
 if (($# == 0)); then
-  scripts/package.sh
-  scripts/screenshots.sh
+  step package scripts/package.sh
+  step screenshots scripts/screenshots.sh
 fi
-ctest --preset test -j"$(nproc)" "$@"
+step ctest ctest --preset test -j"$(nproc)" "$@"

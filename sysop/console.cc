@@ -21,7 +21,6 @@ namespace {
 constexpr int MaxReply = 70;
 
 constexpr int KeyBackspaceCode = 8;
-constexpr int KeyDeleteCode = 127;  // what many terminals send for Backspace
 
 // The bytes ScreenWrite acts on instead of showing.
 bool IsScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
@@ -127,7 +126,7 @@ std::string ReadReply() {
   for (;;) {
     int key = WaitKey();
     if (key == KeyEnterCode) break;
-    if (key == KeyBackspaceCode || key == KeyDeleteCode) {
+    if (key == KeyBackspaceCode) {  // the key decoder makes DEL Backspace too
       if (reply.empty()) continue;
       reply.pop_back();
       int at = col + static_cast<int>(reply.size());

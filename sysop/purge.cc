@@ -78,8 +78,8 @@ bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err, int* k
     *err = itemPath + ": No such file or directory";
     return false;
   }
-  // An interrupted purge of an older version left the ads there; they are
-  // the SysOp's to sort out by hand, so nothing is touched.
+  // A purge cut short left its old ads there; they are the SysOp's to sort
+  // out by hand, so nothing is touched.
   if (DosFileExists(leftover)) {
     *err = leftover + ": left over from an interrupted purge; check it and remove it by hand";
     return false;

@@ -66,7 +66,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
 }
 
 TEST_F(CommandLine, OnlyTheExactSingleArgumentIsAnOption) {
-  // Anything else is the door's configuration path, as it always was.
+  // Anything else is the door's configuration path, whatever it looks like.
   RunResult r = RunProgram(SWAPOLA_BIN, "--version x");
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("", r.out);

@@ -25,18 +25,11 @@ const std::string WillEcho = "\xff\xfb\x01";
 const std::string WillBinary = "\xff\xfb\x00";
 const std::string DoBinary = "\xff\xfd\x00";
 
-// Text lines ended by CR LF, as the BBS writes them.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 // The eleven lines of a DOOR32.SYS.
 std::string Door32(const std::string& commType, const std::string& handle,
                    const std::string& minutes = "45", const std::string& emulation = "1") {
-  return Lines({commType, handle, "38400", "Test BBS 1.0", "7", "JANE DOE", "jd", "30", minutes,
-                emulation, "1"});
+  return DosLines({commType, handle, "38400", "Test BBS 1.0", "7", "JANE DOE", "jd", "30", minutes,
+                   emulation, "1"});
 }
 
 class Hosting : public DoorProgramTest {
@@ -44,7 +37,7 @@ class Hosting : public DoorProgramTest {
   // The configuration with drop-file type `type` and drop files in `dropDir`.
   void WriteConfig(const std::string& type, const std::string& dropDir) {
     WriteBytes(dir.path + "/swapola.cfg",
-               Lines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type}));
+               DosLines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type}));
   }
   void ToMenu(Program* p) {
     ASSERT_TRUE(WaitCaller(p, PressEnter)) << EmulatorText(p->caller);
@@ -122,8 +115,8 @@ TEST_F(Hosting, Door32BadLineOrFileEndsWithANoticeAndWritesToNoDescriptor) {
       {"handle a file", Door32("2", "3"), true, "3 is neither a socket nor a terminal"},
       {"handle not a number", Door32("1", "three"), true, "line 2 is no handle"},
       {"no DOOR32.SYS", "", true, "DOOR32.SYS: No such file or directory"},
-      {"ten lines", Lines({"2", "3", "38400", "BBS", "7", "JANE DOE", "jd", "30", "45", "1"}), true,
-       "fewer than 11 lines"},
+      {"ten lines", DosLines({"2", "3", "38400", "BBS", "7", "JANE DOE", "jd", "30", "45", "1"}),
+       true, "fewer than 11 lines"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -237,7 +230,7 @@ TEST_F(Hosting, Utf8CallerSeesBoxesAndTypesLetters) {
   EXPECT_EQ(std::string::npos, door.callerBytes.find('\xcd'));  // no CP437 byte went out raw
   EmulatorClose(&utf8);
   SendCaller(&door, "\r");
-  ASSERT_TRUE(WaitCaller(&door, "Make sure NumLock"));
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
   // é and ß as a UTF-8 terminal sends them, an emoji CP437 lacks, broken bytes.
   ASSERT_NO_FATAL_FAILURE(
       Post(&door, "Caf\xc3\xa9 \xc3\x9f\xf0\x9f\x98\x80!\xc3(\x80\xed\xa0\x80x"));
@@ -285,6 +278,9 @@ TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
   if (pid == 0) {
     setsid();
     setenv("SWAPOLA", SWAPOLA_BIN, 1);
+    // Each connection's folder goes in the test's: the listener is killed,
+    // its clean-up never runs.
+    setenv("TMPDIR", dir.path.c_str(), 1);
     std::string script = std::string(SOURCE_DIR) + "/scripts/telnet-node.sh";
     execl(script.c_str(), script.c_str(), std::to_string(port).c_str(), dir.path.c_str(),
           static_cast<char*>(nullptr));

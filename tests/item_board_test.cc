@@ -31,7 +31,6 @@ class ItemBoard : public DoorProgramTest {
     SendCaller(&door, "\r");
     ASSERT_TRUE(AtMenu());
   }
-  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
 };
 
 TEST_F(ItemBoard, PostingIntoAMissingFile) {

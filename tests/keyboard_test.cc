@@ -4,8 +4,6 @@
 // UTF-8, and the demo command started without a terminal.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <string>
@@ -185,15 +183,10 @@ TEST_F(Keyboard, ConsoleOutsideAUtf8LocaleUsesLineDrawingAndAscii) {
 }
 
 TEST(Demo, WithoutATerminalItSaysSoAndEnds) {
-  std::string command = std::string(SOURCE_DIR) + "/scripts/demo.sh </dev/null 2>&1";
-  FILE* out = popen(command.c_str(), "r");
-  ASSERT_NE(nullptr, out);
-  std::string text;
-  char buf[512];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
-  int status = pclose(out);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
-  EXPECT_NE(std::string::npos, text.find("scripts/demo.sh needs a terminal")) << text;
+  PipedRun run = RunPiped(std::string(SOURCE_DIR) + "/scripts/demo.sh", {}, {});
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("", run.out);
+  EXPECT_NE(std::string::npos, run.err.find("scripts/demo.sh needs a terminal")) << run.err;
 }
 
 }  // namespace

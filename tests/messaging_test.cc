@@ -30,10 +30,9 @@ class Messaging : public DoorProgramTest {
     v.callerLast = last;
     WriteDoorSetup(dir.path, v);
     StartDoor(&door, dir.path, Clock);
-    ASSERT_TRUE(WaitCaller(&door, "Press [ENTER] to continue."));
+    ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");
   }
-  bool AtMenu() { return WaitCaller(&door, "Make sure NumLock is ON"); }
   // The notice stays only a second before the menu replaces it.
   bool SawNoMail() {
     return door.callerBytes.find(" Sorry, no mail to you found...") != std::string::npos;

@@ -421,7 +421,7 @@ TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
     SCOPED_TRACE(row.name);
     WriteDoorSetup(dir.path, visit);
     WriteBytes(Path(row.file), "");
-    StartDoor(&door, dir.path, Plus(FixedDayClock, PauseBeforeWriteEnv(row.file)));
+    StartDoor(&door, dir.path, Plus(FixedDayClock, PauseBeforeWriteEnv(dir.path, row.file)));
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");
     ASSERT_TRUE(AtMenu());
@@ -550,9 +550,7 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   lines[15] = "100";
   lines[19] = "60";
   lines[20] = "GR";
-  std::string doorSys;
-  for (int i = 1; i <= 31; ++i) doorSys += lines[static_cast<size_t>(i)] + "\r\n";
-  WriteBytes(disk + "/DOOR.SYS", doorSys);
+  WriteBytes(disk + "/DOOR.SYS", DosLines({lines.begin() + 1, lines.end()}));
   const std::string before = ReadBytes(disk + "/DORINFO1.DEF");
   ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
 

@@ -307,8 +307,10 @@ TEST_F(Sysop, LongRepliesStayOnTheirRowAndAreAskedAgain) {
   Pump(&p_, 300);
   EXPECT_NE(std::string::npos, EmulatorText(p_.console).find("[Max = 3 ]"));
   EXPECT_EQ(std::string(80, ' '), EmulatorRow(p_.console, 12));
-  SendConsole(&p_, "\r");
+  // DEL, as many terminals send Backspace, takes the 1 back: an empty reply.
+  SendConsole(&p_, "1\x7f\r");
   ASSERT_TRUE(WaitConsole(&p_, "Make your selection"));
+  EXPECT_EQ(std::string::npos, EmulatorText(p_.console).find("(Y/N)"));
   EndWithEscape();
 }
 

@@ -101,15 +101,14 @@ bool DoorScreens(const std::string& dir, const std::string& out) {
   WriteDoorSetup(dir, visit);
   Program door;
   StartDoor(&door, dir, Clock);
-  const std::string menuFooter = "Make sure NumLock is ON to use your arrow keys!";
   struct Step {
     std::string keys, shows, name;
   } steps[] = {
-      {"", "Press [ENTER] to continue.", "intro"},
-      {"\r", menuFooter, "main-menu"},
+      {"", PressEnter, "intro"},
+      {"\r", MenuFooter, "main-menu"},
       {"b", "Enter the number to start at", ""},
       {"2\r", "[B]ack,  [N]ext,  [Q]uit: ", "browse"},
-      {"q", menuFooter, ""},
+      {"q", MenuFooter, ""},
       {"l", "  To: ", ""},
       {"Linda Baker\rHercules card and monitor\r", "   1: ", ""},
       {"Hi Linda, is the amber monitor still part of the deal?\r"
@@ -128,7 +127,7 @@ bool DoorScreens(const std::string& dir, const std::string& out) {
   SendCaller(&door, "\r");
   if (!WaitCaller(&door, "[S]ave : ")) return Fail(&door, "the editor's prompt");
   SendCaller(&door, "a");
-  if (!WaitCaller(&door, menuFooter)) return Fail(&door, "the menu after the editor");
+  if (!WaitCaller(&door, MenuFooter)) return Fail(&door, "the menu after the editor");
   SendCaller(&door, "q");
   bool ended = WaitExit(&door) && door.exitStatus == 0;
   Stop(&door);

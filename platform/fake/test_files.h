@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 /// A temporary directory and the one the test came from.
 struct TempDir {
@@ -60,4 +61,13 @@ inline std::string ReadBytes(const std::string& path) {
 inline bool FileThere(const std::string& path) {
   std::error_code ec;
   return std::filesystem::exists(path, ec);
+}
+
+/// `lines`, each ended by `eol`, as DOS and BBS software write their text
+/// files: the configuration file and the drop files.
+inline std::string DosLines(const std::vector<std::string>& lines,
+                            const std::string& eol = "\r\n") {
+  std::string bytes;
+  for (const std::string& l : lines) bytes += l + eol;
+  return bytes;
 }

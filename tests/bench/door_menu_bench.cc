@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   StartDoor(&p, dir.path);
   if (!WaitCaller(&p, "to continue.")) return Fail(&p, "the introduction");
   SendCaller(&p, "\r");
-  if (!WaitCaller(&p, "Make sure NumLock is ON")) return Fail(&p, "the main menu");
+  if (!WaitCaller(&p, MenuFooter)) return Fail(&p, "the main menu");
 
   Pump(&p, 500);
   double before = CpuSeconds(p.pid);
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   WriteCounters(p.pid, &calls0, &bytes0);
   size_t from = p.callerBytes.size();
   SendCaller(&p, "\r");
-  if (!WaitCaller(&p, "Make sure NumLock is ON")) return Fail(&p, "the main menu again");
+  if (!WaitCaller(&p, MenuFooter)) return Fail(&p, "the main menu again");
   Pump(&p, 300);
   WriteCounters(p.pid, &calls1, &bytes1);
   std::printf(

@@ -60,7 +60,7 @@ int main() {
   StartDoor(&p, dir.path);
   bool ok = WaitCaller(&p, "to continue.");
   SendCaller(&p, "\r");
-  ok = ok && WaitCaller(&p, "Make sure NumLock is ON");
+  ok = ok && WaitCaller(&p, MenuFooter);
   SendCaller(&p, "si");
   ok = ok && WaitCaller(&p, "Enter the string to search for in the Item Names.");
   SendCaller(&p, "nothing like it");

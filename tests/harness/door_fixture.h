@@ -41,9 +41,12 @@ class DoorProgramTest : public testing::Test {
     return false;
   }
 
+  /// Waits until the caller's screen shows the main menu.
+  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
+
   /// Waits for the main menu, quits ("q") and expects the door's orderly end.
   void QuitAtMenu() {
-    ASSERT_TRUE(WaitCaller(&door, "Make sure NumLock is ON to use your arrow keys!"));
+    ASSERT_TRUE(AtMenu());
     SendCaller(&door, "q");
     ASSERT_TRUE(WaitExit(&door));
     EXPECT_EQ(0, door.exitStatus);

@@ -81,7 +81,6 @@ class FileAccessTest : public DoorProgramTest {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.console);
     SendCaller(&door, "\r");
   }
-  bool AtMenu() { return WaitCaller(&door, MenuFooter); }
 
   /// Posts an ad named `name` with one description line, from the menu.
   void PostAd(const std::string& name) {

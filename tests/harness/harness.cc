@@ -138,16 +138,92 @@ int RunAsUid = -1;
 int RunAsGid = -1;
 int RunAsUmask = -1;
 
+// In a started program's child: tells the harness through `reportFd` what
+// failed, with errno's text, and ends with `status`.
+[[noreturn]] void FailStart(int reportFd, const std::string& what, int status) {
+  std::string text = what + ": " + strerror(errno);
+  ssize_t written = write(reportFd, text.data(), text.size());
+  (void)written;  // nothing more can be told
+  _exit(status);
+}
+
 // In a started program's child, before exec: becomes the chosen user, and
 // hands it the console terminal `consoleSlave` that it will open by name.
-void BecomeChosenUser(int consoleSlave) {
+void BecomeChosenUser(int consoleSlave, int reportFd) {
   if (RunAsUmask >= 0) umask(static_cast<mode_t>(RunAsUmask));
   if (RunAsUid < 0) return;
-  if (consoleSlave >= 0 && fchown(consoleSlave, static_cast<uid_t>(RunAsUid), -1) != 0) _exit(125);
-  if (setgroups(0, nullptr) != 0 && geteuid() == 0) _exit(125);
-  if (setgid(static_cast<gid_t>(RunAsGid)) != 0 || setuid(static_cast<uid_t>(RunAsUid)) != 0) {
-    _exit(125);
+  std::string who = "user " + std::to_string(RunAsUid);
+  if (consoleSlave >= 0 && fchown(consoleSlave, static_cast<uid_t>(RunAsUid), -1) != 0) {
+    FailStart(reportFd, "handing the console to " + who, 125);
   }
+  if (setgroups(0, nullptr) != 0 && geteuid() == 0) FailStart(reportFd, "setgroups", 125);
+  if (setgid(static_cast<gid_t>(RunAsGid)) != 0 || setuid(static_cast<uid_t>(RunAsUid)) != 0) {
+    FailStart(reportFd, "becoming " + who, 125);
+  }
+}
+
+// `fd` moved (close-on-exec) above the descriptors a test hands a program
+// (StartDoorOnLine's inheritAs), so that handing one over cannot replace it.
+int AboveInherited(int fd) {
+  if (fd < 0) return fd;
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, 100);
+  close(fd);
+  return high;
+}
+
+// The programs, opened once by the test's own user: they are started through
+// these descriptors, so that another user runs them without reaching the
+// build tree (a checkout below a directory of mode 0700).
+int ProgramFd(const char* path) {
+  static std::vector<std::pair<std::string, int>> opened;
+  for (const auto& [p, fd] : opened) {
+    if (p == path) return fd;
+  }
+  int fd = AboveInherited(open(path, O_RDONLY | O_CLOEXEC));
+  if (fd >= 0) opened.emplace_back(path, fd);
+  return fd;
+}
+
+// In a started program's child, the user chosen already: enters `dir` and
+// runs `program` (SWAPOLA_BIN or SWSYSOP_BIN) through `programFd`, its
+// ProgramFd taken before the fork; reports what failed.
+[[noreturn]] void RunProgram(int reportFd, const std::string& dir, const char* program,
+                             int programFd, std::vector<char*>& argv, std::vector<char*>& envp) {
+  if (chdir(dir.c_str()) != 0) FailStart(reportFd, "entering " + dir, 126);
+  if (programFd < 0) programFd = open(program, O_RDONLY | O_CLOEXEC);
+  if (programFd < 0) FailStart(reportFd, std::string("opening ") + program, 127);
+  fexecve(programFd, argv.data(), envp.data());
+  FailStart(reportFd, std::string("running ") + program, 127);
+}
+
+// A pipe the child reports a failed start on; its end closes at exec.
+bool OpenReport(int fds[2]) {
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  fds[0] = AboveInherited(fds[0]);
+  fds[1] = AboveInherited(fds[1]);
+  return fds[0] >= 0 && fds[1] >= 0;
+}
+
+// In the harness after the fork: waits until the child has run its program or
+// failed to; a failure is kept in `startError`, the child reaped, and both told
+// on the harness's standard error.
+void AwaitStart(Program* p, int fds[2], const char* program) {
+  close(fds[1]);
+  std::string why;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n > 0) why.append(buf, static_cast<size_t>(n));
+    if (n < 0 && errno != EINTR) break;
+  }
+  close(fds[0]);
+  if (why.empty()) return;
+  p->startError = why;
+  int status = 0;
+  if (waitpid(p->pid, &status, 0) == p->pid) {
+    p->exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  fprintf(stderr, "harness: %s could not start (exit status %d): %s\n",
+          std::filesystem::path(program).filename().c_str(), p->exitStatus, why.c_str());
 }
 
 void Reap(Program* p, bool block) {
@@ -188,7 +264,11 @@ bool WaitText(Program* p, const Emulator& e, const std::string& text, int ms) {
     if (NowMs() >= deadline) return false;
     bool ended = p->exitStatus >= 0;
     Pump(p, 20);
-    if (ended) return EmulatorText(e).find(text) != std::string::npos;
+    if (!ended) continue;
+    if (EmulatorText(e).find(text) != std::string::npos) return true;
+    // Otherwise the test would show a screen that says nothing of why.
+    fprintf(stderr, "harness: waited for \"%s\"; %s\n", text.c_str(), EndReport(*p).c_str());
+    return false;
   }
 }
 
@@ -309,19 +389,10 @@ void WriteDoorSetup(const std::string& dir, const Visit& v) {
   size_t blank = v.sysopName.find(' ');
   std::string sysopFirst = blank == std::string::npos ? "" : v.sysopName.substr(0, blank);
   std::string sysopLast = blank == std::string::npos ? v.sysopName : v.sysopName.substr(blank + 1);
-  std::string cfg;
-  for (const std::string& line :
-       {dir, v.bbsName, std::string(), v.sysopName, std::string(), std::string("DORINFO")}) {
-    cfg += line + "\r\n";
-  }
-  WriteBytes(dir + "/swapola.cfg", cfg);
-  std::string def;
-  for (const std::string& line :
-       {v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, std::string("0"), v.callerFirst,
-        v.callerLast, v.city, v.graphics, v.security, v.minutes}) {
-    def += line + "\r\n";
-  }
-  WriteBytes(dir + "/DORINFO1.DEF", def);
+  WriteBytes(dir + "/swapola.cfg", DosLines({dir, v.bbsName, "", v.sysopName, "", "DORINFO"}));
+  WriteBytes(dir + "/DORINFO1.DEF",
+             DosLines({v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, "0", v.callerFirst,
+                       v.callerLast, v.city, v.graphics, v.security, v.minutes}));
 }
 
 std::string Utf8(const std::string& cp437) {
@@ -350,6 +421,15 @@ std::string PreloadAsanOptions() {
   return asan;
 }
 
+// The loader splits LD_PRELOAD at blanks and colons, which a checkout's path
+// may hold: a shim is preloaded from a copy in a test's own folder.
+std::string PreloadFromFolder(const std::string& shim, const std::string& folder) {
+  std::string copy = std::filesystem::path(folder) / std::filesystem::path(shim).filename();
+  std::error_code ec;
+  std::filesystem::copy_file(shim, copy, std::filesystem::copy_options::overwrite_existing, ec);
+  return "LD_PRELOAD=" + copy;
+}
+
 }  // namespace
 
 std::vector<std::string> FakeTimeEnv(const std::string& spec) {
@@ -366,12 +446,13 @@ std::vector<std::string> FakeTimeEnv(const std::string& spec) {
 }
 
 std::vector<std::string> SyslogEnv(const std::string& path) {
-  return {std::string("LD_PRELOAD=") + SYSLOG_SHIM, "SWAPOLA_TEST_LOG=" + path,
-          PreloadAsanOptions()};
+  return {PreloadFromFolder(SYSLOG_SHIM, std::filesystem::path(path).parent_path()),
+          "SWAPOLA_TEST_LOG=" + path, PreloadAsanOptions()};
 }
 
-std::vector<std::string> PauseBeforeWriteEnv(const std::string& fileName) {
-  return {std::string("LD_PRELOAD=") + PAUSE_SHIM, "SWAPOLA_TEST_PAUSE_WRITE=" + fileName,
+std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
+                                             const std::string& fileName) {
+  return {PreloadFromFolder(PAUSE_SHIM, folder), "SWAPOLA_TEST_PAUSE_WRITE=" + fileName,
           PreloadAsanOptions()};
 }
 
@@ -393,6 +474,9 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<
   std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
   std::vector<char*> argv = CStrings(argStrings);
+  int programFd = ProgramFd(SWAPOLA_BIN);
+  int report[2];
+  if (!OpenReport(report)) return;
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -401,12 +485,11 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(SWAPOLA_BIN, argv.data(), envp.data());
-    _exit(127);
+    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
   close(sv[1]);
   p->pid = pid;
+  AwaitStart(p, report, SWAPOLA_BIN);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
   AttachCaller(p, sv[0]);
@@ -450,6 +533,9 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
   std::vector<std::string> argStrings = {"swapola"};
   argStrings.insert(argStrings.end(), doorArgs.begin(), doorArgs.end());
   std::vector<char*> argv = CStrings(argStrings);
+  int programFd = ProgramFd(SWAPOLA_BIN);
+  int report[2];
+  if (!OpenReport(report)) return;
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -469,16 +555,15 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    BecomeChosenUser(slave);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(SWAPOLA_BIN, argv.data(), envp.data());
-    _exit(127);
+    BecomeChosenUser(slave, report[1]);
+    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
   if (inheritFd >= 0) close(inheritFd);
   p->pid = pid;
+  AwaitStart(p, report, SWAPOLA_BIN);
   if (callerOnStdio) {
     p->callerIn = in[1];
     p->callerOut = out[0];
@@ -532,10 +617,13 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
   std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
   std::vector<char*> argv = CStrings(argStrings);
+  int programFd = ProgramFd(SWAPOLA_BIN);
+  int report[2];
+  if (!OpenReport(report)) return;
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    if (ioctl(slave, TIOCSCTTY, 0) != 0) _exit(124);
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) FailStart(report[1], "taking the terminal", 124);
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     if (inheritFd >= 0) {
       if (inheritFd == inheritAs) {
@@ -548,14 +636,13 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    BecomeChosenUser(slave);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(SWAPOLA_BIN, argv.data(), envp.data());
-    _exit(127);
+    BecomeChosenUser(slave, report[1]);
+    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
   close(slave);
   if (inheritFd >= 0) close(inheritFd);
   p->pid = pid;
+  AwaitStart(p, report, SWAPOLA_BIN);
   p->consoleFd = master;
   SetNonBlocking(p->consoleFd);
   EmulatorOpen(&p->caller, true);
@@ -594,28 +681,39 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
   ws.ws_row = Rows;
   ws.ws_col = Cols;
   int master = -1;
+  int programFd = ProgramFd(SWSYSOP_BIN);
+  int report[2];
+  if (!OpenReport(report)) return;
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) return;
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return;
+  }
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    BecomeChosenUser(-1);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(SWSYSOP_BIN, argv.data(), envp.data());
-    _exit(127);
+    BecomeChosenUser(-1, report[1]);
+    RunProgram(report[1], dir, SWSYSOP_BIN, programFd, argv, envp);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
   SetNonBlocking(master);
   p->pid = pid;
+  AwaitStart(p, report, SWSYSOP_BIN);
   p->consoleFd = master;
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
 }
 
 PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> argStrings = {"swsysop"};
+  return RunPiped(SWSYSOP_BIN, args, env);
+}
+
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env) {
+  std::vector<std::string> argStrings = {std::filesystem::path(program).filename().string()};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv = CStrings(argStrings);
   std::vector<std::string> envStrings = MergeEnv(env);
@@ -630,8 +728,8 @@ PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<s
     dup2(null, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    execve(SWSYSOP_BIN, argv.data(), envp.data());
-    _exit(127);
+    execve(program.c_str(), argv.data(), envp.data());
+    FailStart(2, "running " + program, 127);
   }
   close(out[1]);
   close(err[1]);
@@ -796,6 +894,16 @@ std::string MessageBytes(const std::string& date, const std::string& from, const
   std::string r = Field(date, 10) + Field(from, 35) + Field(to, 35) + Field(subject, 50);
   for (size_t i = 0; i < 10; ++i) r += Field(i < lines.size() ? lines[i] : "", 70);
   return r;
+}
+
+std::string EndReport(const Program& p) {
+  if (p.exitStatus < 0) return "the program is running";
+  std::string report = "the program ended with status " + std::to_string(p.exitStatus);
+  if (!p.startError.empty()) return report + " before it started: " + p.startError;
+  if (p.errBytes.empty()) return report + ", its standard error empty";
+  constexpr size_t Tail = 2000;
+  size_t from = p.errBytes.size() > Tail ? p.errBytes.size() - Tail : 0;
+  return report + "; its standard error ends:\n" + p.errBytes.substr(from);
 }
 
 std::string SanitizerReport(const Program& p) {

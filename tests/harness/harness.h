@@ -80,6 +80,7 @@ struct Program {
   int consoleSlave = -1;     ///< kept open so the console never hangs up by itself
   int stdoutFd = -1;         ///< read: standard output of a door started by StartDoorOnLine
   std::string stdoutBytes;   ///< everything it wrote there
+  std::string startError;    ///< why it could not start ("" once it runs its program)
 };
 
 /// Environment entries that run a program under libfaketime with the clock
@@ -87,13 +88,16 @@ struct Program {
 std::vector<std::string> FakeTimeEnv(const std::string& spec);
 
 /// Environment entries that preload the test log: the program's system log
-/// lines go to the file `path` as "ident: text" lines (see ReadBytes).
+/// lines go to the file `path` as "ident: text" lines (see ReadBytes). The
+/// shim is copied beside `path` (whose directory must exist, with no blank or
+/// colon in its path), where the loader can take it.
 std::vector<std::string> SyslogEnv(const std::string& path);
 
-/// Environment entries that preload the pause shim: the program stops
+/// Environment entries that preload the pause shim (a copy in `folder`): the program stops
 /// (SIGSTOP) just before its first write into a file named `fileName` (in any
 /// directory), until it is sent SIGCONT.
-std::vector<std::string> PauseBeforeWriteEnv(const std::string& fileName);
+std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
+                                             const std::string& fileName);
 
 /// The environment entries of `a`, then those of `b`.
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b);
@@ -150,6 +154,9 @@ struct PipedRun {
 /// input /dev/null, standard output and error on pipes, `env` ("NAME=value")
 /// added. Returns when it has ended.
 PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<std::string>& env);
+/// RunSysopPiped for any program or script `program` (a path, blanks and all).
+PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env);
 
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);
@@ -174,6 +181,10 @@ bool WaitExit(Program* p, int ms = 10000);
 long long NowMs();
 /// How often `needle` stands in `hay` (overlapping matches counted).
 size_t Count(const std::string& hay, const std::string& needle);
+/// Why a program that has ended did: its exit status, and what stopped it
+/// from starting or else the tail of its standard error. The harness writes it
+/// to its own standard error when a wait fails because the program ended.
+std::string EndReport(const Program& p);
 /// What the program wrote to its standard error when that holds a sanitizer
 /// report (AddressSanitizer, UndefinedBehaviorSanitizer); "" otherwise.
 std::string SanitizerReport(const Program& p);
@@ -184,6 +195,7 @@ void Stop(Program* p);
 /// The programs started from now on (StartDoor, StartDoorOnLine, StartSysop)
 /// run as user `uid` in group `gid` with no other groups, and with the umask
 /// `umaskBits`; -1 keeps the test's own for each. Changing the user needs root;
-/// a program that cannot become the user ends at once with status 125.
+/// a program that cannot become the user ends at once with status 125, its
+/// startError saying why.
 /// ProgramsRunAs(-1, -1, -1) goes back to the test's own.
 void ProgramsRunAs(int uid, int gid, int umaskBits);

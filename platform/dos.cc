@@ -379,3 +379,13 @@ std::string DosLinkTarget(const std::string& path) {
   }
   return at;
 }
+
+int DosCreateNewWithMode(const std::string& path, int mode, std::string* err) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(err, path, errno);
+  return fd;
+}

@@ -77,3 +77,5 @@ bool DosReplace(const std::string& from, const std::string& to, std::string* err
 /// from its own directory); `path` itself when it is no link. The end need not
 /// exist: a link may lead to a file not made yet.
 std::string DosLinkTarget(const std::string& path);
+/// DosCreateNew with the permission bits `mode` (less the umask) instead of 0666.
+int DosCreateNewWithMode(const std::string& path, int mode, std::string* err);

@@ -1,0 +1,264 @@
+#include "sysop/export.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/records.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/log.h"
+#include "sysop/console.h"
+#include "sysop/export_format.h"
+
+namespace {
+
+// Output goes out in pieces of about this size: the page of 32,767 ads is
+// never held whole.
+constexpr size_t WriteChunk = 256 * 1024;
+
+const char* FormatName(ExportFormat f) {
+  switch (f) {
+    case ExportFormat::Html:
+      return "html";
+    case ExportFormat::Atom:
+      return "atom";
+    case ExportFormat::Json:
+      break;
+  }
+  return "json";
+}
+
+std::string Folded(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Where the export goes: standard output, or a hidden file beside the real
+// file (through any link) that replaces it in one step once it is complete,
+// so a web server serves the old page or the new one, never half of one.
+struct Output {
+  bool toStdout = true;
+  std::string realPath;
+  std::string hiddenPath;
+  int fd = -1;
+  int64_t written = 0;
+  std::string pending;
+};
+
+void Discard(Output* o) {
+  if (o->fd >= 0) DosClose(o->fd);
+  o->fd = -1;
+  if (!o->hiddenPath.empty()) DosDelete(o->hiddenPath, nullptr);
+  o->hiddenPath.clear();
+}
+
+[[noreturn]] void Fail(Output* o, const std::string& why) {
+  Discard(o);
+  SysopFail(why);
+}
+
+void OutputOpen(Output* o, const std::string& file) {
+  if (file == "-") return;
+  o->toStdout = false;
+  o->realPath = DosLinkTarget(file);
+  // One name per run: two exports at once each finish their own file.
+  o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +
+                  std::to_string(static_cast<long>(getpid()));
+  std::string err;
+  DosDelete(o->hiddenPath, nullptr);  // left by a run killed with the same number
+  o->fd = DosCreateNewWithMode(o->hiddenPath, 0644, &err);
+  if (o->fd < 0) {
+    // The reason without the hidden name, which the SysOp never gave.
+    std::string reason =
+        err.rfind(o->hiddenPath + ": ", 0) == 0 ? err.substr(o->hiddenPath.size() + 2) : err;
+    o->hiddenPath.clear();
+    Fail(o, file + ": cannot write: " + reason);
+  }
+}
+
+void Flush(Output* o, const std::string& file) {
+  if (o->pending.empty()) return;
+  if (o->toStdout) {
+    if (std::fwrite(o->pending.data(), 1, o->pending.size(), stdout) != o->pending.size())
+      Fail(o, std::string("standard output: ") + std::strerror(errno));
+  } else {
+    std::string err;
+    if (!DosWriteAt(o->fd, o->written, o->pending.data(), static_cast<int64_t>(o->pending.size()),
+                    &err))
+      Fail(o, file + ": " + err);
+  }
+  o->written += static_cast<int64_t>(o->pending.size());
+  o->pending.clear();
+}
+
+void Put(Output* o, const std::string& file, const std::string& text) {
+  o->pending += text;
+  if (o->pending.size() >= WriteChunk) Flush(o, file);
+}
+
+void OutputFinish(Output* o, const std::string& file) {
+  Flush(o, file);
+  if (o->toStdout) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      Fail(o, std::string("standard output: ") + std::strerror(errno));
+    return;
+  }
+  // No sync: after a power cut the next run writes the page again; what
+  // matters is that no reader ever sees a part of it.
+  DosClose(o->fd);
+  o->fd = -1;
+  std::string err;
+  if (!DosReplace(o->hiddenPath, o->realPath, &err)) Fail(o, file + ": " + err);
+  o->hiddenPath.clear();
+}
+
+// Every ad of the item file, read as the listings read it: a count taken
+// behind any append in flight, and a rewrite that replaces the file leaves
+// the version opened here whole.
+std::vector<ItemRecord> ReadAds() {
+  std::string path = DataFilePath(ItemFileName);
+  // As for the purge: a run in the wrong directory says so, rather than
+  // publishing an empty board.
+  if (!DosFileExists(path)) SysopFail(path + ": No such file or directory");
+  DataFile f;
+  std::string err;
+  if (!DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) SysopFail(err);
+  int count = DataFileCount(f);
+  std::vector<ItemRecord> ads(static_cast<size_t>(count));
+  for (int n = 1; n <= count; ++n) {
+    if (!DataFileRead(f, n, &ads[static_cast<size_t>(n - 1)], &err)) SysopFail(err);
+  }
+  DataFileClose(&f);
+  return ads;
+}
+
+bool IsOwnFile(const std::string& path) {
+  std::string base = Folded(BaseName(DosLinkTarget(path)));
+  for (const char* name : {ItemFileName, MessageFileName, ScratchFileName, PurgeFileName})
+    if (base == Folded(name)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsExportCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--export") return true;
+  return false;
+}
+
+bool ParseExportCommand(const std::vector<std::string>& args, ExportCommand* c, std::string* err) {
+  bool haveFormat = false, haveFile = false, haveTitle = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--export") {
+      if (haveFormat || i + 1 >= args.size()) {
+        *err = haveFormat ? "--export given twice" : "--export needs json, html or atom";
+        return false;
+      }
+      const std::string& f = args[++i];
+      if (f == "json") {
+        c->format = ExportFormat::Json;
+      } else if (f == "html") {
+        c->format = ExportFormat::Html;
+      } else if (f == "atom") {
+        c->format = ExportFormat::Atom;
+      } else {
+        *err = "unknown export format \"" + f + "\" (json, html or atom)";
+        return false;
+      }
+      haveFormat = true;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        c->file = args[++i];
+        haveFile = true;
+      }
+    } else if (a == "--title" || a.rfind("--title=", 0) == 0) {
+      if (haveTitle || (a == "--title" && i + 1 >= args.size())) {
+        *err = haveTitle ? "--title given twice" : "--title needs the BBS's name";
+        return false;
+      }
+      c->title = a == "--title" ? args[++i] : a.substr(8);
+      haveTitle = true;
+    } else {
+      *err = "unexpected \"" + a + "\" (see swsysop --help)";
+      return false;
+    }
+  }
+  if (!haveFormat) {
+    *err = "--export needs json, html or atom";
+    return false;
+  }
+  if (!haveFile && c->format != ExportFormat::Json) {
+    *err =
+        std::string("--export ") + FormatName(c->format) + " needs a file (- for standard output)";
+    return false;
+  }
+  if (c->file.empty()) {
+    *err = "the file to export to is empty";
+    return false;
+  }
+  if (c->file != "-" && IsOwnFile(c->file)) {
+    *err = c->file + ": is a file of the door; export to another name";
+    return false;
+  }
+  c->title = CleanUtf8(c->title);
+  return true;
+}
+
+void ExportMain(const std::vector<std::string>& args) {
+  ExportCommand c;
+  std::string err;
+  if (!ParseExportCommand(args, &c, &err)) SysopFail(err);
+  const bool toFile = c.file != "-";
+  const std::string what = std::string("the ads as ") + FormatName(c.format);
+  if (toFile) {
+    std::printf("Exporting %s to %s\n", what.c_str(), c.file.c_str());
+    std::fflush(stdout);
+  }
+  std::vector<ExportedAd> ads = ExportAds(ReadAds());
+  Output out;
+  OutputOpen(&out, c.file);
+  const int count = static_cast<int>(ads.size());
+  int exported = count;
+  switch (c.format) {
+    case ExportFormat::Json:
+      for (const ExportedAd& ad : ads) Put(&out, c.file, JsonLine(ad));
+      break;
+    case ExportFormat::Html:
+      // Ads are appended, so the last record is the newest.
+      Put(&out, c.file, HtmlStart(c.title, count));
+      for (int i = count - 1; i >= 0; --i) Put(&out, c.file, HtmlAd(ads[static_cast<size_t>(i)]));
+      Put(&out, c.file, HtmlEnd(count));
+      break;
+    case ExportFormat::Atom: {
+      std::vector<const ExportedAd*> newest;
+      for (int i = count - 1; i >= 0 && static_cast<int>(newest.size()) < AtomFeedAds; --i)
+        newest.push_back(&ads[static_cast<size_t>(i)]);
+      exported = static_cast<int>(newest.size());
+      Put(&out, c.file, AtomFeed(c.title, newest, ClockDate()));
+      break;
+    }
+  }
+  OutputFinish(&out, c.file);
+  LogInfo("export of " + std::to_string(exported) + " ads as " + FormatName(c.format) + " to " +
+          (toFile ? c.file : std::string("standard output")));
+  if (toFile) {
+    std::printf("Done!  No problems to report...\n\n");
+  }
+  SysopEnd(0);
+}

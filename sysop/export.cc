@@ -106,8 +106,8 @@ void Flush(Output* o, const std::string& file) {
   o->pending.clear();
 }
 
-void Put(Output* o, const std::string& file, const std::string& text) {
-  o->pending += text;
+// Flushes what is pending once it is a piece's worth.
+void Pace(Output* o, const std::string& file) {
   if (o->pending.size() >= WriteChunk) Flush(o, file);
 }
 
@@ -127,24 +127,27 @@ void OutputFinish(Output* o, const std::string& file) {
   o->hiddenPath.clear();
 }
 
-// Every ad of the item file, read as the listings read it: a count taken
-// behind any append in flight, and a rewrite that replaces the file leaves
-// the version opened here whole.
-std::vector<ItemRecord> ReadAds() {
+// The item file, read as the listings read it: a count taken behind any
+// append in flight, and a rewrite that replaces the file leaves the version
+// opened here whole.
+struct ItemSource {
+  DataFile f;
+  int count = 0;
+};
+
+void OpenAds(ItemSource* s) {
   std::string path = DataFilePath(ItemFileName);
   // As for the purge: a run in the wrong directory says so, rather than
   // publishing an empty board.
   if (!DosFileExists(path)) SysopFail(path + ": No such file or directory");
-  DataFile f;
   std::string err;
-  if (!DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) SysopFail(err);
-  int count = DataFileCount(f);
-  std::vector<ItemRecord> ads(static_cast<size_t>(count));
-  for (int n = 1; n <= count; ++n) {
-    if (!DataFileRead(f, n, &ads[static_cast<size_t>(n - 1)], &err)) SysopFail(err);
-  }
-  DataFileClose(&f);
-  return ads;
+  if (!DataFileOpenRead(&s->f, ItemFileName, ItemRecordSize, &err)) SysopFail(err);
+  s->count = DataFileCount(s->f);
+}
+
+void ReadAd(const ItemSource& s, int n, ItemRecord* ad) {
+  std::string err;
+  if (!DataFileRead(s.f, n, ad, &err)) SysopFail(err);
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -230,30 +233,68 @@ void ExportMain(const std::vector<std::string>& args) {
     std::printf("Exporting %s to %s\n", what.c_str(), c.file.c_str());
     std::fflush(stdout);
   }
-  std::vector<ExportedAd> ads = ExportAds(ReadAds());
+  ItemSource items;
+  OpenAds(&items);
+  const int count = items.count;
+  int exported = count;
   Output out;
   OutputOpen(&out, c.file);
-  const int count = static_cast<int>(ads.size());
-  int exported = count;
+  out.pending.reserve(WriteChunk + 4096);
+  AdIdCounter counter;
+  ItemRecord ad;
   switch (c.format) {
     case ExportFormat::Json:
-      for (const ExportedAd& ad : ads) Put(&out, c.file, JsonLine(ad));
+      for (int n = 1; n <= count; ++n) {
+        ReadAd(items, n, &ad);
+        AppendJsonLine(ad, n, NextAdId(&counter, ad), &out.pending);
+        Pace(&out, c.file);
+      }
       break;
-    case ExportFormat::Html:
-      // Ads are appended, so the last record is the newest.
-      Put(&out, c.file, HtmlStart(c.title, count));
-      for (int i = count - 1; i >= 0; --i) Put(&out, c.file, HtmlAd(ads[static_cast<size_t>(i)]));
-      Put(&out, c.file, HtmlEnd(count));
+    case ExportFormat::Html: {
+      // Ads are appended, so the last record is the newest: the page is
+      // written from the end, a stretch of records at a time, once the ids
+      // are counted from the start.
+      std::vector<AdId> ids;
+      ids.reserve(static_cast<size_t>(count));
+      for (int n = 1; n <= count; ++n) {
+        ReadAd(items, n, &ad);
+        ids.push_back(NextAdId(&counter, ad));
+      }
+      AppendHtmlStart(c.title, count, &out.pending);
+      constexpr int Stretch = 256;
+      std::vector<ItemRecord> stretch(Stretch);
+      for (int high = count; high >= 1; high -= Stretch) {
+        int low = high - Stretch + 1 < 1 ? 1 : high - Stretch + 1;
+        for (int n = low; n <= high; ++n) ReadAd(items, n, &stretch[static_cast<size_t>(n - low)]);
+        for (int n = high; n >= low; --n) {
+          AppendHtmlAd(stretch[static_cast<size_t>(n - low)], ids[static_cast<size_t>(n - 1)],
+                       &out.pending);
+          Pace(&out, c.file);
+        }
+      }
+      AppendHtmlEnd(count, &out.pending);
       break;
+    }
     case ExportFormat::Atom: {
-      std::vector<const ExportedAd*> newest;
-      for (int i = count - 1; i >= 0 && static_cast<int>(newest.size()) < AtomFeedAds; --i)
-        newest.push_back(&ads[static_cast<size_t>(i)]);
+      // Every ad counts for the ids; the newest are kept, round the ring.
+      std::vector<ItemRecord> last(AtomFeedAds);
+      std::vector<AdId> lastIds(AtomFeedAds);
+      for (int n = 1; n <= count; ++n) {
+        size_t at = static_cast<size_t>(n % AtomFeedAds);
+        ReadAd(items, n, &last[at]);
+        lastIds[at] = NextAdId(&counter, last[at]);
+      }
+      std::vector<FeedAd> newest;
+      for (int n = count; n >= 1 && n > count - AtomFeedAds; --n) {
+        size_t at = static_cast<size_t>(n % AtomFeedAds);
+        newest.push_back({&last[at], lastIds[at]});
+      }
       exported = static_cast<int>(newest.size());
-      Put(&out, c.file, AtomFeed(c.title, newest, ClockDate()));
+      AppendAtomFeed(c.title, newest, ClockDate(), &out.pending);
       break;
     }
   }
+  DataFileClose(&items.f);
   OutputFinish(&out, c.file);
   LogInfo("export of " + std::to_string(exported) + " ads as " + FormatName(c.format) + " to " +
           (toFile ? c.file : std::string("standard output")));

@@ -1,23 +1,37 @@
 #pragma once
 // The ads as the world outside the BBS reads them: one JSON object per line,
-// a web page, an Atom feed. Pure text work: records in, UTF-8 out.
+// a web page, an Atom feed. Pure text work: records in, UTF-8 out, appended
+// to the caller's buffer so that 32,767 ads cost little more than a copy.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
 
-/// One ad as exported: every text field CP437 made UTF-8, control codes gone,
-/// blanks at both ends removed.
-struct ExportedAd {
-  int recordNo = 0;  ///< from 1, as the listings number it
-  std::string id;    ///< "urn:uuid:...", from the ad's own bytes (see AdIds)
-  std::string enteredBy;
-  std::string dateEntered;  ///< as stored
-  std::string isoDate;      ///< "YYYY-MM-DD"; "" when the stored date is not a date
-  std::string itemName;
-  std::string description[DescriptionLineCount];
+/// An ad's stable id: 128 bits of a hash of its own bytes.
+struct AdId {
+  uint64_t hi = 0;
+  uint64_t lo = 0;
 };
+
+/// Counts the ads met so far, to tell copies of one ad apart.
+struct AdIdCounter {
+  struct Slot {
+    uint64_t key = 0;
+    uint64_t count = 0;  ///< 0: a free place
+  };
+  std::vector<Slot> slots;
+  size_t used = 0;
+};
+/// The id of the next ad, counting from record 1.
+AdId NextAdId(AdIdCounter* c, const ItemRecord& ad);
+/// The ids of `count` ads, record 1 first. An ad keeps its id when records
+/// before it are erased; copies of one ad are told apart by how many came
+/// before them (the first keeps the id it had alone).
+std::vector<AdId> AdIds(const ItemRecord* ads, size_t count);
+/// "urn:uuid:..." of the vendor-specific kind (version 8).
+std::string IdText(AdId id);
 
 /// A field's CP437 bytes as UTF-8 text, without control codes (0-31, 127) and
 /// without blanks at either end.
@@ -29,19 +43,20 @@ std::string IsoDate(const std::string& stored);
 /// no well-formed UTF-8 become U+FFFD, control codes go.
 std::string CleanUtf8(const std::string& text);
 
-/// The ads of an item file, record 1 first, with their ids: a hash of the
-/// record's bytes, so an ad keeps its id when records before it are erased.
-/// Ads with the same bytes are told apart by how many came before them.
-std::vector<ExportedAd> ExportAds(const std::vector<ItemRecord>& records);
+/// Ad `recordNo` (from 1) as a JSON object and a line end: record, id,
+/// entered_by, date_entered, date (ISO, or null), item_name, description.
+void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* out);
+/// The web page: its start, each ad (newest first), its end. `title` is UTF-8.
+void AppendHtmlStart(const std::string& title, int adCount, std::string* out);
+void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out);
+void AppendHtmlEnd(int adCount, std::string* out);
 
-/// One ad as a JSON object and a line end.
-std::string JsonLine(const ExportedAd& ad);
-/// The start of the web page, before the ads (newest first) and HtmlEnd.
-std::string HtmlStart(const std::string& title, int adCount);
-/// One ad as an article of the page.
-std::string HtmlAd(const ExportedAd& ad);
-std::string HtmlEnd(int adCount);
-/// The Atom feed of `ads` (newest first, as many as it should hold). `today`
+/// One entry of the feed.
+struct FeedAd {
+  const ItemRecord* ad;
+  AdId id;
+};
+/// The Atom feed of `ads` (newest first, as many as it holds). `today`
 /// ("MM-DD-YYYY") dates the feed when no ad has a date.
-std::string AtomFeed(const std::string& title, const std::vector<const ExportedAd*>& ads,
-                     const std::string& today);
+void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
+                    const std::string& today, std::string* out);

@@ -66,31 +66,45 @@ TEST(ExportFormat, CommandLineTextKeptToWellFormedCharacters) {
   EXPECT_EQ("\uFFFD", CleanUtf8("\xED\xA0\x80"));  // a surrogate: not a character
 }
 
+std::vector<std::string> Ids(const std::vector<ItemRecord>& ads) {
+  std::vector<std::string> out;
+  for (AdId id : AdIds(ads.data(), ads.size())) out.push_back(IdText(id));
+  return out;
+}
+
 TEST(ExportFormat, IdsComeFromTheAdNotItsPlace) {
   ItemRecord a = Ad("JOHN SMITH", "01-15-1991", "Bike");
   ItemRecord b = Ad("JANE DOE", "01-16-1991", "Lamp");
   ItemRecord c = Ad("JOHN SMITH", "01-15-1991", "Bikes");
-  std::vector<ExportedAd> before = ExportAds({a, b, c});
-  std::vector<ExportedAd> after = ExportAds({b, c});
-  EXPECT_EQ(before[1].id, after[0].id);
-  EXPECT_EQ(before[2].id, after[1].id);
-  EXPECT_NE(before[0].id, before[2].id);
-  EXPECT_EQ(2, after[1].recordNo);
-  EXPECT_EQ(0u, before[0].id.find("urn:uuid:"));
-  EXPECT_EQ('8', before[0].id[9 + 14]);  // version 8: a name-based id of our own
+  std::vector<std::string> before = Ids({a, b, c});
+  std::vector<std::string> after = Ids({b, c});
+  EXPECT_EQ(before[1], after[0]);
+  EXPECT_EQ(before[2], after[1]);
+  EXPECT_NE(before[0], before[2]);
+  ASSERT_EQ(45u, before[0].size());
+  EXPECT_EQ(0u, before[0].find("urn:uuid:"));
+  EXPECT_EQ('8', before[0][9 + 14]);  // version 8: a name-based id of our own
+  EXPECT_NE(std::string::npos, std::string("89ab").find(before[0][9 + 19]));
+
+  // A change of one byte anywhere is another ad.
+  ItemRecord d = a;
+  d.Description[3][65] = 'x';
+  EXPECT_NE(before[0], Ids({d})[0]);
 
   // Copies of one ad each get their own id; the first keeps the one it had.
-  std::vector<ExportedAd> copies = ExportAds({a, b, a, a});
-  EXPECT_EQ(before[0].id, copies[0].id);
-  EXPECT_NE(copies[0].id, copies[2].id);
-  EXPECT_NE(copies[2].id, copies[3].id);
+  std::vector<std::string> copies = Ids({a, b, a, a});
+  EXPECT_EQ(before[0], copies[0]);
+  EXPECT_NE(copies[0], copies[2]);
+  EXPECT_NE(copies[2], copies[3]);
+  EXPECT_EQ(copies[2], Ids({b, a, a})[2]);
 }
 
 TEST(ExportFormat, JsonLineEscapesAndNullDate) {
-  std::vector<ExportedAd> ads =
-      ExportAds({Ad("JOHN \"JJ\" SMITH", "  n/a     ", "back\\slash", "x")});
-  std::string line = JsonLine(ads[0]);
-  EXPECT_EQ("{\"record\":1,\"id\":\"" + ads[0].id +
+  ItemRecord ad = Ad("JOHN \"JJ\" SMITH", "  n/a     ", "back\\slash", "x");
+  AdId id = AdIds(&ad, 1)[0];
+  std::string line;
+  AppendJsonLine(ad, 7, id, &line);
+  EXPECT_EQ("{\"record\":7,\"id\":\"" + IdText(id) +
                 "\",\"entered_by\":\"JOHN \\\"JJ\\\" SMITH\",\"date_entered\":\"n/a\","
                 "\"date\":null,\"item_name\":\"back\\\\slash\",\"description\":[\"x\",\"\",\"\","
                 "\"\"]}\n",
@@ -98,25 +112,34 @@ TEST(ExportFormat, JsonLineEscapesAndNullDate) {
 }
 
 TEST(ExportFormat, PageAndFeedEscapeEveryField) {
-  std::vector<ExportedAd> ads =
-      ExportAds({Ad("<i>Eve</i>", "01-15-1991", "Tom & Jerry's \"box\"", "<script>")});
-  std::string page = HtmlStart("A&B <BBS>", 1) + HtmlAd(ads[0]) + HtmlEnd(1);
+  ItemRecord ad = Ad("<i>Eve</i>", "01-15-1991", "Tom & Jerry's \"box\"", "<script>");
+  AdId id = AdIds(&ad, 1)[0];
+  std::string page;
+  AppendHtmlStart("A&B <BBS>", 1, &page);
+  AppendHtmlAd(ad, id, &page);
+  AppendHtmlEnd(1, &page);
   EXPECT_NE(std::string::npos, page.find("<title>A&amp;B &lt;BBS&gt; - trading post</title>"));
   EXPECT_NE(std::string::npos, page.find("<h2>Tom &amp; Jerry&#39;s &quot;box&quot;</h2>"));
-  EXPECT_NE(std::string::npos,
-            page.find("By &lt;i&gt;Eve&lt;/i&gt;, <time datetime=\"1991-01-15\">"));
+  EXPECT_NE(
+      std::string::npos,
+      page.find("By &lt;i&gt;Eve&lt;/i&gt;, <time datetime=\"1991-01-15\">01-15-1991</time>"));
+  EXPECT_NE(std::string::npos, page.find("<article id=\"ad-" + IdText(id).substr(9) + "\">"));
   EXPECT_EQ(std::string::npos, page.find("<script>"));
-  std::string feed = AtomFeed("A&B", {&ads[0]}, "02-01-1991");
+  std::string feed;
+  AppendAtomFeed("A&B", {{&ad, id}}, "02-01-1991", &feed);
   EXPECT_NE(std::string::npos, feed.find("<title>A&amp;B</title>"));
+  EXPECT_NE(std::string::npos, feed.find("<id>" + IdText(id) + "</id>"));
   EXPECT_NE(std::string::npos, feed.find("<content type=\"text\">&lt;script&gt;</content>"));
   EXPECT_NE(std::string::npos, feed.find("<updated>1991-01-15T00:00:00Z</updated>"));
 }
 
 TEST(ExportFormat, FeedWithoutDatesIsDatedToday) {
-  std::vector<ExportedAd> ads = ExportAds({Ad("", "garbage!!!", "")});
-  std::string feed = AtomFeed("BBS", {&ads[0]}, "02-01-1991");
+  ItemRecord ad = Ad("", "garbage!!!", "");
+  std::string feed;
+  AppendAtomFeed("BBS", {{&ad, AdIds(&ad, 1)[0]}}, "02-01-1991", &feed);
   EXPECT_EQ(2u, Count(feed, "<updated>1991-02-01T00:00:00Z</updated>"));
   EXPECT_NE(std::string::npos, feed.find("<title>(no name)</title>"));
+  EXPECT_NE(std::string::npos, feed.find("<author><name>(unknown)</name></author>"));
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ int main() {
     double t = Timed("cat Swapola.Dat >/dev/null");
     if (t >= 0 && (catFloor < 0 || t < catFloor)) catFloor = t;
   }
+  // What writing a file of that size costs by itself, for the eye.
+  double catToFile = -1;
+  for (int i = 0; i < 3; ++i) {
+    double t = Timed("cat Swapola.Dat >copy.dat && rm copy.dat");
+    if (t >= 0 && (catToFile < 0 || t < catToFile)) catToFile = t;
+  }
   for (const Export& e : exports) {
     double best = -1;
     for (int i = 0; i < 3; ++i) {
@@ -81,6 +87,7 @@ int main() {
     }
     Row(e.what, best, "cat", catFloor);
   }
+  Row("cat of the item file into a file, for comparison", catToFile, "cat", catFloor);
 
   WriteDoorSetup(dir.path, Visit{});
   Program p;

@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
-  scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat
+  scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat \
+    tidy python3-feedparser chromium
 else
-  scripts/install-deps.sh cppcheck clang-format socat
+  scripts/install-deps.sh cppcheck clang-format socat tidy python3-feedparser chromium
 fi
 
 scripts/lint.sh

@@ -7,7 +7,7 @@
 # screen shows as changed pictures in git.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh ansilove
+scripts/install-deps.sh ansilove chromium
 
 cmake --preset release >/dev/null
 cmake --build --preset screenshots -j"$(nproc)" >/dev/null
@@ -23,6 +23,17 @@ for image in "$cells"/*.bin; do
   name=$(basename "$image" .bin)
   ansilove -q -t bin -c 80 -b 9 -o "docs/screenshots/$name.png" "$image"
 done
+# The page swsysop --export html makes of the same ads, as headless Chromium
+# shows it at a phone's width.
+(cd "$cells/data" && "$OLDPWD/build/release/sysop/swsysop" --export html "$cells/ads.html" \
+  --title "Nimbulon BBS" >/dev/null)
+sandbox=()
+[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+/usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$cells/chromium" "${sandbox[@]}" --hide-scrollbars \
+  --window-size=480,800 --screenshot="$PWD/docs/screenshots/export-page.png" \
+  "file://$cells/ads.html" 2>/dev/null
 echo "screenshots: $(ls docs/screenshots | tr '\n' ' ')"
 if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
   changed=$(git status --porcelain -- docs/screenshots)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,15 @@ TEST(ExportFormat, IdsComeFromTheAdNotItsPlace) {
   EXPECT_NE(copies[0], copies[2]);
   EXPECT_NE(copies[2], copies[3]);
   EXPECT_EQ(copies[2], Ids({b, a, a})[2]);
+
+  // Past the first size of the table of copies, every ad twice over.
+  std::vector<ItemRecord> once;
+  for (int i = 0; i < 1500; ++i) once.push_back(Ad("X", "01-15-1991", std::to_string(i)));
+  std::vector<ItemRecord> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  std::vector<std::string> first = Ids(once), both = Ids(twice);
+  EXPECT_EQ(3000u, std::set<std::string>(both.begin(), both.end()).size());
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
 }
 
 TEST(ExportFormat, JsonLineEscapesAndNullDate) {

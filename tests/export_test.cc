@@ -180,6 +180,17 @@ TEST_F(Export, JsonLinesHoldEachAdsFieldsExactly) {
   EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "Swapola.Msg", "ads.jsonl", "check_json.py",
                                    "check_feed.py"}),
             Names());
+
+  // Each export, and a failure, reach the system log as the purge's do.
+  const std::string log = dir_.path + ".log";
+  std::vector<std::string> env = Plus(SyslogEnv(log), FakeTimeEnv("@1992-03-01 12:00:00"));
+  EXPECT_EQ(0, RunSysopPiped({"--export", "atom", "-"}, env).status);
+  EXPECT_EQ(1, RunSysopPiped({"--export", "html", "no/such/ads.html"}, env).status);
+  EXPECT_EQ(
+      "swsysop: export of 7 ads as atom to standard output\n"
+      "swsysop: no/such/ads.html: cannot write: No such file or directory\n",
+      ReadBytes(log));
+  std::remove(log.c_str());
 }
 
 TEST_F(Export, LargestItemFileExportsEveryAd) {

@@ -241,6 +241,7 @@ void ExportMain(const std::vector<std::string>& args) {
   OutputOpen(&out, c.file);
   out.pending.reserve(WriteChunk + 4096);
   AdIdCounter counter;
+  AdIdCounterReserve(&counter, static_cast<size_t>(count));
   ItemRecord ad;
   switch (c.format) {
     case ExportFormat::Json:

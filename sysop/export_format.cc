@@ -36,21 +36,36 @@ enum class Escape { None, Json, Markup };
 // between two blanks leaves no blank behind.
 bool DroppedAtEnd(unsigned char c) { return c == ' ' || IsControl(c); }
 
+// A character that goes out as it is, in every form.
+bool Plain(unsigned char c, Escape escape) {
+  if (c < 32 || c >= 127) return false;
+  if (escape == Escape::Json) return c != '"' && c != '\\';
+  if (escape == Escape::Markup) return c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+  return true;
+}
+
 void AppendText(const char* field, size_t width, Escape escape, std::string* out) {
   const unsigned char* f = reinterpret_cast<const unsigned char*>(field);
   size_t first = 0, last = width;
   // Most of a field is filler: skip it eight blanks at a time.
-  constexpr uint64_t Blanks = 0x2020202020202020ULL;
   while (last - first >= 8) {
     uint64_t word;
     std::memcpy(&word, f + last - 8, 8);
-    if (word != Blanks) break;
+    if (word != 0x2020202020202020ULL) break;
     last -= 8;
   }
   while (last > first && DroppedAtEnd(f[last - 1])) --last;
   while (first < last && DroppedAtEnd(f[first])) ++first;
   const Utf8Table& table = Utf8Of;
   for (size_t i = first; i < last; ++i) {
+    // A run of characters that pass as they are goes in one piece.
+    size_t run = i;
+    while (run < last && Plain(f[run], escape)) ++run;
+    if (run > i) {
+      out->append(field + i, run - i);
+      i = run;
+      if (i == last) break;
+    }
     unsigned char c = f[i];
     if (c >= 128) {
       out->append(table.bytes[c], table.length[c]);
@@ -86,11 +101,20 @@ void AppendField(const char (&field)[N], Escape escape, std::string* out) {
   AppendText(field, N, escape, out);
 }
 
-// True when the field holds any character that shows.
+// True when the field holds any character that shows; filler is skipped
+// eight blanks at a time.
 template <size_t N>
 bool HasText(const char (&field)[N]) {
-  for (char c : field)
-    if (!DroppedAtEnd(static_cast<unsigned char>(c))) return true;
+  size_t i = 0;
+  for (; i + 8 <= N; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, field + i, 8);
+    if (word == 0x2020202020202020ULL) continue;
+    for (size_t k = i; k < i + 8; ++k)
+      if (!DroppedAtEnd(static_cast<unsigned char>(field[k]))) return true;
+  }
+  for (; i < N; ++i)
+    if (!DroppedAtEnd(static_cast<unsigned char>(field[i]))) return true;
   return false;
 }
 
@@ -224,38 +248,51 @@ void AppendNameOr(const char* field, size_t width, const char* missing, std::str
 
 }  // namespace
 
+void AdIdCounterReserve(AdIdCounter* c, size_t ads) {
+  if (!c->slots.empty()) return;
+  size_t size = 1024;
+  while (size < 2 * ads) size *= 2;
+  c->slots.assign(size, 0);
+}
+
 AdId NextAdId(AdIdCounter* c, const ItemRecord& ad) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&ad);
   AdId alone = Hash(bytes, sizeof ad, 0);
-  // Kept at most half full: open addressing, probed in turn.
+  // Kept at most half full: open addressing, probed in turn. A slot holds 48
+  // bits of the hash above the count of ads met with them; small, so that
+  // the table of a full item file stays in the processor's cache.
+  constexpr uint64_t CountBits = 0xFFFF;
   if (2 * (c->used + 1) > c->slots.size()) {
-    std::vector<AdIdCounter::Slot> old = std::move(c->slots);
+    std::vector<uint64_t> old = std::move(c->slots);
     size_t size = old.empty() ? 1024 : 2 * old.size();
-    c->slots.assign(size, AdIdCounter::Slot{});
-    for (const AdIdCounter::Slot& o : old) {
-      if (o.count == 0) continue;
-      size_t at = o.key & (size - 1);
-      while (c->slots[at].count != 0) at = (at + 1) & (size - 1);
+    c->slots.assign(size, 0);
+    for (uint64_t o : old) {
+      if ((o & CountBits) == 0) continue;
+      size_t at = (o >> 16) & (size - 1);
+      while (c->slots[at] != 0) at = (at + 1) & (size - 1);
       c->slots[at] = o;
     }
   }
   // Ads seen so far with the same hash: copies (or, once in an age, another
-  // ad with the same hash, which still gets an id of its own).
-  uint64_t key = alone.hi ^ alone.lo;
+  // ad with the same 48 bits, which still gets an id of its own).
+  uint64_t key = (alone.hi ^ alone.lo) >> 16;
   size_t mask = c->slots.size() - 1;
   size_t at = key & mask;
-  while (c->slots[at].count != 0 && c->slots[at].key != key) at = (at + 1) & mask;
-  AdIdCounter::Slot& slot = c->slots[at];
-  if (slot.count == 0) {
-    slot.key = key;
+  while (c->slots[at] != 0 && (c->slots[at] >> 16) != key) at = (at + 1) & mask;
+  uint64_t& slot = c->slots[at];
+  if (slot == 0) {
+    slot = key << 16;
     ++c->used;
   }
-  uint64_t before = slot.count++;
+  // A file holds at most 32,767 ads, so the count never runs over.
+  uint64_t before = slot & CountBits;
+  if (before < CountBits) ++slot;
   return before == 0 ? alone : Hash(bytes, sizeof ad, before);
 }
 
 std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
   AdIdCounter counter;
+  AdIdCounterReserve(&counter, count);
   std::vector<AdId> ids(count);
   for (size_t i = 0; i < count; ++i) ids[i] = NextAdId(&counter, ads[i]);
   return ids;

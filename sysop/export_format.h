@@ -17,13 +17,11 @@ struct AdId {
 
 /// Counts the ads met so far, to tell copies of one ad apart.
 struct AdIdCounter {
-  struct Slot {
-    uint64_t key = 0;
-    uint64_t count = 0;  ///< 0: a free place
-  };
-  std::vector<Slot> slots;
+  std::vector<uint64_t> slots;  ///< 0: a free place
   size_t used = 0;
 };
+/// Makes room for `ads` ads at once, before the first NextAdId.
+void AdIdCounterReserve(AdIdCounter* c, size_t ads);
 /// The id of the next ad, counting from record 1.
 AdId NextAdId(AdIdCounter* c, const ItemRecord& ad);
 /// The ids of `count` ads, record 1 first. An ad keeps its id when records

@@ -145,9 +145,10 @@ void OpenAds(ItemSource* s) {
   s->count = DataFileCount(s->f);
 }
 
-void ReadAd(const ItemSource& s, int n, ItemRecord* ad) {
+// A failed read takes the unfinished export with it.
+void ReadAd(const ItemSource& s, int n, ItemRecord* ad, Output* o) {
   std::string err;
-  if (!DataFileRead(s.f, n, ad, &err)) SysopFail(err);
+  if (!DataFileRead(s.f, n, ad, &err)) Fail(o, err);
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -246,7 +247,7 @@ void ExportMain(const std::vector<std::string>& args) {
   switch (c.format) {
     case ExportFormat::Json:
       for (int n = 1; n <= count; ++n) {
-        ReadAd(items, n, &ad);
+        ReadAd(items, n, &ad, &out);
         AppendJsonLine(ad, n, NextAdId(&counter, ad), &out.pending);
         Pace(&out, c.file);
       }
@@ -258,7 +259,7 @@ void ExportMain(const std::vector<std::string>& args) {
       std::vector<AdId> ids;
       ids.reserve(static_cast<size_t>(count));
       for (int n = 1; n <= count; ++n) {
-        ReadAd(items, n, &ad);
+        ReadAd(items, n, &ad, &out);
         ids.push_back(NextAdId(&counter, ad));
       }
       AppendHtmlStart(c.title, count, &out.pending);
@@ -266,7 +267,8 @@ void ExportMain(const std::vector<std::string>& args) {
       std::vector<ItemRecord> stretch(Stretch);
       for (int high = count; high >= 1; high -= Stretch) {
         int low = high - Stretch + 1 < 1 ? 1 : high - Stretch + 1;
-        for (int n = low; n <= high; ++n) ReadAd(items, n, &stretch[static_cast<size_t>(n - low)]);
+        for (int n = low; n <= high; ++n)
+          ReadAd(items, n, &stretch[static_cast<size_t>(n - low)], &out);
         for (int n = high; n >= low; --n) {
           AppendHtmlAd(stretch[static_cast<size_t>(n - low)], ids[static_cast<size_t>(n - 1)],
                        &out.pending);
@@ -282,7 +284,7 @@ void ExportMain(const std::vector<std::string>& args) {
       std::vector<AdId> lastIds(AtomFeedAds);
       for (int n = 1; n <= count; ++n) {
         size_t at = static_cast<size_t>(n % AtomFeedAds);
-        ReadAd(items, n, &last[at]);
+        ReadAd(items, n, &last[at], &out);
         lastIds[at] = NextAdId(&counter, last[at]);
       }
       std::vector<FeedAd> newest;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -243,30 +244,42 @@ void ExportMain(const std::vector<std::string>& args) {
   out.pending.reserve(WriteChunk + 4096);
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
-  ItemRecord ad;
+  // The ads go a stretch at a time: read, their ids counted, written.
+  constexpr int Stretch = 256;
+  std::vector<ItemRecord> stretch(Stretch);
+  std::vector<AdId> stretchIds(Stretch);
+  // Reads records first ... last (at most a stretch) and counts their ids.
+  auto readStretch = [&](int first, int last) {
+    for (int n = first; n <= last; ++n)
+      ReadAd(items, n, &stretch[static_cast<size_t>(n - first)], &out);
+    NextAdIds(&counter, stretch.data(), static_cast<size_t>(last - first + 1), stretchIds.data());
+  };
   switch (c.format) {
     case ExportFormat::Json:
-      for (int n = 1; n <= count; ++n) {
-        ReadAd(items, n, &ad, &out);
-        AppendJsonLine(ad, n, NextAdId(&counter, ad), &out.pending);
-        Pace(&out, c.file);
+      for (int first = 1; first <= count; first += Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        readStretch(first, last);
+        for (int n = first; n <= last; ++n) {
+          size_t k = static_cast<size_t>(n - first);
+          AppendJsonLine(stretch[k], n, stretchIds[k], &out.pending);
+          Pace(&out, c.file);
+        }
       }
       break;
     case ExportFormat::Html: {
       // Ads are appended, so the last record is the newest: the page is
-      // written from the end, a stretch of records at a time, once the ids
-      // are counted from the start.
+      // written from the end, a stretch at a time, once the ids are counted
+      // from the start.
       std::vector<AdId> ids;
       ids.reserve(static_cast<size_t>(count));
-      for (int n = 1; n <= count; ++n) {
-        ReadAd(items, n, &ad, &out);
-        ids.push_back(NextAdId(&counter, ad));
+      for (int first = 1; first <= count; first += Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        readStretch(first, last);
+        ids.insert(ids.end(), stretchIds.begin(), stretchIds.begin() + (last - first + 1));
       }
       AppendHtmlStart(c.title, count, &out.pending);
-      constexpr int Stretch = 256;
-      std::vector<ItemRecord> stretch(Stretch);
       for (int high = count; high >= 1; high -= Stretch) {
-        int low = high - Stretch + 1 < 1 ? 1 : high - Stretch + 1;
+        int low = std::max(1, high - Stretch + 1);
         for (int n = low; n <= high; ++n)
           ReadAd(items, n, &stretch[static_cast<size_t>(n - low)], &out);
         for (int n = high; n >= low; --n) {
@@ -280,17 +293,21 @@ void ExportMain(const std::vector<std::string>& args) {
     }
     case ExportFormat::Atom: {
       // Every ad counts for the ids; the newest are kept, round the ring.
-      std::vector<ItemRecord> last(AtomFeedAds);
-      std::vector<AdId> lastIds(AtomFeedAds);
-      for (int n = 1; n <= count; ++n) {
-        size_t at = static_cast<size_t>(n % AtomFeedAds);
-        ReadAd(items, n, &last[at], &out);
-        lastIds[at] = NextAdId(&counter, last[at]);
+      std::vector<ItemRecord> ring(AtomFeedAds);
+      std::vector<AdId> ringIds(AtomFeedAds);
+      for (int first = 1; first <= count; first += Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        readStretch(first, last);
+        for (int n = std::max(first, count - AtomFeedAds + 1); n <= last; ++n) {
+          size_t at = static_cast<size_t>(n % AtomFeedAds);
+          ring[at] = stretch[static_cast<size_t>(n - first)];
+          ringIds[at] = stretchIds[static_cast<size_t>(n - first)];
+        }
       }
       std::vector<FeedAd> newest;
       for (int n = count; n >= 1 && n > count - AtomFeedAds; --n) {
         size_t at = static_cast<size_t>(n % AtomFeedAds);
-        newest.push_back({&last[at], lastIds[at]});
+        newest.push_back({&ring[at], ringIds[at]});
       }
       exported = static_cast<int>(newest.size());
       AppendAtomFeed(c.title, newest, ClockDate(), &out.pending);

@@ -246,36 +246,32 @@ void AppendNameOr(const char* field, size_t width, const char* missing, std::str
   if (out->size() == before) *out += missing;
 }
 
-}  // namespace
+// A slot holds 48 bits of an ad's hash above the count of ads met with them:
+// small, so that the table of a full item file stays in the processor's cache.
+constexpr uint64_t CountBits = 0xFFFF;
 
-void AdIdCounterReserve(AdIdCounter* c, size_t ads) {
-  if (!c->slots.empty()) return;
-  size_t size = 1024;
-  while (size < 2 * ads) size *= 2;
+uint64_t SlotKey(AdId alone) { return (alone.hi ^ alone.lo) >> 16; }
+
+// Keeps the table at most half full once `more` ads are added: open
+// addressing, probed in turn.
+void MakeRoom(AdIdCounter* c, size_t more) {
+  if (2 * (c->used + more) <= c->slots.size()) return;
+  std::vector<uint64_t> old = std::move(c->slots);
+  size_t size = old.empty() ? 1024 : 2 * old.size();
+  while (size < 2 * (c->used + more)) size *= 2;
   c->slots.assign(size, 0);
+  for (uint64_t o : old) {
+    if ((o & CountBits) == 0) continue;
+    size_t at = (o >> 16) & (size - 1);
+    while (c->slots[at] != 0) at = (at + 1) & (size - 1);
+    c->slots[at] = o;
+  }
 }
 
-AdId NextAdId(AdIdCounter* c, const ItemRecord& ad) {
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&ad);
-  AdId alone = Hash(bytes, sizeof ad, 0);
-  // Kept at most half full: open addressing, probed in turn. A slot holds 48
-  // bits of the hash above the count of ads met with them; small, so that
-  // the table of a full item file stays in the processor's cache.
-  constexpr uint64_t CountBits = 0xFFFF;
-  if (2 * (c->used + 1) > c->slots.size()) {
-    std::vector<uint64_t> old = std::move(c->slots);
-    size_t size = old.empty() ? 1024 : 2 * old.size();
-    c->slots.assign(size, 0);
-    for (uint64_t o : old) {
-      if ((o & CountBits) == 0) continue;
-      size_t at = (o >> 16) & (size - 1);
-      while (c->slots[at] != 0) at = (at + 1) & (size - 1);
-      c->slots[at] = o;
-    }
-  }
+AdId CountAd(AdIdCounter* c, const ItemRecord& ad, AdId alone) {
   // Ads seen so far with the same hash: copies (or, once in an age, another
   // ad with the same 48 bits, which still gets an id of its own).
-  uint64_t key = (alone.hi ^ alone.lo) >> 16;
+  uint64_t key = SlotKey(alone);
   size_t mask = c->slots.size() - 1;
   size_t at = key & mask;
   while (c->slots[at] != 0 && (c->slots[at] >> 16) != key) at = (at + 1) & mask;
@@ -287,14 +283,34 @@ AdId NextAdId(AdIdCounter* c, const ItemRecord& ad) {
   // A file holds at most 32,767 ads, so the count never runs over.
   uint64_t before = slot & CountBits;
   if (before < CountBits) ++slot;
-  return before == 0 ? alone : Hash(bytes, sizeof ad, before);
+  return before == 0 ? alone : Hash(reinterpret_cast<const unsigned char*>(&ad), sizeof ad, before);
+}
+
+}  // namespace
+
+void AdIdCounterReserve(AdIdCounter* c, size_t ads) { MakeRoom(c, ads); }
+
+AdId NextAdId(AdIdCounter* c, const ItemRecord& ad) {
+  MakeRoom(c, 1);
+  return CountAd(c, ad, Hash(reinterpret_cast<const unsigned char*>(&ad), sizeof ad, 0));
+}
+
+void NextAdIds(AdIdCounter* c, const ItemRecord* ads, size_t n, AdId* ids) {
+  MakeRoom(c, n);
+  // All hashes first, and their places asked for from memory, so that the
+  // counting after them rarely waits.
+  size_t mask = c->slots.size() - 1;
+  for (size_t i = 0; i < n; ++i) {
+    ids[i] = Hash(reinterpret_cast<const unsigned char*>(&ads[i]), sizeof ads[i], 0);
+    __builtin_prefetch(&c->slots[SlotKey(ids[i]) & mask]);
+  }
+  for (size_t i = 0; i < n; ++i) ids[i] = CountAd(c, ads[i], ids[i]);
 }
 
 std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
   AdIdCounter counter;
-  AdIdCounterReserve(&counter, count);
   std::vector<AdId> ids(count);
-  for (size_t i = 0; i < count; ++i) ids[i] = NextAdId(&counter, ads[i]);
+  NextAdIds(&counter, ads, count, ids.data());
   return ids;
 }
 

@@ -24,6 +24,8 @@ struct AdIdCounter {
 void AdIdCounterReserve(AdIdCounter* c, size_t ads);
 /// The id of the next ad, counting from record 1.
 AdId NextAdId(AdIdCounter* c, const ItemRecord& ad);
+/// The ids of the next `n` ads into `ids`: as NextAdId on each, faster.
+void NextAdIds(AdIdCounter* c, const ItemRecord* ads, size_t n, AdId* ids);
 /// The ids of `count` ads, record 1 first. An ad keeps its id when records
 /// before it are erased; copies of one ad are told apart by how many came
 /// before them (the first keeps the id it had alone).

@@ -108,6 +108,12 @@ TEST(ExportFormat, IdsComeFromTheAdNotItsPlace) {
   std::vector<std::string> first = Ids(once), both = Ids(twice);
   EXPECT_EQ(3000u, std::set<std::string>(both.begin(), both.end()).size());
   EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
+  // One at a time, the table growing as it goes: the same ids.
+  AdIdCounter counter;
+  for (size_t i = 0; i < twice.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(both[i], IdText(NextAdId(&counter, twice[i])));
+  }
 }
 
 TEST(ExportFormat, JsonLineEscapesAndNullDate) {

@@ -3,35 +3,11 @@
 // a web page, an Atom feed. Pure text work: records in, UTF-8 out, appended
 // to the caller's buffer so that 32,767 ads cost little more than a copy.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
-
-/// An ad's stable id: 128 bits of a hash of its own bytes.
-struct AdId {
-  uint64_t hi = 0;
-  uint64_t lo = 0;
-};
-
-/// Counts the ads met so far, to tell copies of one ad apart.
-struct AdIdCounter {
-  std::vector<uint64_t> slots;  ///< 0: a free place
-  size_t used = 0;
-};
-/// Makes room for `ads` ads at once, before the first NextAdId.
-void AdIdCounterReserve(AdIdCounter* c, size_t ads);
-/// The id of the next ad, counting from record 1.
-AdId NextAdId(AdIdCounter* c, const ItemRecord& ad);
-/// The ids of the next `n` ads into `ids`: as NextAdId on each, faster.
-void NextAdIds(AdIdCounter* c, const ItemRecord* ads, size_t n, AdId* ids);
-/// The ids of `count` ads, record 1 first. An ad keeps its id when records
-/// before it are erased; copies of one ad are told apart by how many came
-/// before them (the first keeps the id it had alone).
-std::vector<AdId> AdIds(const ItemRecord* ads, size_t count);
-/// "urn:uuid:..." of the vendor-specific kind (version 8).
-std::string IdText(AdId id);
+#include "sysop/ad_id.h"
 
 /// A field's CP437 bytes as UTF-8 text, without control codes (0-31, 127) and
 /// without blanks at either end.

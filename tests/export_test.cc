@@ -181,6 +181,17 @@ TEST_F(Export, JsonLinesHoldEachAdsFieldsExactly) {
                                    "check_feed.py"}),
             Names());
 
+  // Through a link the file it leads to is replaced, and the link stays.
+  std::filesystem::create_directory("www");
+  WriteBytes("www/ads.jsonl", "old");
+  std::filesystem::create_symlink("www/ads.jsonl", "link.jsonl");
+  EXPECT_EQ(0, Sysop({"--export", "json", "link.jsonl"}).status);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.jsonl"));
+  EXPECT_EQ(json, ReadBytes("www/ads.jsonl"));
+  EXPECT_EQ(1u, Count(ReadBytes("link.jsonl"), "\"record\":7,"));
+  std::filesystem::remove_all("www");
+  std::filesystem::remove("link.jsonl");
+
   // Each export, and a failure, reach the system log as the purge's do.
   const std::string log = dir_.path + ".log";
   std::vector<std::string> env = Plus(SyslogEnv(log), FakeTimeEnv("@1992-03-01 12:00:00"));

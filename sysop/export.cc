@@ -66,6 +66,7 @@ void Discard(Output* o) {
   o->fd = -1;
   if (!o->hiddenPath.empty()) DosDelete(o->hiddenPath, nullptr);
   o->hiddenPath.clear();
+  DosDeleteOnSignal("");
 }
 
 [[noreturn]] void Fail(Output* o, const std::string& why) {
@@ -82,6 +83,9 @@ void OutputOpen(Output* o, const std::string& file) {
                   std::to_string(static_cast<long>(getpid()));
   std::string err;
   DosDelete(o->hiddenPath, nullptr);  // left by a run killed with the same number
+  // A run stopped from outside (a time limit of cron's, Ctrl-C) leaves
+  // nothing of itself behind either.
+  DosDeleteOnSignal(o->hiddenPath);
   o->fd = DosCreateNewWithMode(o->hiddenPath, 0644, &err);
   if (o->fd < 0) {
     // The reason without the hidden name, which the SysOp never gave.
@@ -126,6 +130,7 @@ void OutputFinish(Output* o, const std::string& file) {
   std::string err;
   if (!DosReplace(o->hiddenPath, o->realPath, &err)) Fail(o, file + ": " + err);
   o->hiddenPath.clear();
+  DosDeleteOnSignal("");
 }
 
 // The item file, read as the listings read it: a count taken behind any
@@ -136,13 +141,13 @@ struct ItemSource {
   int count = 0;
 };
 
-void OpenAds(ItemSource* s) {
+void OpenAds(ItemSource* s, Output* o) {
   std::string path = DataFilePath(ItemFileName);
   // As for the purge: a run in the wrong directory says so, rather than
   // publishing an empty board.
-  if (!DosFileExists(path)) SysopFail(path + ": No such file or directory");
+  if (!DosFileExists(path)) Fail(o, path + ": No such file or directory");
   std::string err;
-  if (!DataFileOpenRead(&s->f, ItemFileName, ItemRecordSize, &err)) SysopFail(err);
+  if (!DataFileOpenRead(&s->f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
   s->count = DataFileCount(s->f);
 }
 
@@ -235,13 +240,13 @@ void ExportMain(const std::vector<std::string>& args) {
     std::printf("Exporting %s to %s\n", what.c_str(), c.file.c_str());
     std::fflush(stdout);
   }
-  ItemSource items;
-  OpenAds(&items);
-  const int count = items.count;
-  int exported = count;
   Output out;
   OutputOpen(&out, c.file);
   out.pending.reserve(WriteChunk + 4096);
+  ItemSource items;
+  OpenAds(&items, &out);
+  const int count = items.count;
+  int exported = count;
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
   // The ads go a stretch at a time: read, their ids counted, written.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -376,6 +377,40 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
   EXPECT_EQ(AwkwardAds(), ReadBytes("Swapola.Dat"));
   EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "check_json.py", "check_feed.py"}),
             Names());
+}
+
+TEST_F(Export, StoppedExportLeavesNothingOfItselfBehind) {
+  WriteBytes("Swapola.Dat", AwkwardAds());
+  WriteBytes("ads.jsonl", "the page of the last run\n");
+  // A change to the item file in progress holds its lock, so the export waits
+  // with its hidden file made.
+  int lock = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(0, flock(lock, LOCK_EX));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      execl(SWSYSOP_BIN, "swsysop", "--export", "json", "ads.jsonl", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string hidden = ".ads.jsonl.swsysop-" + std::to_string(pid);
+    for (int waited = 0; waited < 5000 && !FileThere(hidden); waited += 10) usleep(10000);
+    EXPECT_TRUE(FileThere(hidden));
+    usleep(50000);  // well into the wait for the lock
+    kill(pid, sig);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_FALSE(FileThere(hidden));
+  }
+  flock(lock, LOCK_UN);
+  close(lock);
+  EXPECT_EQ("the page of the last run\n", ReadBytes("ads.jsonl"));
+  EXPECT_EQ(0, Sysop({"--export", "json", "ads.jsonl"}).status);
+  EXPECT_EQ(7u, Count(ReadBytes("ads.jsonl"), "\n"));
 }
 
 TEST_F(Export, ExportsWhileADoorPostsLeaveBothFilesWhole) {

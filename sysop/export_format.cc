@@ -117,9 +117,30 @@ bool HasText(const char (&field)[N]) {
   return false;
 }
 
+// UTF-8 text (the SysOp's, already clean) escaped for HTML and XML.
 std::string Markup(const std::string& s) {
   std::string out;
-  AppendText(s.data(), s.size(), Escape::Markup, &out);
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
   return out;
 }
 

@@ -86,6 +86,9 @@ TEST(ExportFormat, PageAndFeedEscapeEveryField) {
   AppendHtmlAd(ad, id, &page);
   AppendHtmlEnd(1, &page);
   EXPECT_NE(std::string::npos, page.find("<title>A&amp;B &lt;BBS&gt; - trading post</title>"));
+  std::string letters;
+  AppendHtmlStart("Café ╔═╗", 1, &letters);  // the SysOp's title is UTF-8 already
+  EXPECT_NE(std::string::npos, letters.find("<h1>Café ╔═╗</h1>"));
   EXPECT_NE(std::string::npos, page.find("<h2>Tom &amp; Jerry&#39;s &quot;box&quot;</h2>"));
   EXPECT_NE(
       std::string::npos,

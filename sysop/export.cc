@@ -227,6 +227,8 @@ bool ParseExportCommand(const std::vector<std::string>& args, ExportCommand* c, 
     return false;
   }
   c->title = CleanUtf8(c->title);
+  // A page and a feed need a name to show.
+  if (c->title.find_first_not_of(' ') == std::string::npos) c->title = "Swapola";
   return true;
 }
 

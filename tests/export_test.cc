@@ -244,12 +244,13 @@ TEST_F(Export, PagePassesTidyWithEveryFieldEscaped) {
             page.find("<h1>Nimbulon &lt;BBS&gt; &amp; &quot;Friends&quot;</h1>"));
   EXPECT_NE(std::string::npos, page.find("<time datetime=\"1992-02-29\">02-29-1992</time>"));
 
-  // And with no ads at all.
+  // And with no ads at all, and no name that shows.
   WriteBytes("Swapola.Dat", "");
-  ASSERT_EQ(0, Sysop({"--export", "html", "ads.html"}).status);
+  ASSERT_EQ(0, Sysop({"--export", "html", "ads.html", "--title", " \t "}).status);
   tidy = Shell("tidy -e -q ads.html");
   EXPECT_EQ(0, tidy.status) << tidy.out;
   EXPECT_NE(std::string::npos, ReadBytes("ads.html").find("no ads"));
+  EXPECT_NE(std::string::npos, ReadBytes("ads.html").find("<h1>Swapola</h1>"));
 }
 
 TEST_F(Export, PageOpenedInHeadlessChromiumShowsTheAds) {

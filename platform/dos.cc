@@ -430,3 +430,57 @@ std::string DosLinkTarget(const std::string& path) {
   }
   return at;
 }
+
+int DosCreateNewWithMode(const std::string& path, int mode, std::string* err) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Fail(err, path, errno);
+  return fd;
+}
+
+namespace {
+
+// The file DosDeleteOnSignal names, where a handler can read it, and the
+// actions its handlers replaced.
+char DeleteOnSignalPath[4096];
+constexpr int DeleteSignals[] = {SIGHUP, SIGINT, SIGTERM};
+struct sigaction DeleteOldActions[3];
+bool DeleteInstalled[3];
+
+void DeleteAndRaise(int sig) {
+  if (DeleteOnSignalPath[0] != '\0') unlink(DeleteOnSignalPath);
+  // SA_RESETHAND put the default action back: raised again, the signal ends
+  // the program as it would have.
+  raise(sig);
+}
+
+}  // namespace
+
+void DosDeleteOnSignal(const std::string& path) {
+  if (path.size() >= sizeof DeleteOnSignalPath) return;
+  // The name and the handlers change only while no handler can run.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  memcpy(DeleteOnSignalPath, path.c_str(), path.size() + 1);
+  for (size_t i = 0; i < 3; ++i) {
+    int sig = DeleteSignals[i];
+    if (path.empty()) {
+      if (DeleteInstalled[i]) sigaction(sig, &DeleteOldActions[i], nullptr);
+      DeleteInstalled[i] = false;
+      continue;
+    }
+    if (DeleteInstalled[i] || sigaction(sig, nullptr, &DeleteOldActions[i]) != 0) continue;
+    // A signal the program was told to ignore (nohup) stays ignored.
+    if (DeleteOldActions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = DeleteAndRaise;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESETHAND;
+    DeleteInstalled[i] = sigaction(sig, &act, nullptr) == 0;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}

@@ -91,3 +91,9 @@ bool DosLinkTrusted(const std::string& path, std::string* err);
 /// from its own directory); `path` itself when it is no link. The end need not
 /// exist: a link may lead to a file not made yet.
 std::string DosLinkTarget(const std::string& path);
+/// DosCreateNew with the permission bits `mode` (less the umask) instead of 0666.
+int DosCreateNewWithMode(const std::string& path, int mode, std::string* err);
+/// Until called again with "", a hang-up, an interrupt or a termination first
+/// deletes `path` (a file half written), then ends the program as it would
+/// have. A signal the program was told to ignore stays ignored.
+void DosDeleteOnSignal(const std::string& path);

@@ -7,9 +7,11 @@
 # screen shows as changed pictures. On a developer's machine they are redrawn,
 # to be committed with the screens; in CI (CI=true) a picture that differs from
 # the one in the tree, or is new or gone, fails the run and nothing is redrawn.
+# The exported web page is drawn by headless Chromium, whose pixels follow the
+# machine's fonts: it is redrawn, never compared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh ansilove
+scripts/install-deps.sh ansilove chromium
 
 cmake --preset test >/dev/null
 cmake --build --preset screenshots -j"$(nproc)" >/dev/null
@@ -23,23 +25,38 @@ for image in "$work/cells"/*.bin; do
   ansilove -q -t bin -c 80 -b 9 -o "$work/png/$name.png" "$image"
 done
 
+# The page swsysop --export html makes of the same ads, as headless Chromium
+# shows it at a phone's width.
+browser=export-page.png
+(cd "$work/data" && "$OLDPWD/build/test/sysop/swsysop" --export html "$work/ads.html" \
+  --title "Nimbulon BBS" >/dev/null)
+sandbox=()
+[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+/usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run \
+  --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$work/chromium" "${sandbox[@]}" --hide-scrollbars \
+  --window-size=480,800 --screenshot="$work/$browser" "file://$work/ads.html" 2>/dev/null
+
 mkdir -p docs/screenshots
 changed=()
 for png in "$work/png"/*.png docs/screenshots/*.png; do
   [ -e "$png" ] || continue
   name=$(basename "$png")
+  [ "$name" != "$browser" ] || continue
   cmp -s "$work/png/$name" "docs/screenshots/$name" || changed+=("$name")
 done
 mapfile -t changed < <(printf '%s\n' "${changed[@]}" | sort -u | grep .) || true
-echo "screenshots: $(cd "$work/png" && ls | tr '\n' ' ')"
-((${#changed[@]})) || exit 0
+echo "screenshots: $(cd "$work/png" && ls | tr '\n' ' ')$browser"
 
 if [ "${CI:-}" = true ]; then
+  ((${#changed[@]})) || exit 0
   echo "screenshots: these pictures differ from the committed ones (run scripts/screenshots.sh and commit them with the screens):" >&2
   printf '  %s\n' "${changed[@]}" >&2
   exit 1
 fi
-rm -f docs/screenshots/*.png
+cp "$work/$browser" "docs/screenshots/$browser"
+((${#changed[@]})) || exit 0
+find docs/screenshots -name '*.png' ! -name "$browser" -delete
 cp "$work/png"/*.png docs/screenshots/
 echo "screenshots: these pictures changed; commit them with the screens:"
 printf '  %s\n' "${changed[@]}"

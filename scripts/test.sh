@@ -30,9 +30,10 @@ step() {
 
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
-  step deps scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat
+  step deps scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat \
+    tidy python3-feedparser chromium
 else
-  step deps scripts/install-deps.sh cppcheck clang-format socat
+  step deps scripts/install-deps.sh cppcheck clang-format socat tidy python3-feedparser chromium
 fi
 
 step lint scripts/lint.sh

@@ -2,7 +2,8 @@
 // of its kind in the same run: an unattended purge that keeps all 32,767 ads
 // against cp of the file and a sync of the copy (the least a durable rewrite
 // takes), and a door search that matches none, from the Enter on the search
-// text to the notice, against cat of the file. Figures only.
+// text to the notice, against cat of the file; the exports for the web and
+// for scripts against cat of the file too. Figures only.
 
 #include <sys/wait.h>
 #include <time.h>
@@ -54,6 +55,39 @@ int main() {
   double purge = Timed(std::string(SWSYSOP_BIN) + " /D 30000 >/dev/null");
   if (copy < 0 || purge < 0) return 1;
   Row("unattended purge keeping every ad", purge, "cp + sync", copy);
+
+  // The exports read the whole file as a listing does and write their file
+  // whole under a hidden name; the best of three against the best cat.
+  const std::string sysop = SWSYSOP_BIN;
+  struct Export {
+    const char* what;
+    std::string command;
+  } exports[] = {
+      {"export of every ad as JSON Lines, to a file", sysop + " --export json ads.jsonl"},
+      {"export of every ad as a web page, to a file", sysop + " --export html ads.html"},
+      {"export of the Atom feed of the newest 50", sysop + " --export atom ads.atom"},
+  };
+  double catFloor = -1;
+  for (int i = 0; i < 3; ++i) {
+    double t = Timed("cat Swapola.Dat >/dev/null");
+    if (t >= 0 && (catFloor < 0 || t < catFloor)) catFloor = t;
+  }
+  // What writing a file of that size costs by itself, for the eye.
+  double catToFile = -1;
+  for (int i = 0; i < 3; ++i) {
+    double t = Timed("cat Swapola.Dat >copy.dat && rm copy.dat");
+    if (t >= 0 && (catToFile < 0 || t < catToFile)) catToFile = t;
+  }
+  for (const Export& e : exports) {
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+      double t = Timed(e.command + " >/dev/null");
+      if (t < 0) return 1;
+      if (best < 0 || t < best) best = t;
+    }
+    Row(e.what, best, "cat", catFloor);
+  }
+  Row("cat of the item file into a file, for comparison", catToFile, "cat", catFloor);
 
   WriteDoorSetup(dir.path, Visit{});
   Program p;

@@ -1,0 +1,151 @@
+#include "sysop/ad_id.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+uint64_t Load64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  // Little-endian whatever the machine, so ids are the same everywhere.
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebULL;
+  h ^= h >> 31;
+  return h;
+}
+
+// Four lanes over the record's words, so that the multiplications overlap;
+// not a secret, only an id that every byte of the ad moves.
+AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
+  uint64_t lane[4] = {0x9e3779b97f4a7c15ULL ^ copy, 0xc2b2ae3d27d4eb4fULL + copy,
+                      0x165667b19e3779f9ULL - copy, 0x27d4eb2f165667c5ULL ^ (copy << 32)};
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      lane[k] = (lane[k] ^ Load64(bytes + i + 8 * k)) * 0xff51afd7ed558ccdULL;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  // The rest, up to 31 bytes, and the length, in a last block of zeros.
+  unsigned char tail[32] = {};
+  std::memcpy(tail, bytes + i, n - i);
+  for (int k = 0; k < 4; ++k) {
+    uint64_t w = Load64(tail + 8 * k) ^ (k == 3 ? static_cast<uint64_t>(n) << 48 : 0);
+    lane[k] = Mix((lane[k] ^ w) * 0xc4ceb9fe1a85ec53ULL);
+  }
+  AdId id;
+  id.hi = Mix(lane[0] ^ (lane[1] << 21 | lane[1] >> 43) ^ lane[2]);
+  id.lo = Mix(lane[3] ^ (lane[2] << 13 | lane[2] >> 51) ^ lane[1] ^ id.hi);
+  return id;
+}
+
+char* Hex(uint64_t v, int digits, char* at) {
+  static const char hex[] = "0123456789abcdef";
+  for (int k = digits - 1; k >= 0; --k) *at++ = hex[(v >> (4 * k)) & 0xF];
+  return at;
+}
+
+void AppendId(AdId id, std::string* out) {
+  // The version (8) and the variant (binary 10) in their places.
+  uint64_t hi = (id.hi & ~0xF000ULL) | 0x8000ULL;
+  uint64_t lo = (id.lo & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
+  char text[45] = "urn:uuid:";
+  char* at = Hex(hi >> 32, 8, text + 9);
+  *at++ = '-';
+  at = Hex(hi >> 16, 4, at);
+  *at++ = '-';
+  at = Hex(hi, 4, at);
+  *at++ = '-';
+  at = Hex(lo >> 48, 4, at);
+  *at++ = '-';
+  at = Hex(lo, 12, at);
+  out->append(text, static_cast<size_t>(at - text));
+}
+
+// A slot holds 48 bits of an ad's hash above the count of ads met with them:
+// small, so that the table of a full item file stays in the processor's cache.
+constexpr uint64_t CountBits = 0xFFFF;
+
+uint64_t SlotKey(AdId alone) { return (alone.hi ^ alone.lo) >> 16; }
+
+// Keeps the table at most half full once `more` ads are added: open
+// addressing, probed in turn.
+void MakeRoom(AdIdCounter* c, size_t more) {
+  if (2 * (c->used + more) <= c->slots.size()) return;
+  std::vector<uint64_t> old = std::move(c->slots);
+  size_t size = old.empty() ? 1024 : 2 * old.size();
+  while (size < 2 * (c->used + more)) size *= 2;
+  c->slots.assign(size, 0);
+  for (uint64_t o : old) {
+    if ((o & CountBits) == 0) continue;
+    size_t at = (o >> 16) & (size - 1);
+    while (c->slots[at] != 0) at = (at + 1) & (size - 1);
+    c->slots[at] = o;
+  }
+}
+
+AdId CountAd(AdIdCounter* c, const ItemRecord& ad, AdId alone) {
+  // Ads seen so far with the same hash: copies (or, once in an age, another
+  // ad with the same 48 bits, which still gets an id of its own).
+  uint64_t key = SlotKey(alone);
+  size_t mask = c->slots.size() - 1;
+  size_t at = key & mask;
+  while (c->slots[at] != 0 && (c->slots[at] >> 16) != key) at = (at + 1) & mask;
+  uint64_t& slot = c->slots[at];
+  if (slot == 0) {
+    slot = key << 16;
+    ++c->used;
+  }
+  // A file holds at most 32,767 ads, so the count never runs over.
+  uint64_t before = slot & CountBits;
+  if (before < CountBits) ++slot;
+  return before == 0 ? alone : Hash(reinterpret_cast<const unsigned char*>(&ad), sizeof ad, before);
+}
+
+}  // namespace
+
+void AdIdCounterReserve(AdIdCounter* c, size_t ads) { MakeRoom(c, ads); }
+
+AdId NextAdId(AdIdCounter* c, const ItemRecord& ad) {
+  MakeRoom(c, 1);
+  return CountAd(c, ad, Hash(reinterpret_cast<const unsigned char*>(&ad), sizeof ad, 0));
+}
+
+void NextAdIds(AdIdCounter* c, const ItemRecord* ads, size_t n, AdId* ids) {
+  MakeRoom(c, n);
+  // All hashes first, and their places asked for from memory, so that the
+  // counting after them rarely waits.
+  size_t mask = c->slots.size() - 1;
+  for (size_t i = 0; i < n; ++i) {
+    ids[i] = Hash(reinterpret_cast<const unsigned char*>(&ads[i]), sizeof ads[i], 0);
+    __builtin_prefetch(&c->slots[SlotKey(ids[i]) & mask]);
+  }
+  for (size_t i = 0; i < n; ++i) ids[i] = CountAd(c, ads[i], ids[i]);
+}
+
+std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
+  AdIdCounter counter;
+  std::vector<AdId> ids(count);
+  NextAdIds(&counter, ads, count, ids.data());
+  return ids;
+}
+
+std::string IdText(AdId id) {
+  std::string out;
+  AppendId(id, &out);
+  return out;
+}
+
+AdId NameId(const std::string& text) {
+  return Hash(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0);
+}
+
+void AppendAdId(AdId id, std::string* out) { AppendId(id, out); }

@@ -1,0 +1,332 @@
+#include "sysop/export.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/records.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/log.h"
+#include "sysop/console.h"
+#include "sysop/export_format.h"
+
+namespace {
+
+// Output goes out in pieces of about this size: the page of 32,767 ads is
+// never held whole.
+constexpr size_t WriteChunk = 256 * 1024;
+
+const char* FormatName(ExportFormat f) {
+  switch (f) {
+    case ExportFormat::Html:
+      return "html";
+    case ExportFormat::Atom:
+      return "atom";
+    case ExportFormat::Json:
+      break;
+  }
+  return "json";
+}
+
+std::string Folded(const std::string& s) {
+  std::string out = s;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string DirName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Where the export goes: standard output, or a hidden file beside the real
+// file (through any link) that replaces it in one step once it is complete,
+// so a web server serves the old page or the new one, never half of one.
+struct Output {
+  bool toStdout = true;
+  std::string realPath;
+  std::string hiddenPath;
+  int fd = -1;
+  int64_t written = 0;
+  std::string pending;
+};
+
+void Discard(Output* o) {
+  if (o->fd >= 0) DosClose(o->fd);
+  o->fd = -1;
+  if (!o->hiddenPath.empty()) DosDelete(o->hiddenPath, nullptr);
+  o->hiddenPath.clear();
+  DosDeleteOnSignal("");
+}
+
+[[noreturn]] void Fail(Output* o, const std::string& why) {
+  Discard(o);
+  SysopFail(why);
+}
+
+void OutputOpen(Output* o, const std::string& file) {
+  if (file == "-") return;
+  o->toStdout = false;
+  o->realPath = DosLinkTarget(file);
+  // One name per run: two exports at once each finish their own file.
+  o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +
+                  std::to_string(static_cast<long>(getpid()));
+  std::string err;
+  DosDelete(o->hiddenPath, nullptr);  // left by a run killed with the same number
+  // A run stopped from outside (a time limit of cron's, Ctrl-C) leaves
+  // nothing of itself behind either.
+  DosDeleteOnSignal(o->hiddenPath);
+  o->fd = DosCreateNewWithMode(o->hiddenPath, 0644, &err);
+  if (o->fd < 0) {
+    // The reason without the hidden name, which the SysOp never gave.
+    std::string reason =
+        err.rfind(o->hiddenPath + ": ", 0) == 0 ? err.substr(o->hiddenPath.size() + 2) : err;
+    o->hiddenPath.clear();
+    Fail(o, file + ": cannot write: " + reason);
+  }
+}
+
+void Flush(Output* o, const std::string& file) {
+  if (o->pending.empty()) return;
+  if (o->toStdout) {
+    if (std::fwrite(o->pending.data(), 1, o->pending.size(), stdout) != o->pending.size())
+      Fail(o, std::string("standard output: ") + std::strerror(errno));
+  } else {
+    std::string err;
+    if (!DosWriteAt(o->fd, o->written, o->pending.data(), static_cast<int64_t>(o->pending.size()),
+                    &err))
+      Fail(o, file + ": " + err);
+  }
+  o->written += static_cast<int64_t>(o->pending.size());
+  o->pending.clear();
+}
+
+// Flushes what is pending once it is a piece's worth.
+void Pace(Output* o, const std::string& file) {
+  if (o->pending.size() >= WriteChunk) Flush(o, file);
+}
+
+void OutputFinish(Output* o, const std::string& file) {
+  Flush(o, file);
+  if (o->toStdout) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      Fail(o, std::string("standard output: ") + std::strerror(errno));
+    return;
+  }
+  // No sync: after a power cut the next run writes the page again; what
+  // matters is that no reader ever sees a part of it.
+  DosClose(o->fd);
+  o->fd = -1;
+  std::string err;
+  if (!DosReplace(o->hiddenPath, o->realPath, &err)) Fail(o, file + ": " + err);
+  o->hiddenPath.clear();
+  DosDeleteOnSignal("");
+}
+
+// The item file, read as the listings read it: a count taken behind any
+// append in flight, and a rewrite that replaces the file leaves the version
+// opened here whole.
+struct ItemSource {
+  DataFile f;
+  int count = 0;
+};
+
+void OpenAds(ItemSource* s, Output* o) {
+  std::string path = DataFilePath(ItemFileName);
+  // As for the purge: a run in the wrong directory says so, rather than
+  // publishing an empty board.
+  if (!DosFileExists(path)) Fail(o, path + ": No such file or directory");
+  std::string err;
+  if (!DataFileOpenRead(&s->f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
+  s->count = DataFileCount(s->f);
+}
+
+// A failed read takes the unfinished export with it.
+void ReadAd(const ItemSource& s, int n, ItemRecord* ad, Output* o) {
+  std::string err;
+  if (!DataFileRead(s.f, n, ad, &err)) Fail(o, err);
+}
+
+bool IsOwnFile(const std::string& path) {
+  std::string base = Folded(BaseName(DosLinkTarget(path)));
+  for (const char* name : {ItemFileName, MessageFileName, ScratchFileName, PurgeFileName})
+    if (base == Folded(name)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsExportCommandLine(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--export") return true;
+  return false;
+}
+
+bool ParseExportCommand(const std::vector<std::string>& args, ExportCommand* c, std::string* err) {
+  bool haveFormat = false, haveFile = false, haveTitle = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--export") {
+      if (haveFormat || i + 1 >= args.size()) {
+        *err = haveFormat ? "--export given twice" : "--export needs json, html or atom";
+        return false;
+      }
+      const std::string& f = args[++i];
+      if (f == "json") {
+        c->format = ExportFormat::Json;
+      } else if (f == "html") {
+        c->format = ExportFormat::Html;
+      } else if (f == "atom") {
+        c->format = ExportFormat::Atom;
+      } else {
+        *err = "unknown export format \"" + f + "\" (json, html or atom)";
+        return false;
+      }
+      haveFormat = true;
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        c->file = args[++i];
+        haveFile = true;
+      }
+    } else if (a == "--title" || a.rfind("--title=", 0) == 0) {
+      if (haveTitle || (a == "--title" && i + 1 >= args.size())) {
+        *err = haveTitle ? "--title given twice" : "--title needs the BBS's name";
+        return false;
+      }
+      c->title = a == "--title" ? args[++i] : a.substr(8);
+      haveTitle = true;
+    } else {
+      *err = "unexpected \"" + a + "\" (see swsysop --help)";
+      return false;
+    }
+  }
+  if (!haveFormat) {
+    *err = "--export needs json, html or atom";
+    return false;
+  }
+  if (!haveFile && c->format != ExportFormat::Json) {
+    *err =
+        std::string("--export ") + FormatName(c->format) + " needs a file (- for standard output)";
+    return false;
+  }
+  if (c->file.empty()) {
+    *err = "the file to export to is empty";
+    return false;
+  }
+  if (c->file != "-" && IsOwnFile(c->file)) {
+    *err = c->file + ": is a file of the door; export to another name";
+    return false;
+  }
+  c->title = CleanUtf8(c->title);
+  // A page and a feed need a name to show.
+  if (c->title.find_first_not_of(' ') == std::string::npos) c->title = "Swapola";
+  return true;
+}
+
+void ExportMain(const std::vector<std::string>& args) {
+  ExportCommand c;
+  std::string err;
+  if (!ParseExportCommand(args, &c, &err)) SysopFail(err);
+  const bool toFile = c.file != "-";
+  const std::string what = std::string("the ads as ") + FormatName(c.format);
+  if (toFile) {
+    std::printf("Exporting %s to %s\n", what.c_str(), c.file.c_str());
+    std::fflush(stdout);
+  }
+  Output out;
+  OutputOpen(&out, c.file);
+  out.pending.reserve(WriteChunk + 4096);
+  ItemSource items;
+  OpenAds(&items, &out);
+  const int count = items.count;
+  int exported = count;
+  AdIdCounter counter;
+  AdIdCounterReserve(&counter, static_cast<size_t>(count));
+  // The ads go a stretch at a time: read, their ids counted, written.
+  constexpr int Stretch = 256;
+  std::vector<ItemRecord> stretch(Stretch);
+  std::vector<AdId> stretchIds(Stretch);
+  // Reads records first ... last (at most a stretch) and counts their ids.
+  auto readStretch = [&](int first, int last) {
+    for (int n = first; n <= last; ++n)
+      ReadAd(items, n, &stretch[static_cast<size_t>(n - first)], &out);
+    NextAdIds(&counter, stretch.data(), static_cast<size_t>(last - first + 1), stretchIds.data());
+  };
+  switch (c.format) {
+    case ExportFormat::Json:
+      for (int first = 1; first <= count; first += Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        readStretch(first, last);
+        for (int n = first; n <= last; ++n) {
+          size_t k = static_cast<size_t>(n - first);
+          AppendJsonLine(stretch[k], n, stretchIds[k], &out.pending);
+          Pace(&out, c.file);
+        }
+      }
+      break;
+    case ExportFormat::Html: {
+      // Ads are appended, so the last record is the newest: the page is
+      // written from the end, a stretch at a time, once the ids are counted
+      // from the start.
+      std::vector<AdId> ids;
+      ids.reserve(static_cast<size_t>(count));
+      for (int first = 1; first <= count; first += Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        readStretch(first, last);
+        ids.insert(ids.end(), stretchIds.begin(), stretchIds.begin() + (last - first + 1));
+      }
+      AppendHtmlStart(c.title, count, &out.pending);
+      for (int high = count; high >= 1; high -= Stretch) {
+        int low = std::max(1, high - Stretch + 1);
+        for (int n = low; n <= high; ++n)
+          ReadAd(items, n, &stretch[static_cast<size_t>(n - low)], &out);
+        for (int n = high; n >= low; --n) {
+          AppendHtmlAd(stretch[static_cast<size_t>(n - low)], ids[static_cast<size_t>(n - 1)],
+                       &out.pending);
+          Pace(&out, c.file);
+        }
+      }
+      AppendHtmlEnd(count, &out.pending);
+      break;
+    }
+    case ExportFormat::Atom: {
+      // Every ad counts for the ids; the newest are kept, round the ring.
+      std::vector<ItemRecord> ring(AtomFeedAds);
+      std::vector<AdId> ringIds(AtomFeedAds);
+      for (int first = 1; first <= count; first += Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        readStretch(first, last);
+        for (int n = std::max(first, count - AtomFeedAds + 1); n <= last; ++n) {
+          size_t at = static_cast<size_t>(n % AtomFeedAds);
+          ring[at] = stretch[static_cast<size_t>(n - first)];
+          ringIds[at] = stretchIds[static_cast<size_t>(n - first)];
+        }
+      }
+      std::vector<FeedAd> newest;
+      for (int n = count; n >= 1 && n > count - AtomFeedAds; --n) {
+        size_t at = static_cast<size_t>(n % AtomFeedAds);
+        newest.push_back({&ring[at], ringIds[at]});
+      }
+      exported = static_cast<int>(newest.size());
+      AppendAtomFeed(c.title, newest, ClockDate(), &out.pending);
+      break;
+    }
+  }
+  DataFileClose(&items.f);
+  OutputFinish(&out, c.file);
+  LogInfo("export of " + std::to_string(exported) + " ads as " + FormatName(c.format) + " to " +
+          (toFile ? c.file : std::string("standard output")));
+  if (toFile) {
+    std::printf("Done!  No problems to report...\n\n");
+  }
+  SysopEnd(0);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The ads as the world outside the BBS reads them: one JSON object per line,
+// a web page, an Atom feed. Pure text work: records in, UTF-8 out, appended
+// to the caller's buffer so that 32,767 ads cost little more than a copy.
+
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "sysop/ad_id.h"
+
+/// A field's CP437 bytes as UTF-8 text, without control codes (0-31, 127) and
+/// without blanks at either end.
+std::string ExportText(const char* field, size_t width);
+/// "YYYY-MM-DD" for a stored "MM-DD-YYYY" that names a day of the calendar
+/// (years 1-9999); "" for anything else.
+std::string IsoDate(const std::string& stored);
+/// Text from the SysOp's command line made safe for any page: bytes that are
+/// no well-formed UTF-8 become U+FFFD, control codes go.
+std::string CleanUtf8(const std::string& text);
+
+/// Ad `recordNo` (from 1) as a JSON object and a line end: record, id,
+/// entered_by, date_entered, date (ISO, or null), item_name, description.
+void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* out);
+/// The web page: its start, each ad (newest first), its end. `title` is UTF-8.
+void AppendHtmlStart(const std::string& title, int adCount, std::string* out);
+void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out);
+void AppendHtmlEnd(int adCount, std::string* out);
+
+/// One entry of the feed.
+struct FeedAd {
+  const ItemRecord* ad;
+  AdId id;
+};
+/// The Atom feed of `ads` (newest first, as many as it holds). `today`
+/// ("MM-DD-YYYY") dates the feed when no ad has a date.
+void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
+                    const std::string& today, std::string* out);

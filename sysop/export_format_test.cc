@@ -1,0 +1,115 @@
+#include "sysop/export_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t Count(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+ItemRecord Ad(const std::string& by, const std::string& date, const std::string& name,
+              const std::string& line1 = "") {
+  ItemRecord r;
+  BlankItem(&r);
+  SetField(r.EnteredBy, by);
+  SetField(r.DateEntered, date);
+  SetField(r.ItemName, name);
+  SetField(r.Description[0], line1);
+  return r;
+}
+
+TEST(ExportFormat, StoredDatesAsIso) {
+  struct Row {
+    const char* stored;
+    const char* iso;
+  } rows[] = {
+      {"01-15-1991", "1991-01-15"}, {"02-29-1992", "1992-02-29"}, {"02-29-2000", "2000-02-29"},
+      {"02-29-1900", ""},           {"02-29-1991", ""},           {"13-01-1991", ""},
+      {"00-10-1991", ""},           {"01-00-1991", ""},           {"04-31-1991", ""},
+      {"12-31-0000", ""},           {"1-15-1991 ", ""},           {"01/15/1991", ""},
+      {"01-15-199x", ""},           {"          ", ""},           {"01-15-91", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.stored);
+    EXPECT_EQ(r.iso, IsoDate(r.stored));
+  }
+}
+
+TEST(ExportFormat, FieldTextMadeUtf8WithoutControlsOrEndBlanks) {
+  struct Row {
+    std::string field;
+    const char* text;
+  } rows[] = {
+      {"  Caf\x82 table   ", "Café table"},
+      {"\xC9\xCD\xBB box \xB0\xDB", "╔═╗ box ░█"},
+      {std::string("a\0b\x1b[31mc\x7f", 10), "ab[31mc"},
+      {" \x01 inner  blanks \x02 ", "inner  blanks"},
+      {"\xFF", "\u00A0"},  // the no-break space is no blank
+      {"", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(r.text, ExportText(r.field.data(), r.field.size()));
+  }
+}
+
+TEST(ExportFormat, CommandLineTextKeptToWellFormedCharacters) {
+  EXPECT_EQ("Nimbulon BBS é", CleanUtf8("Nimbulon\t BBS \xC3\xA9"));
+  EXPECT_EQ("a\uFFFDb\uFFFD", CleanUtf8("a\xFF"
+                                        "b\xC3"));
+  EXPECT_EQ("\uFFFD", CleanUtf8("\xED\xA0\x80"));  // a surrogate: not a character
+}
+
+TEST(ExportFormat, JsonLineEscapesAndNullDate) {
+  ItemRecord ad = Ad("JOHN \"JJ\" SMITH", "  n/a     ", "back\\slash", "x");
+  AdId id = AdIds(&ad, 1)[0];
+  std::string line;
+  AppendJsonLine(ad, 7, id, &line);
+  EXPECT_EQ("{\"record\":7,\"id\":\"" + IdText(id) +
+                "\",\"entered_by\":\"JOHN \\\"JJ\\\" SMITH\",\"date_entered\":\"n/a\","
+                "\"date\":null,\"item_name\":\"back\\\\slash\",\"description\":[\"x\",\"\",\"\","
+                "\"\"]}\n",
+            line);
+}
+
+TEST(ExportFormat, PageAndFeedEscapeEveryField) {
+  ItemRecord ad = Ad("<i>Eve</i>", "01-15-1991", "Tom & Jerry's \"box\"", "<script>");
+  AdId id = AdIds(&ad, 1)[0];
+  std::string page;
+  AppendHtmlStart("A&B <BBS>", 1, &page);
+  AppendHtmlAd(ad, id, &page);
+  AppendHtmlEnd(1, &page);
+  EXPECT_NE(std::string::npos, page.find("<title>A&amp;B &lt;BBS&gt; - trading post</title>"));
+  std::string letters;
+  AppendHtmlStart("Café ╔═╗", 1, &letters);  // the SysOp's title is UTF-8 already
+  EXPECT_NE(std::string::npos, letters.find("<h1>Café ╔═╗</h1>"));
+  EXPECT_NE(std::string::npos, page.find("<h2>Tom &amp; Jerry&#39;s &quot;box&quot;</h2>"));
+  EXPECT_NE(
+      std::string::npos,
+      page.find("By &lt;i&gt;Eve&lt;/i&gt;, <time datetime=\"1991-01-15\">01-15-1991</time>"));
+  EXPECT_NE(std::string::npos, page.find("<article id=\"ad-" + IdText(id).substr(9) + "\">"));
+  EXPECT_EQ(std::string::npos, page.find("<script>"));
+  std::string feed;
+  AppendAtomFeed("A&B", {{&ad, id}}, "02-01-1991", &feed);
+  EXPECT_NE(std::string::npos, feed.find("<title>A&amp;B</title>"));
+  EXPECT_NE(std::string::npos, feed.find("<id>" + IdText(id) + "</id>"));
+  EXPECT_NE(std::string::npos, feed.find("<content type=\"text\">&lt;script&gt;</content>"));
+  EXPECT_NE(std::string::npos, feed.find("<updated>1991-01-15T00:00:00Z</updated>"));
+}
+
+TEST(ExportFormat, FeedWithoutDatesIsDatedToday) {
+  ItemRecord ad = Ad("", "garbage!!!", "");
+  std::string feed;
+  AppendAtomFeed("BBS", {{&ad, AdIds(&ad, 1)[0]}}, "02-01-1991", &feed);
+  EXPECT_EQ(2u, Count(feed, "<updated>1991-02-01T00:00:00Z</updated>"));
+  EXPECT_NE(std::string::npos, feed.find("<title>(no name)</title>"));
+  EXPECT_NE(std::string::npos, feed.find("<author><name>(unknown)</name></author>"));
+}
+
+}  // namespace

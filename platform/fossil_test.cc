@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -68,13 +69,16 @@ bool CarrierAfterWaiting() {
 
 class Fossil : public testing::Test {
  protected:
+  // The driver reads its settings once: at the first 04h after each reset.
   void SetUp() override {
     setenv("FOSSIL_CONSOLE", "none", 1);
     unsetenv("FOSSIL_TELNET");
     unsetenv("FOSSIL_DRAIN_MS");
+    ResetDriverSettings();
   }
   void TearDown() override {
     FossilShutdown();
+    ResetDriverSettings();
     for (int fd : fds_) close(fd);
     unsetenv("FOSSIL_LINE");
   }

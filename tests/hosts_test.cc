@@ -125,6 +125,19 @@ TEST_F(Hosts, SysopsLineWinsOverAnyHandle) {
   }
 }
 
+TEST_F(Hosts, OptionsWinOverTheVariables) {
+  WriteDoorSetup(dir.path, visit);
+  // The harness names a console in FOSSIL_CONSOLE; the variables say telnet and CP437.
+  StartDoorWithArgs(&door, dir.path,
+                    {"swapola.cfg", "--console", "none", "--telnet=0", "--charset", "utf-8"},
+                    Plus(Clock, {"FOSSIL_TELNET=1", "FOSSIL_CHARSET=cp437"}));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ("", door.consoleBytes);
+  EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac));
+  EXPECT_NE(std::string::npos, door.callerBytes.find("\xe2\x95\x94"));  // ╔ in UTF-8
+}
+
 TEST_F(Hosts, NodesTenAndUpReadTheirFilesByEitherName) {
   Visit jane;
   jane.callerFirst = "JANE";

@@ -44,6 +44,10 @@ bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
   DriverSettings& now = DriverSettingsNow();
   // What the SysOp set wins over any handle, whether it is any good or not.
   if (now.Line.empty()) {
+    if (!line.handleRead) {
+      *err = "DOOR32.SYS line 2 is no handle (a descriptor number, or -1)";
+      return false;
+    }
     now.Line = line.handle == -1 ? "stdio" : "fd:" + std::to_string(line.handle);
     if (!FossilLineUsable(Gateway.PortNumber, err)) {
       *err = "DOOR32.SYS line 2: " + *err;
@@ -51,7 +55,8 @@ bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
     }
   }
   // On the door's standard input and output the BBS speaks telnet itself.
-  if (line.commType == 2 && line.handle != -1 && now.Telnet.empty()) now.Telnet = "1";
+  bool stdio = line.handleRead && line.handle == -1;
+  if (line.commType == 2 && !stdio && now.Telnet.empty()) now.Telnet = "1";
   return true;
 }
 

@@ -17,7 +17,7 @@ void DoorTakeSettings(const DriverSettings& given, int node);
 /// The caller's line as DOOR32.SYS names it, where the SysOp set none: its
 /// handle as fd:N (-1: standard input and output), and telnet for comm type
 /// 2 on an inherited handle, unless the SysOp said. False with `err` when the
-/// descriptor is no open socket or terminal.
+/// line needed is no handle, or no open socket or terminal.
 bool DoorTakeDoor32Line(const Door32Line& line, std::string* err);
 /// Every state of the door layer back to program start.
 void ResetDoorLayer();

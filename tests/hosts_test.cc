@@ -341,6 +341,20 @@ TEST_F(Hosts, TypedLettersAboveAsciiAreCp437FromEitherKindOfTerminal) {
   EXPECT_EQ(Field(cp437 + " / " + cp437, ItemNameWidth), Items().substr(45, ItemNameWidth));
   // Echoed as CP437 both times.
   EXPECT_NE(std::string::npos, door.callerBytes.find(cp437 + " / " + cp437));
+  // A CP437 "ß" (225) could start a UTF-8 character: when nothing follows it
+  // within half a second, it is the letter it is.
+  SendCaller(&door, "p");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+  SendCaller(&door, "Stra\xe1");
+  EXPECT_TRUE(WaitCaller(&door, Utf8("Stra\xe1"), 2000)) << EmulatorText(door.caller);
+  SendCaller(&door, "e\r\r\r\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "(Y/n)? "));
+  SendCaller(&door, "y");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  EXPECT_EQ(Field("Stra\xe1"
+                  "e",
+                  ItemNameWidth),
+            Items().substr(ItemRecordSize + 45, ItemNameWidth));
 }
 
 TEST_F(Hosts, LogFileHoldsEveryNoticeAndEachVisit) {

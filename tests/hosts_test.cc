@@ -265,6 +265,36 @@ TEST_F(Hosts, MagickaWrapperTakesTheAppendedNodeAndSocket) {
   }
 }
 
+TEST_F(Hosts, Door32SocketHostAndInetdNode) {
+  // A host that hands the caller's telnet socket over as descriptor 3 and
+  // names it in DOOR32.SYS; and inetd, which makes the socket the door's
+  // standard input, output and error.
+  WriteBytes(NodeDir(5) + "/DOOR32.SYS", Door32("2", "3", 5));
+  WriteBytes(NodeDir(6) + "/DORINFO1.DEF", Dorinfo(visit));
+  std::string inetd = std::string("exec 0<&3 1>&3 2>&3 3>&-; exec '") + SWAPOLA_BIN +
+                      "' swapola.cfg --drop-file " + NodeDir(6) +
+                      "/DORINFO1.DEF --line stdio --telnet 1 --console none";
+  struct Row {
+    std::vector<std::string> argv;
+    const char* welcome;
+  } rows[] = {
+      {{SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(5) + "/DOOR32.SYS"}, "Welcome, Jane, "},
+      {{"/bin/sh", "-c", inetd}, "Welcome, John, "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.argv[0]);
+    int sv[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
+    StartAsHost(&door, dir.path, r.argv, {}, false, sv[1], 3);
+    AttachCaller(&door, sv[0]);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    EXPECT_NE(std::string::npos, door.callerBytes.find("\xff\xfb\x01")) << "telnet: WILL ECHO";
+    EXPECT_TRUE(WaitCaller(&door, r.welcome));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    Stop(&door);
+  }
+}
+
 // Plays the caller's terminal `term` for the door's cursor questions: each
 // ESC[6n is answered with where `term`'s cursor stands, unless `answers` is
 // false. Returns when the door's introduction is on the caller's screen.

@@ -26,7 +26,7 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name);
 /// argument after the first that begins with "-" is an option, its value the
 /// next argument (or, for the long ones, after "="): -d DIR (a directory that
 /// exists), -n N (a whole number from 0), --drop-file PATH (named DOOR32.SYS,
-/// DOOR.SYS or DORINFO*.DEF; not with -d), --line SPEC, --telnet 0|1,
+/// DOOR.SYS or DORINFO*.DEF; not with -d), --line LINE, --telnet 0|1,
 /// --console PATH|none, --charset cp437|utf-8|auto, --log FILE. False with
 /// `err` naming an unknown option, a missing or bad value, or an argument
 /// after an option that is none.

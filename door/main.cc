@@ -14,7 +14,7 @@ namespace {
 
 constexpr char Usage[] =
     "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
-    "               [--drop-file PATH] [--line SPEC] [--telnet 0|1]\n"
+    "               [--drop-file PATH] [--line LINE] [--telnet 0|1]\n"
     "               [--console PATH|none] [--charset cp437|utf-8|auto] [--log FILE]\n"
     "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
     "directory that holds Swapola.Dat and Swapola.Msg.\n"
@@ -25,7 +25,7 @@ constexpr char Usage[] =
     "                      DORINFOA.DEF ...) instead of DORINFO1.DEF\n"
     "  --drop-file PATH    read this DOOR32.SYS, DOOR.SYS or DORINFO*.DEF, whatever\n"
     "                      configuration line 6 says\n"
-    "  --line SPEC         the caller's line: stdio, fd:N, tcp:HOST:PORT or a device\n"
+    "  --line LINE         the caller's line: stdio, fd:N, tcp:HOST:PORT or a device\n"
     "  --telnet 0|1        1: the line is the caller's own telnet connection\n"
     "  --console PATH|none the SysOp's console terminal\n"
     "  --charset cp437|utf-8|auto  the caller's terminal; auto asks it\n"

@@ -30,16 +30,17 @@ TEST_F(DoorArguments, PathFirstThenOptions) {
       {{"cfg", "--help"}, false, "", "", 1, "unknown option --help"},
       {{"cfg", "-d"}, false, "", "", 1, "-d needs a value"},
       {{"cfg", "-d", "missing"}, false, "", "", 1, "-d missing: no such directory"},
-      {{"cfg", "-n", "0"}, false, "", "", 1, "-n 0: a node number is a whole number from 1"},
-      {{"cfg", "-n", "-1"}, false, "", "", 1, "-n -1: a node number is a whole number from 1"},
-      {{"cfg", "-n", "abc"}, false, "", "", 1, "-n abc: a node number is a whole number from 1"},
-      {{"cfg", "-n", "2x"}, false, "", "", 1, "-n 2x: a node number is a whole number from 1"},
+      // Node 0 is DORINFO0.DEF, as DOS hosts name node 10's file.
+      {{"cfg", "-n", "0"}, true, "cfg", "", 0, ""},
+      {{"cfg", "-n", "-1"}, false, "", "", 1, "-n -1: a node number is a whole number from 0"},
+      {{"cfg", "-n", "abc"}, false, "", "", 1, "-n abc: a node number is a whole number from 0"},
+      {{"cfg", "-n", "2x"}, false, "", "", 1, "-n 2x: a node number is a whole number from 0"},
       {{"cfg", "-n", "99999999999"},
        false,
        "",
        "",
        1,
-       "-n 99999999999: a node number is a whole number from 1"},
+       "-n 99999999999: a node number is a whole number from 0"},
       {{"cfg", "-n", "2", "extra"}, false, "", "", 1, "unexpected argument extra"},
   };
   for (const Row& r : rows) {
@@ -54,6 +55,67 @@ TEST_F(DoorArguments, PathFirstThenOptions) {
     EXPECT_EQ(r.path, c.args);
     EXPECT_EQ(r.dropDir, c.dropDir);
     EXPECT_EQ(r.node, c.node);
+  }
+}
+
+TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
+  std::filesystem::create_directory("node2");
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;  // "" when the line is good
+    std::string dropFile;
+    int node;
+    DriverSettings settings;
+  } rows[] = {
+      {{"cfg", "--drop-file", "node2/door32.sys"}, "", "node2/door32.sys", 1, {}},
+      {{"cfg", "--drop-file=/bbs/node7/DOOR.SYS"}, "", "/bbs/node7/DOOR.SYS", 1, {}},
+      // A DORINFO file's name tells the node, unless -n says.
+      {{"cfg", "--drop-file", "DORINFO3.DEF"}, "", "DORINFO3.DEF", 3, {}},
+      {{"cfg", "--drop-file", "drop/node10/DORINFO0.DEF"}, "", "drop/node10/DORINFO0.DEF", 10, {}},
+      {{"cfg", "--drop-file", "dorinfob.def"}, "", "dorinfob.def", 12, {}},
+      {{"cfg", "-n", "4", "--drop-file", "dorinfob.def"}, "", "dorinfob.def", 4, {}},
+      {{"cfg", "--drop-file", "node2/chain.txt"},
+       "--drop-file node2/chain.txt: the name is none of DOOR32.SYS, DOOR.SYS, DORINFO*.DEF",
+       "",
+       1,
+       {}},
+      {{"cfg", "-d", "node2", "--drop-file", "DOOR.SYS"},
+       "-d and --drop-file: the drop file's directory is the one of its path",
+       "",
+       1,
+       {}},
+      {{"cfg", "--line", "tcp:127.0.0.1:2000", "--telnet=0", "--console", "none", "--charset",
+        "AUTO", "--log", "door.log"},
+       "",
+       "",
+       1,
+       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "door.log", ""}},
+      {{"cfg", "--telnet", "yes"},
+       "--telnet yes: 1 (the caller's telnet connection) or 0",
+       "",
+       1,
+       {}},
+      {{"cfg", "--charset", "latin1"}, "--charset latin1: cp437, utf-8 or auto", "", 1, {}},
+      {{"cfg", "--line="}, "--line needs a value", "", 1, {}},
+      {{"cfg", "--line"}, "--line needs a value", "", 1, {}},
+      {{"cfg", "--lines", "stdio"}, "unknown option --lines", "", 1, {}},
+  };
+  for (const Row& r : rows) {
+    std::string joined;
+    for (const std::string& a : r.args) joined += "[" + a + "]";
+    SCOPED_TRACE(joined);
+    DoorCommand c;
+    std::string err;
+    EXPECT_EQ(r.err.empty(), ParseDoorArguments(r.args, &c, &err));
+    EXPECT_EQ(r.err, err);
+    if (!r.err.empty()) continue;
+    EXPECT_EQ(r.dropFile, c.dropFile);
+    EXPECT_EQ(r.node, c.node);
+    EXPECT_EQ(r.settings.Line, c.settings.Line);
+    EXPECT_EQ(r.settings.Telnet, c.settings.Telnet);
+    EXPECT_EQ(r.settings.Console, c.settings.Console);
+    EXPECT_EQ(r.settings.Charset, c.settings.Charset);
+    EXPECT_EQ(r.settings.Log, c.settings.Log);
   }
 }
 

@@ -14,17 +14,28 @@ namespace {
 
 constexpr char Usage[] =
     "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
+    "               [--drop-file PATH] [--line LINE] [--telnet 0|1]\n"
+    "               [--console PATH|none] [--charset cp437|utf-8|auto] [--log FILE]\n"
     "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
     "directory that holds Swapola.Dat and Swapola.Msg.\n"
     "\n"
-    "  CONFIGFILE  the door's configuration file (six lines)\n"
-    "  -d DIR      read the drop file from DIR instead of configuration line 1\n"
-    "  -n N        read DORINFO<N>.DEF instead of DORINFO1.DEF\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n"
+    "  CONFIGFILE          the door's configuration file (six lines)\n"
+    "  -d DIR              read the drop file from DIR instead of configuration line 1\n"
+    "  -n N                read DORINFO<N>.DEF (for nodes 10-36 also DORINFO0.DEF,\n"
+    "                      DORINFOA.DEF ...) instead of DORINFO1.DEF\n"
+    "  --drop-file PATH    read this DOOR32.SYS, DOOR.SYS or DORINFO*.DEF, whatever\n"
+    "                      configuration line 6 says\n"
+    "  --line LINE         the caller's line: stdio, fd:N, tcp:HOST:PORT or a device\n"
+    "  --telnet 0|1        1: the line is the caller's own telnet connection\n"
+    "  --console PATH|none the SysOp's console terminal\n"
+    "  --charset cp437|utf-8|auto  the caller's terminal; auto asks it\n"
+    "  --log FILE          also append every log line to FILE\n"
+    "  --help              show this text and exit\n"
+    "  --version           show the version and exit\n"
     "\n"
-    "The caller's line and the SysOp's console are set in the environment:\n"
-    "FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE, FOSSIL_CHARSET. See swapola(1).\n";
+    "The options --line, --telnet, --console, --charset and --log win over the\n"
+    "variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE, FOSSIL_CHARSET and\n"
+    "FOSSIL_LOG. See swapola(1).\n";
 
 }  // namespace
 

@@ -11,7 +11,6 @@
 #include "door/search_items.h"
 #include "doorio/doorio.h"
 #include "platform/dos.h"
-#include "platform/fossil.h"
 #include "platform/log.h"
 
 namespace {
@@ -32,53 +31,53 @@ std::string TitleText() {
   EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
 }
 
-// DOOR32.SYS names the caller's line itself: its descriptor, and for comm
-// type 2 a telnet connection. What the SysOp set in the environment wins.
-void TakeDoor32Line(const Door32Line& line) {
-  if (line.commType == 0) return;
-  if (DosGetEnv("FOSSIL_LINE").empty()) {
-    DosSetEnv("FOSSIL_LINE", "fd:" + std::to_string(line.handle));
-    std::string err;
-    if (!FossilLineUsable(Gateway.PortNumber, &err)) {
-      StartFailure("Error!  DOOR32.SYS line 2: " + err);
-    }
-  }
-  if (line.commType == 2 && DosGetEnv("FOSSIL_TELNET").empty()) DosSetEnv("FOSSIL_TELNET", "1");
-}
-
 }  // namespace
 
 void RunDoor(const DoorCommand& command) {
+  DoorTakeSettings(command.settings, command.node);
   const std::string& args = command.args;
   size_t start = args.find_first_not_of(' ');
   std::string path = start == std::string::npos ? "" : args.substr(start);
   const std::string missing = "Error!  Couldn't find the configuration file: " + path;
   if (path.empty() || !FileHasData(path)) StartFailure(missing);
+  // Read once: the door layer keeps lines 1 and 2, the start takes the rest.
   std::vector<std::string> lines;
   std::string err;
-  if (!DosReadLines(path, &lines, &err)) StartFailure(missing);
-  if (lines.size() < 6) {
-    StartFailure("Error!  The configuration file has fewer than six lines: " + path);
+  if (!ReadDoorConfig(path, &err, &lines)) {
+    StartFailure(lines.empty()
+                     ? missing
+                     : "Error!  The configuration file has fewer than six lines: " + path);
   }
   std::string sysopFirst, sysopLast;
   SplitName(lines[3], &sysopFirst, &sysopLast);
-  // One configuration may serve every node: -d names the node's drop files.
-  const std::string dropDir = command.dropDir.empty() ? lines[0] : command.dropDir;
+  // One configuration may serve every node and every kind of drop file: -d
+  // names the node's directory, --drop-file the file itself.
+  std::string dropDir = command.dropDir.empty() ? lines[0] : command.dropDir;
+  std::string dorinfoFile;
   std::string type = UpperText(lines[5]);
-  if (type == "DOORSYS") {
+  DropFileType kind = type == "DOORSYS"  ? DropFileType::DoorSys
+                      : type == "DOOR32" ? DropFileType::Door32
+                                         : DropFileType::Dorinfo;
+  if (!command.dropFile.empty()) {
+    std::string name;
+    SplitPath(command.dropFile, &dropDir, &name);
+    DropFileTypeOfName(name, &kind);
+    if (kind == DropFileType::Dorinfo) dorinfoFile = name;
+  }
+  if (kind == DropFileType::DoorSys) {
     if (!ConvertDoorSys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &err)) {
       StartFailure("Error!  " + err);
     }
   }
-  if (type == "DOOR32") {
+  if (kind == DropFileType::Door32) {
     Door32Line line;
-    if (!ConvertDoor32Sys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &line, &err)) {
+    if (!ConvertDoor32Sys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &line, &err) ||
+        !DoorTakeDoor32Line(line, &err)) {
       StartFailure("Error!  " + err);
     }
-    TakeDoor32Line(line);
   }
-  if (!ReadDoorConfig(path, &err)) StartFailure("Error!  " + err);
   Visit.DropFileDir = dropDir;
+  Visit.DorinfoFile = dorinfoFile;
   Visit.Node = command.node;
   DoorStart();
 

@@ -15,7 +15,8 @@ namespace {
 
 // The notice of a drop file the door cannot read, where its notices stand.
 [[noreturn]] void DropFileNotice(DorinfoResult result) {
-  std::string name = "Dorinfo" + std::to_string(Visit.Node) + ".def";
+  std::string name = !Visit.DorinfoFile.empty() ? Visit.DorinfoFile
+                                                : "Dorinfo" + std::to_string(Visit.Node) + ".def";
   std::string text = result == DorinfoResult::Missing      ? "Could not find " + name + "."
                      : result == DorinfoResult::Unreadable ? "Could not read " + name + "."
                                                            : name + " is incomplete.";
@@ -25,6 +26,39 @@ namespace {
 }
 
 }  // namespace
+
+void DoorTakeSettings(const DriverSettings& given, int node) {
+  DriverSettings& now = DriverSettingsNow();
+  for (auto field : {&DriverSettings::Line, &DriverSettings::Telnet, &DriverSettings::Console,
+                     &DriverSettings::Charset, &DriverSettings::Log}) {
+    if (!(given.*field).empty()) now.*field = given.*field;
+  }
+  LogSetNode(node);
+  std::string err;
+  // Port 0: nothing is known of the visit yet, so the caller may be on any line.
+  if (!LogToFile(now.Log, &err)) FossilNotice("log file " + err + ": the system log only", 0);
+}
+
+bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
+  if (line.commType == 0) return true;
+  DriverSettings& now = DriverSettingsNow();
+  // What the SysOp set wins over any handle, whether it is any good or not.
+  if (now.Line.empty()) {
+    if (!line.handleRead) {
+      *err = "DOOR32.SYS line 2 is no handle (a descriptor number, or -1)";
+      return false;
+    }
+    now.Line = line.handle == -1 ? "stdio" : "fd:" + std::to_string(line.handle);
+    if (!FossilLineUsable(Gateway.PortNumber, err)) {
+      *err = "DOOR32.SYS line 2: " + *err;
+      return false;
+    }
+  }
+  // On the door's standard input and output the BBS speaks telnet itself.
+  bool stdio = line.handleRead && line.handle == -1;
+  if (line.commType == 2 && !stdio && now.Telnet.empty()) now.Telnet = "1";
+  return true;
+}
 
 void DoorStart() {
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
@@ -52,6 +86,7 @@ void DoorStart() {
         "  Run the door in a terminal, or name one in FOSSIL_CONSOLE.\r\n",
         1, 1, 0, false, ExitNoConsole);
   }
+  FossilFindCharset(Gateway.PortNumber, AnsiEnabled() == 1);
   LogInfo("visit of " + CallerName() + " began: drop files in " + Visit.DropFileDir + ", " +
           Visit.ComPortText);
   CheckCarrier();
@@ -60,6 +95,7 @@ void DoorStart() {
 }
 
 void ResetDoorLayer() {
+  ResetDriverSettings();
   ResetDropFiles();
   ResetGateway();
   ResetOutput();

@@ -11,6 +11,51 @@ void WriteDorinfo(const std::string& comPort) {
                                        "0", "JOHN", "SMITH", "Boston", "1", "30", "60"}));
 }
 
+TEST_F(DoorLayerStartTest, Door32LineGivesWayToTheSysopsSettings) {
+  struct Row {
+    const char* name;
+    int commType, handle;
+    bool handleRead;
+    std::string line, telnet;  // the SysOp's, before
+    std::string lineAfter, telnetAfter;
+  } rows[] = {
+      {"local: nothing", 0, -1, true, "", "", "", ""},
+      {"telnet socket", 2, 3, true, "", "", "fd:3", "1"},
+      {"serial descriptor", 1, 4, true, "", "", "fd:4", ""},
+      {"handle -1: standard I/O, no telnet", 2, -1, true, "", "", "stdio", ""},
+      {"the SysOp's line wins, telnet from the comm type", 2, 3, true, "fd:5", "", "fd:5", "1"},
+      {"the SysOp's line wins over a bad handle", 2, -1, false, "stdio", "", "stdio", "1"},
+      {"the SysOp's telnet wins", 2, 3, true, "", "0", "fd:3", "0"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ResetDriverSettings();
+    DriverSettingsNow().Line = r.line;
+    DriverSettingsNow().Telnet = r.telnet;
+    Door32Line line;
+    line.commType = r.commType;
+    line.handle = r.handle;
+    line.handleRead = r.handleRead;
+    std::string err;
+    EXPECT_TRUE(DoorTakeDoor32Line(line, &err)) << err;
+    EXPECT_EQ(r.lineAfter, DriverSettingsNow().Line);
+    EXPECT_EQ(r.telnetAfter, DriverSettingsNow().Telnet);
+  }
+}
+
+TEST_F(DoorLayerStartTest, CommandLineSettingsWinOverTheVariables) {
+  setenv("FOSSIL_LINE", "fd:7", 1);
+  setenv("FOSSIL_CHARSET", "utf-8", 1);
+  ResetDriverSettings();
+  DriverSettings given;
+  given.Line = "stdio";
+  DoorTakeSettings(given, 3);
+  unsetenv("FOSSIL_LINE");
+  unsetenv("FOSSIL_CHARSET");
+  EXPECT_EQ("stdio", DriverSettingsNow().Line);
+  EXPECT_EQ("utf-8", DriverSettingsNow().Charset);  // read once: the variable as it was
+}
+
 TEST_F(DoorLayerStartTest, StartUsesTheDropFilePortOnEveryCall) {
   ResetDropFiles();
   Visit.DropFileDir = dir_;

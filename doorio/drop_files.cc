@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "platform/dos.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
 
 VisitValues Visit;
 
@@ -60,11 +61,50 @@ void SplitName(const std::string& name, std::string* first, std::string* last) {
 
 std::string DorinfoName(int node) { return "DORINFO" + std::to_string(node) + ".DEF"; }
 
-bool ReadDoorConfig(const std::string& configPath, std::string* err) {
+std::string DorinfoDosName(int node) {
+  if (node == 10) return "DORINFO0.DEF";
+  if (node >= 11 && node <= 36)
+    return std::string("DORINFO") + static_cast<char>('A' + node - 11) + ".DEF";
+  return DorinfoName(node);
+}
+
+bool DropFileTypeOfName(const std::string& name, DropFileType* type) {
+  std::string upper;
+  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  if (upper == "DOOR32.SYS")
+    *type = DropFileType::Door32;
+  else if (upper == "DOOR.SYS")
+    *type = DropFileType::DoorSys;
+  else if (upper.size() > 11 && upper.rfind("DORINFO", 0) == 0 &&
+           upper.substr(upper.size() - 4) == ".DEF") {
+    *type = DropFileType::Dorinfo;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int DorinfoNodeOfName(const std::string& name) {
+  if (name.size() < 12) return 1;
+  std::string middle = name.substr(7, name.size() - 11);
+  int node = 0;
+  if (WholeNumberText(middle, &node)) return node == 0 ? 10 : node;
+  char c = middle.size() == 1 ? middle[0] : 0;
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return c >= 'A' && c <= 'Z' ? 11 + (c - 'A') : 1;
+}
+
+bool ReadDoorConfig(const std::string& configPath, std::string* err,
+                    std::vector<std::string>* linesRead) {
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
-  std::vector<std::string> lines;
-  if (!DosReadLines(configPath, &lines, err)) return false;
+  std::vector<std::string> own;
+  std::vector<std::string>& lines = linesRead != nullptr ? *linesRead : own;
+  lines.clear();
+  if (!DosReadLines(configPath, &lines, err)) {
+    lines.clear();
+    return false;
+  }
   if (lines.size() < 6) {
     *err = configPath + ": fewer than six lines";
     return false;
@@ -124,8 +164,12 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
     *err = path + ": line 1 is no comm type (0 local, 1 serial, 2 telnet)";
     return false;
   }
-  if (read.commType != 0 && (!LineNumber(line(2), &read.handle) || read.handle < 0)) {
-    *err = path + ": line 2 is no handle (a descriptor number)";
+  int handle = -1;
+  read.handleRead = LineNumber(line(2), &handle) && handle >= -1;
+  if (read.commType != 0 && read.handleRead) read.handle = handle;
+  // What the SysOp set wins over any handle, good or not.
+  if (read.commType != 0 && !read.handleRead && DriverSettingsNow().Line.empty()) {
+    *err = path + ": line 2 is no handle (a descriptor number, or -1)";
     return false;
   }
   bool local = read.commType == 0;
@@ -155,7 +199,15 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
 }
 
 DorinfoResult ReadDorinfo() {
-  std::string path = DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node));
+  std::string path;
+  if (!Visit.DorinfoFile.empty()) {
+    path = DosResolve(Visit.DropFileDir, Visit.DorinfoFile);
+  } else {
+    // The file of node 10 and up by either name: DORINFO12.DEF, DORINFOB.DEF.
+    path = DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node));
+    std::string dosPath = DosResolve(Visit.DropFileDir, DorinfoDosName(Visit.Node));
+    if (!DosFileExists(path) && DosFileExists(dosPath)) path = dosPath;
+  }
   if (!FileHasData(path)) return DorinfoResult::Missing;
   std::vector<std::string> lines;
   std::string err;

@@ -4,12 +4,14 @@
 // (DORINFO<N>.DEF for node N), the file test.
 
 #include <string>
+#include <vector>
 
 /// The visit values (owned by this unit; others only read them, but for the
 /// time keeping, which re-bases MinutesLeftText at midnight).
 struct VisitValues {
   std::string DropFileDir;      ///< configuration line 1, or the door's -d
   int Node = 1;                 ///< the door's -n: DORINFO<Node>.DEF is read
+  std::string DorinfoFile;      ///< the DORINFO file the BBS named (--drop-file); "" for Node's
   std::string BbsNameText;      ///< configuration line 2
   std::string SysopFirstText;   ///< DORINFO1.DEF item 2, as read
   std::string SysopLastText;    ///< item 3, as read
@@ -30,13 +32,28 @@ enum class DorinfoResult { Read, Missing, Unreadable, Incomplete };
 /// Back to program start: every visit value empty.
 void ResetDropFiles();
 /// Clears the local screen and reads lines 1 and 2 of the configuration file
-/// into DropFileDir and BbsNameText. False with `err` when it has fewer lines.
-bool ReadDoorConfig(const std::string& configPath, std::string* err);
+/// into DropFileDir and BbsNameText, and every line into `lines` when given
+/// (none when the file cannot be read). False with `err` when it cannot be
+/// read or has fewer than six lines.
+bool ReadDoorConfig(const std::string& configPath, std::string* err,
+                    std::vector<std::string>* lines = nullptr);
 /// A full name split at its first blank: the first name keeps that blank
 /// ("Sam Q Sysop" -> "Sam ", "Q Sysop"); a name of one word is all last name.
 void SplitName(const std::string& name, std::string* first, std::string* last);
 /// "DORINFO1.DEF" for node 1, "DORINFO2.DEF" for node 2 ...
 std::string DorinfoName(int node);
+/// The name DOS hosts give node `node`'s file where the number has no one
+/// digit: "DORINFO0.DEF" for node 10, "DORINFOA.DEF" to "DORINFOZ.DEF" for
+/// nodes 11 to 36; DorinfoName for every other node.
+std::string DorinfoDosName(int node);
+/// The kinds of drop file the door reads.
+enum class DropFileType { Dorinfo, DoorSys, Door32 };
+/// The kind a drop file's name tells, in any letter case: DOOR32.SYS,
+/// DOOR.SYS, DORINFO*.DEF. False for any other name.
+bool DropFileTypeOfName(const std::string& name, DropFileType* type);
+/// The node a DORINFO file's name tells ("DORINFO3.DEF" 3, "DORINFO0.DEF" 10,
+/// "DORINFOb.DEF" 12, "DORINFO17.DEF" 17); 1 when it tells none.
+int DorinfoNodeOfName(const std::string& name);
 /// Writes DORINFO<node>.DEF from DOOR.SYS in `dropDir`. False with `err` when
 /// DOOR.SYS is missing or has fewer than 31 lines, or the write fails.
 bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
@@ -44,18 +61,22 @@ bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sys
 /// What DOOR32.SYS says of the caller's line.
 struct Door32Line {
   int commType = 0;  ///< 0 local, 1 serial, 2 telnet
-  int handle = -1;   ///< the descriptor the door inherited (comm types 1 and 2)
+  /// The descriptor the door inherited (comm types 1 and 2); -1: the door's
+  /// standard input and output, where the BBS has done the telnet part.
+  int handle = -1;
+  bool handleRead = false;  ///< line 2 is a handle (-1 or a descriptor number)
 };
 /// Writes DORINFO<node>.DEF from DOOR32.SYS in `dropDir` (found ignoring
 /// letter case) and tells its line. False with `err` when DOOR32.SYS is
-/// missing, has fewer than 11 lines, names a comm type other than 0, 1 or 2 or
-/// a handle that is no descriptor number, or the write fails.
+/// missing, has fewer than 11 lines, names a comm type other than 0, 1 or 2
+/// or, where the SysOp set no line, a handle that is neither -1 nor a
+/// descriptor number, or the write fails.
 bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
                       const std::string& sysopLast, const std::string& bbsName, Door32Line* line,
                       std::string* err);
-/// Reads DORINFO<Visit.Node>.DEF from Visit.DropFileDir into the visit
-/// values. A file missing or empty (then deleted), unreadable or short sets
-/// nothing.
+/// Reads Visit.DorinfoFile, or else DORINFO<Visit.Node>.DEF (or the node's
+/// DOS name) from Visit.DropFileDir, into the visit values. A file missing or
+/// empty (then deleted), unreadable or short sets nothing.
 DorinfoResult ReadDorinfo();
 /// The door's file test, of the configuration, drop, data and scratch files:
 /// true only for a file of at least one byte. A missing file stays missing;

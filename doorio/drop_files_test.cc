@@ -198,6 +198,9 @@ TEST_F(DropFilesTest, Door32SysConvertsLineByLine) {
       {"serial, alias for an empty name, Avatar as ANSI",
        DosLines({"1", " 5 ", "2400", "BBS", "1", "", "CHER", "10", "9", "2", "1"}), 1,
        head + "COM1\r\n2400 BAUD,N,8,1\r\n0\r\n\r\nCHER\r\n\r\n1\r\n10\r\n9\r\n", 1, 5},
+      {"the door's standard input and output, as hosts that run doors on a pty write it",
+       DosLines({"2", "-1", "38400", "BBS", "1", "A B", "", "1", "546", "1", "3"}), 1,
+       head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nA \r\nB\r\n\r\n1\r\n1\r\n546\r\n", 2, -1},
       {"emulation unknown: no ANSI",
        DosLines({"2", "4", "0", "BBS", "1", "A B", "", "1", "1", "7", "1"}), 1,
        head + "COM1\r\n0 BAUD,N,8,1\r\n0\r\nA \r\nB\r\n\r\n0\r\n1\r\n1\r\n", 2, 4},
@@ -235,7 +238,7 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
       {"comm type not a number", with(1, "two"), "door32.sys: line 1 is no comm type"},
       {"comm type 3", with(1, "3"), "door32.sys: line 1 is no comm type"},
       {"handle not a number", with(2, "x3"), "door32.sys: line 2 is no handle"},
-      {"negative handle", with(2, "-1"), "door32.sys: line 2 is no handle"},
+      {"negative handle", with(2, "-2"), "door32.sys: line 2 is no handle"},
       {"huge handle", with(2, "99999999999"), "door32.sys: line 2 is no handle"},
   };
   for (const Row& r : rows) {
@@ -248,6 +251,18 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
     EXPECT_NE(std::string::npos, err.find(r.err)) << err;
     EXPECT_FALSE(std::filesystem::exists("DORINFO1.DEF"));
   }
+  // A line the SysOp set wins over any handle: it is not even read.
+  DriverSettingsNow().Line = "stdio";
+  for (const char* handle : {"x3", "-2", ""}) {
+    SCOPED_TRACE(handle);
+    WriteBytes("door32.sys", with(2, handle));
+    Door32Line line;
+    std::string err;
+    EXPECT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam ", "Sysop", "BBS", &line, &err)) << err;
+    EXPECT_FALSE(line.handleRead);
+    std::filesystem::remove("DORINFO1.DEF");
+  }
+  ResetDriverSettings();
   // A name of 10,000 characters is taken as it is: the reader cuts nothing, the
   // records cut it to their field.
   std::string longName(10000, 'N');

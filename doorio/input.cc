@@ -74,8 +74,9 @@ int DoorGetKey() {
   int k = value & 0xFF;
   // DEL is what most terminals send for their Backspace key.
   if (k == 127) k = 8;
-  // A UTF-8 line's characters above 127 are letters the caller typed, in CP437.
-  bool typed = fromCaller && k >= 128 && k <= 254 && FossilLineSpeaksUtf8(Gateway.PortNumber);
+  // The caller's characters above 127 are letters typed, in CP437 (the driver
+  // has made a UTF-8 caller's keys CP437 already).
+  bool typed = fromCaller && k >= 128 && k <= 254;
   if ((k < 3 || k > 126) && !typed) k = 0;
   if (k == 9) k = 32;  // TAB counts as a blank
   return k;

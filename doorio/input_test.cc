@@ -30,7 +30,9 @@ TEST_F(InputTest, LineKeyTable) {
       {"\x7f\x01\x02\r", "", "\r\n"},            // unused keys store nothing
       {"a\x1b[31mb\r", "a[31mb", "a[31mb\r\n"},  // ESC and other control codes dropped
       {"\x03\x07\x0c\x1f\r", "", "\r\n"},
-      {"\xff\x80\xc3\xa9x\r", "x", "x\r\n"},
+      // 255 is no key; the driver gives the caller's other bytes above 127 as
+      // the CP437 letters they are, a UTF-8 caller's made CP437 already.
+      {"\xff\x80\xc3\xa9x\r", "\x80\xc3\xa9x", "\x80\xc3\xa9x\r\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);

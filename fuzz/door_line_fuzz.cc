@@ -2,12 +2,14 @@
 // FOSSIL_LINE, and the line DOOR32.SYS names (comm type and handle), with the
 // check that a handle is a line. Properties:
 // - the arguments are the configuration's path up to the first option, then
-//   pairs of -d DIR and -n N: a stray argument, an unknown option or a missing
-//   value is refused with a reason; -d takes only a directory that is there,
-//   -n only a whole number from 1, and with a valid value of each in place
-//   the command is accepted; an accepted command written out again reads the
-//   same, and its node's drop file is DORINFO<N>.DEF for the nodes 1 to 9 and
-//   no other node's for the rest;
+//   pairs of -d DIR and -n N and the long options (--drop-file, --line,
+//   --telnet, --console, --charset, --log, each with a value or "=VALUE"): a
+//   stray argument, an unknown option or a missing value is refused with a
+//   reason; -d takes only a directory that is there, -n only a whole number
+//   from 0, and with a valid value of each in place the command is accepted;
+//   an accepted command written out again reads the same, and its node's drop
+//   file is DORINFO<N>.DEF for the nodes 0 to 9 and no other node's for the
+//   rest;
 // - "fd:N" names descriptor N exactly when N is decimal digits of a number
 //   from 0 in the range of int ("-0" included);
 // - DOOR32.SYS converts exactly when its comm type is 0, 1 or 2 and, for a
@@ -37,6 +39,7 @@
 #include "fuzz/fuzz.h"
 #include "platform/fossil.h"
 #include "platform/line.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -113,12 +116,24 @@ Verdict Expected(const std::vector<std::string>& args) {
   while (i < args.size() && (i == 0 || args[i].empty() || args[i][0] != '-')) ++i;
   Verdict v = Verdict::Accepted;
   for (; i < args.size(); i += 2) {
+    // The long options: a value of their own, or "=VALUE"; their values and
+    // --drop-file beside -d are judged by value.
+    std::string option = args[i];
+    size_t equals = option.rfind("--", 0) == 0 ? option.find('=') : std::string::npos;
+    if (equals != std::string::npos) option.resize(equals);
+    if (option == "--drop-file" || option == "--line" || option == "--telnet" ||
+        option == "--console" || option == "--charset" || option == "--log") {
+      if (equals == std::string::npos && i + 1 == args.size()) return Verdict::Refused;
+      if (equals != std::string::npos) --i;
+      v = Verdict::ByValue;
+      continue;
+    }
     if (args[i] != "-d" && args[i] != "-n") return Verdict::Refused;
     if (i + 1 == args.size()) return Verdict::Refused;
     const std::string& value = args[i + 1];
     long long n = 0;
     if (args[i] == "-n" && !Whole(value, &n)) return Verdict::Refused;
-    if (args[i] == "-n" && n < 1) return Verdict::Refused;
+    if (args[i] == "-n" && n < 0) return Verdict::Refused;
     // DOS's names may find a directory of another spelling.
     if (args[i] == "-d" && !DirectoryThere(value)) v = Verdict::ByValue;
   }
@@ -134,14 +149,26 @@ void CheckArguments(const std::vector<std::string>& args) {
   if (v == Verdict::Refused) FuzzCheck(!ok, "arguments of a wrong shape accepted");
   if (v == Verdict::Accepted) FuzzCheck(ok, "a path and valid options refused");
   if (!ok) return;
-  FuzzCheck(c.node >= 1, "a node number below 1");
+  FuzzCheck(c.node >= 0, "a node number below 0");
 
   std::vector<std::string> again = {c.args};
   if (!c.dropDir.empty()) again.insert(again.end(), {"-d", c.dropDir});
+  if (!c.dropFile.empty()) again.push_back("--drop-file=" + c.dropFile);
   if (c.node != 1) again.insert(again.end(), {"-n", std::to_string(c.node)});
+  const DriverSettings& s = c.settings;
+  for (const auto& [name, value] : {std::pair{"--line", s.Line},
+                                    {"--telnet", s.Telnet},
+                                    {"--console", s.Console},
+                                    {"--charset", s.Charset},
+                                    {"--log", s.Log}}) {
+    if (!value.empty()) again.push_back(std::string(name) + "=" + value);
+  }
   DoorCommand d;
   FuzzCheck(ParseDoorArguments(again, &d, &err), "a command written out again is refused");
-  FuzzCheck(d.args == c.args && d.dropDir == c.dropDir && d.node == c.node,
+  FuzzCheck(d.args == c.args && d.dropDir == c.dropDir && d.dropFile == c.dropFile &&
+                d.node == c.node && d.settings.Line == s.Line && d.settings.Telnet == s.Telnet &&
+                d.settings.Console == s.Console && d.settings.Charset == s.Charset &&
+                d.settings.Log == s.Log,
             "a command written out again reads otherwise");
 
   std::string name = DorinfoName(c.node);
@@ -166,9 +193,9 @@ void CheckSpec(const std::string& spec) {
 
 // The check of the line spec `spec` as the driver makes it before the door starts.
 bool Usable(const std::string& spec, std::string* err) {
-  setenv("FOSSIL_LINE", spec.c_str(), 1);
+  DriverSettingsNow().Line = spec;
   bool ok = FossilLineUsable(0, err);
-  unsetenv("FOSSIL_LINE");
+  DriverSettingsNow().Line.clear();
   return ok;
 }
 

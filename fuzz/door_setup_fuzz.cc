@@ -5,7 +5,7 @@
 // exactly when it has fewer than six lines; a conversion fails when its file
 // is missing or short, and otherwise writes a DORINFO1.DEF of twelve lines
 // that the reader takes; DOOR32.SYS's line is a comm type of 0, 1 or 2 with a
-// descriptor for 1 and 2, and its local visit is COM0; the reader tells a
+// descriptor (or -1) for 1 and 2, and its local visit is COM0; the reader tells a
 // missing or empty file from a short one and sets no visit value for either;
 // the visit values read are sane: the port is one the driver knows and agrees
 // with local mode, names and the BBS name hold no control code and no blanks
@@ -137,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (dropLines < 11) FuzzCheck(!converted, "a short DOOR32.SYS converted");
     if (converted) {
       FuzzCheck(line.commType >= 0 && line.commType <= 2, "a comm type the door does not know");
-      FuzzCheck(line.commType == 0 || line.handle >= 0, "a line without a descriptor");
+      // -1 is the door's standard input and output.
+      FuzzCheck(line.commType == 0 || (line.handleRead && line.handle >= -1),
+                "a line without a descriptor");
       std::vector<std::string> written = Lines(FuzzReadFile(dorinfoName));
       FuzzCheck(written.size() == 12 && (written[3] == "COM0") == (line.commType == 0),
                 "the DOOR32.SYS port is not COM0 exactly for a local visit");

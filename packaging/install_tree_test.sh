@@ -24,8 +24,10 @@ share/doc/swapola/copyright
 share/doc/swapola/examples/DOOR.SYS
 share/doc/swapola/examples/DOOR32.SYS
 share/doc/swapola/examples/DORINFO1.DEF
+share/doc/swapola/examples/swapola-magicka
 share/doc/swapola/examples/swapola.cfg
 share/doc/swapola/examples/swsysop.cron
+share/doc/swapola/hosting.md
 share/man/man1/swapola.1.gz
 share/man/man8/swsysop.8.gz"
 actual=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)

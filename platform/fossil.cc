@@ -26,6 +26,7 @@
 #include "platform/line.h"
 #include "platform/log.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
 #include "platform/utf8.h"
@@ -39,6 +40,7 @@ constexpr int LongWaitMs = 60000;         // a wait with nothing to wake it for 
 constexpr int RefuseWaitMs = 10;          // how long 0Bh waits for room before refusing
 constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is dead
 constexpr int EscapeWaitMs = 500;         // a lone ESC from the caller is Escape after this
+constexpr int ProbeWaitMs = 1000;         // a terminal that has not told its cursor by then won't
 
 volatile sig_atomic_t HangupSeen = 0;
 
@@ -50,8 +52,12 @@ struct Driver {
   Line line;
   bool telnet = false;
   Telnet tn;
-  bool utf8 = false;             // FOSSIL_CHARSET=utf-8: the caller's line speaks UTF-8
-  Utf8Decoder utf8In;            // the caller's UTF-8 as CP437
+  bool utf8 = false;             // the caller's terminal shows UTF-8 (FOSSIL_CHARSET, or found)
+  bool charsetAuto = false;      // FOSSIL_CHARSET=auto, not yet asked
+  Utf8Decoder utf8In;            // the caller's UTF-8 as CP437, on every line
+  double utf8HeldSince = 0;      // when the decoder last held the start of a character
+  bool probing = false;          // the caller's bytes are kept for the cursor reports
+  std::string probeIn;           // what came while probing, answers not yet taken out
   CursorKeys cursor;             // the caller's cursor keys, made keypad digits
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
@@ -73,11 +79,6 @@ double Now() {
   struct timespec t {};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
 }
 
 // The device a terminal descriptor is: /dev/tty and /dev/console are other
@@ -102,7 +103,7 @@ bool SameFile(int a, int b) {
 bool IsCallerLine(int fd, int port) {
   if (port < 0) return false;  // a local visit has no line
   if (D.lineOpen) return SameFile(fd, D.line.readFd) || SameFile(fd, D.line.writeFd);
-  std::string spec = Env("FOSSIL_LINE");
+  std::string spec = DriverSettingsNow().Line;
   if (spec.empty() || spec == "stdio") {
     return SameFile(fd, STDIN_FILENO) || SameFile(fd, STDOUT_FILENO);
   }
@@ -185,24 +186,37 @@ void FlushLine() {
   if (HangupSeen != 0) D.out.clear();
 }
 
-// The caller's keys after telnet, the character set and the cursor keys: what
-// the door may take.
-void Deliver(const char* data, size_t size) {
-  std::string decoded;
-  if (D.utf8) {
-    Utf8ToCp437(&D.utf8In, data, size, &decoded);
-    data = decoded.data();
-    size = decoded.size();
-  }
+// The caller's code page bytes with the cursor keys made keypad digits.
+void DeliverKeys(const std::string& bytes) {
   bool wasHeld = CursorKeysPending(D.cursor);
   std::string keys;
-  CursorKeysFeed(&D.cursor, data, size, &keys);
+  CursorKeysFeed(&D.cursor, bytes.data(), bytes.size(), &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
   if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = Now();
 }
 
-// An ESC held for a cursor key that never came is the Escape key after all.
+// The caller's keys after telnet, the character set and the cursor keys: what
+// the door may take. Whatever the line's character set, a caller's UTF-8 is
+// read as UTF-8: a host may translate the door's output and pass keys as typed.
+void Deliver(const char* data, size_t size) {
+  if (D.probing) {
+    D.probeIn.append(data, size);
+    return;
+  }
+  std::string decoded;
+  Utf8ToCp437(&D.utf8In, data, size, &decoded);
+  if (!D.utf8In.held.empty()) D.utf8HeldSince = Now();
+  DeliverKeys(decoded);
+}
+
+// A character the caller never finished is the CP437 bytes it began with, and
+// an ESC held for a cursor key that never came is the Escape key after all.
 void ReleaseDueEscape() {
+  if (!D.utf8In.held.empty() && Now() - D.utf8HeldSince >= EscapeWaitMs) {
+    std::string bytes;
+    Utf8Flush(&D.utf8In, &bytes);
+    DeliverKeys(bytes);
+  }
   if (!CursorKeysPending(D.cursor) || Now() - D.cursorHeldSince < EscapeWaitMs) return;
   std::string keys;
   CursorKeysFlush(&D.cursor, &keys);
@@ -279,6 +293,10 @@ void Wait(int port, int ms) {
     double due = EscapeWaitMs - (Now() - D.cursorHeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
+  if (!D.utf8In.held.empty()) {
+    double due = EscapeWaitMs - (Now() - D.utf8HeldSince);
+    ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
+  }
   if (ConsoleUsable()) {
     int due = TerminalKeyDueMs();
     if (due >= 0) ms = std::min(ms, due + 1);
@@ -303,6 +321,53 @@ void Wait(int port, int ms) {
   // Always asked, also without input: a lone Escape is given out after a while.
   ConsoleIntake();
   ReleaseDueEscape();
+}
+
+// ESC [ row ; col R, a terminal's answer to ESC[6n, taken out of `bytes`.
+bool TakeCursorReport(std::string* bytes, int* row, int* col) {
+  for (size_t at = bytes->find("\x1b["); at != std::string::npos;
+       at = bytes->find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    int values[2] = {0, 0};
+    bool whole = true;
+    for (int k = 0; k < 2 && whole; ++k) {
+      size_t first = i;
+      // Four digits at most: no screen is larger, and nothing overflows.
+      while (i < bytes->size() && i - first < 4 &&
+             std::isdigit(static_cast<unsigned char>((*bytes)[i]))) {
+        values[k] = values[k] * 10 + ((*bytes)[i] - '0');
+        ++i;
+      }
+      whole = i > first && i < bytes->size() && (*bytes)[i] == (k == 0 ? ';' : 'R');
+      ++i;
+    }
+    if (whole) {
+      *row = values[0];
+      *col = values[1];
+      bytes->erase(at, i - at);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Asks the caller's terminal where its cursor is (ESC[6n) and waits up to
+// ProbeWaitMs for the answer; what else the caller sends meanwhile is kept.
+bool AskCursor(int port, int* row, int* col) {
+  Queue("\x1b[6n", 4);
+  FlushLine();
+  double asked = Now();
+  for (;;) {
+    if (TakeCursorReport(&D.probeIn, row, col)) return true;
+    double left = ProbeWaitMs - (Now() - asked);
+    if (left <= 0 || !LineUsable(port)) return false;
+    FlushLine();  // telnet answers to what the caller offered meanwhile
+    struct pollfd p = {D.line.readFd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left) + 1) > 0) {
+      bool got = LineIntake();
+      if (!got && (p.revents & (POLLHUP | POLLERR)) != 0) D.line.gone = true;
+    }
+  }
 }
 
 void ShowAll() {
@@ -363,7 +428,7 @@ void OpenStartingTerminal() {
 // the caller. A local visit has no line, and keeps the terminal it was
 // started in.
 void OpenConsoleTerminal(int16_t port) {
-  std::string path = Env("FOSSIL_CONSOLE");
+  std::string path = DriverSettingsNow().Console;
   std::string err;
   if (path == "none") return;
   if (!path.empty()) {
@@ -379,20 +444,21 @@ void AtExit() {
 }
 
 bool OpenLine(int16_t port) {
-  std::string spec = Env("FOSSIL_LINE");
+  std::string spec = DriverSettingsNow().Line;
   std::string err;
   if (!LineOpen(&D.line, spec, &err)) {
     DriverNotice("FOSSIL_LINE " + err, port);
     return false;
   }
   D.lineOpen = true;
-  std::string charset = Env("FOSSIL_CHARSET");
-  for (char& c : charset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  D.utf8 = charset == "utf-8" || charset == "utf8";
-  if (!D.utf8 && !charset.empty() && charset != "cp437") {
-    DriverNotice("FOSSIL_CHARSET " + charset + ": not cp437 or utf-8; cp437 it is", port);
+  const std::string& setting = DriverSettingsNow().Charset;
+  std::string charset = CharsetWord(setting);
+  if (charset.empty() && !setting.empty()) {
+    DriverNotice("FOSSIL_CHARSET " + setting + ": not cp437, utf-8 or auto; cp437 it is", port);
   }
-  D.telnet = Env("FOSSIL_TELNET") == "1";
+  D.utf8 = charset == "utf-8";
+  D.charsetAuto = charset == "auto";
+  D.telnet = DriverSettingsNow().Telnet == "1";
   if (D.telnet) {
     TelnetStart(&D.tn);
     Queue(D.tn.wire.data(), D.tn.wire.size());
@@ -404,7 +470,7 @@ bool OpenLine(int16_t port) {
 uint16_t Init(int16_t port) {
   signal(SIGPIPE, SIG_IGN);
   D.drainMs = DefaultDrainMs;
-  std::string drain = Env("FOSSIL_DRAIN_MS");
+  std::string drain = DriverSettingsNow().DrainMs;
   int ms = 0;
   auto [ptr, ec] = std::from_chars(drain.data(), drain.data() + drain.size(), ms);
   if (ec == std::errc() && ptr == drain.data() + drain.size() && ms > 0) D.drainMs = ms;
@@ -580,7 +646,7 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
   // on standard input and output may be the caller's line. After it, the
   // console is what 04h chose.
   if (!TerminalIsOpen() && !D.consoleChosen) {
-    std::string path = Env("FOSSIL_CONSOLE");
+    std::string path = DriverSettingsNow().Console;
     std::string err;
     if (!path.empty() && path != "none" && !OpenNamedConsole(path, port, &err)) {
       DriverNotice("FOSSIL_CONSOLE " + err, port);
@@ -598,7 +664,7 @@ void FossilLocalNotice(const std::string& plain, int16_t port) {
 
 bool FossilLineUsable(int16_t port, std::string* err) {
   if (port < 0) return true;
-  std::string spec = Env("FOSSIL_LINE");
+  std::string spec = DriverSettingsNow().Line;
   if (spec.rfind("fd:", 0) != 0) return true;
   int fd = -1;
   if (!LineSpecFd(spec, &fd)) {
@@ -621,7 +687,35 @@ bool FossilLineUsable(int16_t port, std::string* err) {
 
 bool FossilHasConsole() { return ConsoleUsable(); }
 
-bool FossilLineSpeaksUtf8(int16_t port) { return port >= 0 && D.lineOpen && D.utf8; }
+void FossilNotice(const std::string& text, int16_t port) { DriverNotice(text, port); }
+
+void FossilFindCharset(int16_t port, bool ansi) {
+  if (!D.charsetAuto || !LineUsable(port)) return;
+  D.charsetAuto = false;
+  // Only an ANSI terminal can be asked; any other gets the door's own bytes.
+  if (!ansi) return;
+  D.probing = true;
+  // CR first: the probe's three columns then never wrap.
+  Queue("\r", 1);
+  int row = 0, col = 0;
+  if (AskCursor(port, &row, &col)) {
+    // U+2500, a line: one column on a terminal that shows UTF-8, three on one
+    // that shows each byte as a CP437 character.
+    Queue("\xe2\x94\x80", 3);
+    int rowAfter = 0, colAfter = 0;
+    bool answered = AskCursor(port, &rowAfter, &colAfter);
+    D.utf8 = answered && rowAfter == row && colAfter == col + 1;
+    // ESC[r;cH back where the probe began, blanks over what it wrote, and back.
+    std::string back = "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+    std::string erase = back + std::string(D.utf8 ? 1 : 3, ' ') + back;
+    Queue(erase.data(), erase.size());
+  }
+  D.probing = false;
+  std::string typed;
+  typed.swap(D.probeIn);
+  Deliver(typed.data(), typed.size());
+  LogInfo(std::string("the caller's terminal shows ") + (D.utf8 ? "UTF-8" : "CP437"));
+}
 
 int FossilShell() {
   // 05h gave the console terminal back in its own mode but kept it open.

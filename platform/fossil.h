@@ -48,9 +48,15 @@ void FossilLocalNotice(const std::string& plain, int16_t port);
 /// found out when 04h opens them.
 bool FossilLineUsable(int16_t port, std::string* err);
 
-/// True when the caller's line on `port` speaks UTF-8 (FOSSIL_CHARSET=utf-8):
-/// the bytes 128-254 that 02h gives are letters the caller typed, in CP437.
-bool FossilLineSpeaksUtf8(int16_t port);
+/// A notice that ends nothing: the system log, and standard error unless that
+/// is the caller's line on `port`.
+void FossilNotice(const std::string& text, int16_t port);
+
+/// With FOSSIL_CHARSET=auto, after 04h: asks an ANSI caller's terminal (`ansi`)
+/// whether it shows UTF-8, from how far one UTF-8 character moves its cursor,
+/// and erases the probe again; a terminal that does not answer within a
+/// second, and any caller without ANSI, gets CP437. Nothing otherwise.
+void FossilFindCharset(int16_t port, bool ansi);
 
 /// True while the driver has a console terminal someone can type on.
 bool FossilHasConsole();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -69,13 +70,16 @@ bool CarrierAfterWaiting() {
 
 class Fossil : public testing::Test {
  protected:
+  // The driver reads its settings once: at the first 04h after each reset.
   void SetUp() override {
     setenv("FOSSIL_CONSOLE", "none", 1);
     unsetenv("FOSSIL_TELNET");
     unsetenv("FOSSIL_DRAIN_MS");
+    ResetDriverSettings();
   }
   void TearDown() override {
     FossilShutdown();
+    ResetDriverSettings();
     for (int fd : fds_) close(fd);
     unsetenv("FOSSIL_LINE");
   }
@@ -440,6 +444,45 @@ TEST_F(Fossil, ConsoleThatIsTheLineByAnyNameIsRefused) {
       EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, Com1));
     }
     FossilShutdown();
+    ResetDriverSettings();
+  }
+}
+
+TEST_F(Fossil, CharsetAutoAsksTheTerminalAndKeepsWhatIsTyped) {
+  struct Row {
+    const char* name;
+    std::string answers;  // what the terminal sends, all before the door asks
+    bool ansi;
+    std::string sent;  // the probe, as the terminal gets it
+    std::string box;   // then CP437 201 on the line
+    std::string keys;
+  } rows[] = {
+      {"UTF-8: one column, keys around the answers", "a\x1b[5;1Rb\x1b[5;2R", true,
+       "\r\x1b[6n\xe2\x94\x80\x1b[6n\x1b[5;1H \x1b[5;1H", "\xe2\x95\x94", "ab"},
+      {"CP437: three columns", "\x1b[5;1R\x1b[5;4R", true,
+       "\r\x1b[6n\xe2\x94\x80\x1b[6n\x1b[5;1H   \x1b[5;1H", "\xc9", ""},
+      {"a wrapped line is no UTF-8", "\x1b[5;80R\x1b[6;1R", true,
+       "\r\x1b[6n\xe2\x94\x80\x1b[6n\x1b[5;80H   \x1b[5;80H", "\xc9", ""},
+      {"no answer within a second", "", true, "\r\x1b[6n", "\xc9", ""},
+      {"no ANSI: not asked", "k", false, "", "\xc9", "k"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    setenv("FOSSIL_CHARSET", "auto", 1);
+    int fd = OpenPair();
+    unsetenv("FOSSIL_CHARSET");
+    if (!r.answers.empty()) Send(fd, r.answers);
+    FossilFindCharset(Com1, r.ansi);
+    FossilFlush();
+    EXPECT_EQ(r.sent, ReadFor(fd, 100));
+    Transmit("\xc9");
+    FossilFlush();
+    EXPECT_EQ(r.box, ReadFor(fd, 100));
+    if (!r.keys.empty()) {
+      EXPECT_EQ(r.keys, TakeKeys(r.keys.size()));
+    }
+    FossilShutdown();
+    ResetDriverSettings();
   }
 }
 

@@ -6,11 +6,18 @@ namespace {
 
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// One whole character: its CP437 byte when it has one above 127.
+// Bytes that are no UTF-8: each the CP437 character it is.
+void Raw(const std::string& bytes, std::string* out) { out->append(bytes); }
+
+// One lead byte and its continuation bytes: the CP437 byte of its character
+// when it has one above 127; no well-formed character, the bytes as they are.
 void Emit(const std::string& bytes, std::string* out) {
   char32_t u = 0;
-  if (!Utf8CodePoint(bytes.data(), bytes.size(), &u)) return;
-  if (u >= 0xD800 && u <= 0xDFFF) return;  // surrogates are no characters
+  // Surrogates are no characters.
+  if (!Utf8CodePoint(bytes.data(), bytes.size(), &u) || (u >= 0xD800 && u <= 0xDFFF)) {
+    Raw(bytes, out);
+    return;
+  }
   int code = UnicodeToCp437(u);
   // The glyphs of the control codes would act as controls: dropped too.
   if (code >= 0x80) out->push_back(static_cast<char>(code));
@@ -43,12 +50,14 @@ void Utf8ToCp437(Utf8Decoder* d, const char* data, size_t size, std::string* out
         out->push_back(static_cast<char>(c));
       } else if (Utf8LeadLength(c) != 0) {
         d->held.push_back(static_cast<char>(c));
+      } else {
+        Raw(std::string(1, static_cast<char>(c)), out);  // a byte that starts nothing
       }
-      continue;  // a stray continuation or a byte that starts nothing: dropped
+      continue;
     }
     if (!Continuation(c)) {
-      // A character broken off: dropped, and this byte starts afresh.
-      d->held.clear();
+      // A character broken off: its bytes as they are, and this one afresh.
+      Utf8Flush(d, out);
       --i;
       continue;
     }
@@ -57,4 +66,9 @@ void Utf8ToCp437(Utf8Decoder* d, const char* data, size_t size, std::string* out
     Emit(d->held, out);
     d->held.clear();
   }
+}
+
+void Utf8Flush(Utf8Decoder* d, std::string* out) {
+  Raw(d->held, out);
+  d->held.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A caller's UTF-8 as the door's code page 437: every character CP437 has
-// above 127 becomes its byte, ASCII passes as it is, and what CP437 lacks, or
-// is no well-formed UTF-8 at all, is dropped without a trace.
+// A caller's keys as the door's code page 437, whichever the caller's terminal
+// sends: a well-formed UTF-8 character that CP437 has above 127 becomes its
+// byte, one that CP437 lacks is dropped, ASCII passes as it is, and any other
+// byte above 127 is the CP437 character it is.
 
 #include <string>
 
@@ -19,3 +20,5 @@ bool Utf8CodePoint(const char* bytes, size_t length, char32_t* u);
 
 /// Decodes `size` bytes onto `out`; a character not yet complete stays held.
 void Utf8ToCp437(Utf8Decoder* d, const char* data, size_t size, std::string* out);
+/// The held start of a character that never came whole, as CP437 bytes onto `out`.
+void Utf8Flush(Utf8Decoder* d, std::string* out);

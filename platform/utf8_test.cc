@@ -11,7 +11,7 @@ std::string Decode(const std::string& in) {
   return out;
 }
 
-TEST(Utf8, CharactersBecomeTheirCp437BytesAndTheRestIsDropped) {
+TEST(Utf8, CharactersBecomeTheirCp437BytesAndOtherBytesAreCp437) {
   struct Row {
     const char* name;
     std::string in;
@@ -22,29 +22,16 @@ TEST(Utf8, CharactersBecomeTheirCp437BytesAndTheRestIsDropped) {
       {"box drawing", "\xe2\x95\x94\xe2\x95\x90", "\xc9\xcd"},
       {"an emoji CP437 lacks", "a\xf0\x9f\x98\x80z", "az"},
       {"a smiley, the glyph of a control code", "\xe2\x98\xba", ""},
-      {"a lone continuation", "a\x80\xbfz", "az"},
-      {"a character broken off", "a\xc3z", "az"},
-      {"broken off by another lead", "\xe2\x95\xc3\xa9", "\x82"},
-      {"over-long NUL and slash",
-       "\xc0\x80\xe0\x80\xaf"
-       "x",
-       "x"},
-      {"5- and 6-byte forms",
-       "\xf8\x88\x80\x80\x80\xfc\x84\x80\x80\x80\x80"
-       "x",
-       "x"},
-      {"surrogates",
-       "\xed\xa0\x80\xed\xbf\xbf"
-       "x",
-       "x"},
-      {"past Unicode",
-       "\xf4\x90\x80\x80"
-       "x",
-       "x"},
-      {"bytes that start nothing",
-       "\xfe\xff\xc1\xbf"
-       "x",
-       "x"},
+      // A CP437 terminal's letters: é, ü, ä as the bytes they are.
+      {"CP437 bytes", "\x82\x81\x84", "\x82\x81\x84"},
+      {"a lone continuation", "a\x80\xbfz", "a\x80\xbfz"},
+      {"a character broken off", "a\xc3z", "a\xc3z"},
+      {"broken off by another lead", "\xe2\x95\xc3\xa9", "\xe2\x95\x82"},
+      {"over-long NUL", "\xc0\x80x", "\xc0\x80x"},
+      {"over-long slash", "\xe0\x80\xafx", "\xe0\x80\xafx"},
+      {"surrogate", "\xed\xa0\x80x", "\xed\xa0\x80x"},
+      {"past Unicode", "\xf4\x90\x80\x80x", "\xf4\x90\x80\x80x"},
+      {"bytes that start nothing", "\xfe\xff\xc1\xbfx", "\xfe\xff\xc1\xbfx"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -66,6 +53,18 @@ TEST(Utf8, CharacterSplitAcrossReads) {
   EXPECT_EQ(
       "\xc9"
       "a\x82",
+      out);
+  EXPECT_TRUE(d.held.empty());
+  // A start that is never finished: its bytes when the driver gives up waiting.
+  Utf8ToCp437(&d, "\xe2\x95", 2, &out);
+  EXPECT_EQ(
+      "\xc9"
+      "a\x82",
+      out);
+  Utf8Flush(&d, &out);
+  EXPECT_EQ(
+      "\xc9"
+      "a\x82\xe2\x95",
       out);
   EXPECT_TRUE(d.held.empty());
 }

@@ -25,6 +25,11 @@ ALLOWED = {
     "sysop": {"common", "platform"},
     "demo": {"common", "platform"},
 }
+# Headers of a folder a folder may include otherwise, that it may not: the
+# door reaches the caller's line only through the door layer, and swsysop has
+# no line at all.
+DRIVER = {"platform/fossil.h", "platform/line.h", "platform/telnet.h"}
+FORBIDDEN = {"door": DRIVER, "sysop": DRIVER}
 # Tests and benchmarks may reach whatever they exercise, and the fakes.
 TEST_FOLDERS = {"tests", "tests/harness", "tests/bench", "fuzz", "tools"}
 
@@ -93,6 +98,8 @@ def main():
                     problems.append(f"{path}: includes the test file {inc}")
                 elif there != here and there not in ALLOWED.get(here, set()):
                     problems.append(f"{path}: {here} may not include {inc}")
+                elif inc in FORBIDDEN.get(here, set()):
+                    problems.append(f"{path}: {here} may not include {inc}, the line driver")
             if not is_test(path) and not is_test(inc) and there == here:
                 a, b = unit_of(path), unit_of(inc)
                 if a != b:

@@ -84,15 +84,18 @@ TEST_F(Keyboard, BackspaceAndDeleteEraseInAnAdAndAMessage) {
 TEST_F(Keyboard, KeysTheDoorDoesNotUseStoreNothing) {
   Start(Clock);
   ASSERT_NO_FATAL_FAILURE(ToMenu());
-  // "é" and "£" as a UTF-8 terminal sends them, other bytes above 126, a
-  // function key the caller's terminal sends.
+  // "é" and "£" as a UTF-8 terminal sends them (CP437 130 and 156), a 255
+  // that is no key, and other bytes above 127, the CP437 letters they are.
   ASSERT_NO_FATAL_FAILURE(
       Post("Caf\xc3\xa9 \xc2\xa3"
            "5\xff\x80\x9b"
            "!"));
   std::string items = Items();
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
-  EXPECT_EQ(Field("Caf 5!", 58), items.substr(45, 58));
+  EXPECT_EQ(Field("Caf\x82 \x9c"
+                  "5\x80\x9b!",
+                  58),
+            items.substr(45, 58));
   EXPECT_EQ(std::string::npos, items.find('\0'));
   EXPECT_TRUE(WaitCaller(&door, MenuFooter));
 }

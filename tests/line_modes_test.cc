@@ -253,11 +253,12 @@ TEST_F(LineModes, RawLinePassesTelnetBytesAsKeys) {
   EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac)) << "no telnet offers";
   SendCaller(&door, "\r");
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  // Each byte of a subnegotiation is a key of its own: its letters are typed,
-  // its other bytes are keys the door does not use and store nothing.
+  // Each byte of a subnegotiation is a key of its own: its letters and its
+  // bytes 128-254 (250, 240) are typed CP437 characters, its 255s and control
+  // codes are keys the door does not use and store nothing.
   ASSERT_NO_FATAL_FAILURE(
       PostTyped("Bi" + Iac + "\xfa\x18" + std::string(1, '\0') + "xy" + Iac + "\xf0ke"));
-  EXPECT_EQ(Field("Bixyke", 58), SavedName());
+  EXPECT_EQ(Field("Bi\xfaxy\xf0ke", 58), SavedName());
 }
 
 TEST_F(LineModes, EnterIsOneKeyOnATelnetLineAndTwoOnARawOne) {

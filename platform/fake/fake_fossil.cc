@@ -7,6 +7,7 @@
 #include "platform/fake/exit_guard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fossil.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 
 std::vector<FossilRecord> FakeFossilCalls;
@@ -19,7 +20,6 @@ uint16_t FakeInitResult = FossilSignature;
 int FakeRefuseTransmits = 0;
 AnsiState FakeConsoleAnsi;
 bool FakeHasConsole = true;
-bool FakeUtf8Line = false;
 int FakeNoticePort = 0;
 int FakeWaits = 0;
 std::deque<unsigned char> FakeCallerKeysLater;
@@ -47,7 +47,6 @@ void FakeFossilReset() {
   FakeRefuseTransmits = 0;
   AnsiReset(&FakeConsoleAnsi);
   FakeHasConsole = true;
-  FakeUtf8Line = false;
   FakeNoticePort = 0;
   FakeWaits = 0;
   FakeCallerKeysLater.clear();
@@ -132,7 +131,9 @@ bool FossilHasConsole() { return FakeHasConsole; }
 
 bool FossilLineUsable(int16_t, std::string*) { return true; }
 
-bool FossilLineSpeaksUtf8(int16_t port) { return port >= 0 && FakeUtf8Line; }
+void FossilNotice(const std::string& text, int16_t) { LogError(text); }
+
+void FossilFindCharset(int16_t, bool) {}
 
 void FossilShutdown() {}
 

@@ -17,19 +17,18 @@ struct FossilRecord {
   bool operator==(const FossilRecord&) const = default;
 };
 
-extern std::vector<FossilRecord> FakeFossilCalls;  ///< every call, in order
-extern std::deque<unsigned char> FakeCallerKeys;   ///< bytes the caller will send
-extern std::deque<uint16_t> FakeConsoleKeys;       ///< console key values to come
-extern std::string FakeCallerReceived;             ///< bytes accepted by 01h and 0Bh
-extern std::string FakeConsoleWritten;             ///< bytes given to 13h
-extern bool FakeCarrier;                           ///< answer of 03h bit 7 (starts true)
-extern uint16_t FakeInitResult;                    ///< answer of 04h (starts 1954h)
-extern int FakeRefuseTransmits;                    ///< this many 0Bh calls answer 0 first
-extern AnsiState FakeConsoleAnsi;                  ///< interpreter state of 13h writes
-extern bool FakeHasConsole;                        ///< answer of FossilHasConsole (starts true)
-extern bool FakeUtf8Line;   ///< answer of FossilLineSpeaksUtf8 (starts false)
-extern int FakeNoticePort;  ///< port of the last local notice
-extern int FakeWaits;       ///< FossilWaitForInput calls that slept
+extern std::vector<FossilRecord> FakeFossilCalls;      ///< every call, in order
+extern std::deque<unsigned char> FakeCallerKeys;       ///< bytes the caller will send
+extern std::deque<uint16_t> FakeConsoleKeys;           ///< console key values to come
+extern std::string FakeCallerReceived;                 ///< bytes accepted by 01h and 0Bh
+extern std::string FakeConsoleWritten;                 ///< bytes given to 13h
+extern bool FakeCarrier;                               ///< answer of 03h bit 7 (starts true)
+extern uint16_t FakeInitResult;                        ///< answer of 04h (starts 1954h)
+extern int FakeRefuseTransmits;                        ///< this many 0Bh calls answer 0 first
+extern AnsiState FakeConsoleAnsi;                      ///< interpreter state of 13h writes
+extern bool FakeHasConsole;                            ///< answer of FossilHasConsole (starts true)
+extern int FakeNoticePort;                             ///< port of the last local notice
+extern int FakeWaits;                                  ///< FossilWaitForInput calls that slept
 extern std::deque<unsigned char> FakeCallerKeysLater;  ///< sent while the door next sleeps
 extern int FakeShells;                                 ///< FossilShell calls
 

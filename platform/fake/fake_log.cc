@@ -11,3 +11,7 @@ void LogOpen(const char*) {}
 void LogInfo(const std::string& text) { FakeLogLines.push_back("info: " + text); }
 
 void LogError(const std::string& text) { FakeLogLines.push_back("error: " + text); }
+
+bool LogToFile(const std::string&, std::string*) { return true; }
+
+void LogSetNode(int) {}

@@ -649,6 +649,70 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
   EmulatorOpen(&p->console, false);
 }
 
+void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& env, bool onPty, int inheritFd, int inheritAs) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+  int master = -1, slave = -1, out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (onPty) {
+    winsize ws{};
+    ws.ws_row = Rows;
+    ws.ws_col = Cols;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+  } else if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    return;
+  }
+  std::vector<std::string> envStrings = env;
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = argv;
+  std::vector<char*> args = CStrings(argStrings);
+  int report[2];
+  if (!OpenReport(report)) return;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (onPty) {
+      ioctl(slave, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    } else {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      // dup2 onto itself keeps close-on-exec; the descriptor must survive exec.
+      if (inheritFd >= 0 && inheritFd == inheritAs) {
+        fcntl(inheritFd, F_SETFD, 0);
+      } else if (inheritFd >= 0) {
+        dup2(inheritFd, inheritAs);
+      }
+    }
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    RunProgram(report[1], dir, args[0], -1, args, envp);
+  }
+  p->pid = pid;
+  AwaitStart(p, report, args[0]);
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
+  if (onPty) {
+    close(slave);
+    AttachCaller(p, master);
+    return;
+  }
+  close(out[1]);
+  close(err[1]);
+  if (inheritFd >= 0) close(inheritFd);
+  p->stdoutFd = out[0];
+  p->errOut = err[0];
+  SetNonBlocking(p->stdoutFd);
+  SetNonBlocking(p->errOut);
+}
+
 void AttachCaller(Program* p, int fd) {
   CloseFd(&p->callerIn);
   CloseFd(&p->callerOut);

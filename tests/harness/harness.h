@@ -136,6 +136,18 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir,
 void StartDoorInTerminal(Program* p, const std::string& dir, int master, int slave,
                          const std::vector<std::string>& env = {}, int inheritFd = -1,
                          int inheritAs = -1);
+/// Starts `argv` (the door's path and arguments, a host's wrapper, or
+/// "/bin/sh -c ...") in `dir` as a BBS host would: with exactly the entries of
+/// `env` as its environment, nothing of the test's own, and no console. With
+/// `onPty` its standard input, output and error are a new 80 x 25
+/// pseudo-terminal that is the caller's line (its controlling terminal, as a
+/// host relays it; the harness keeps the master as the caller's end).
+/// Otherwise standard input is /dev/null, standard output `stdoutFd`,
+/// standard error `errOut`, and `inheritFd` (when not -1: the caller's socket,
+/// to be attached with AttachCaller) reaches it as `inheritAs`.
+void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& env, bool onPty, int inheritFd = -1,
+                 int inheritAs = -1);
 /// Makes `fd` (a socket or pty master) the caller's end: SendCaller writes it,
 /// Pump reads it into the caller's screen. The harness owns `fd` from then on.
 void AttachCaller(Program* p, int fd);

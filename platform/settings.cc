@@ -1,0 +1,41 @@
+#include "platform/settings.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+DriverSettings Settings;
+bool Read = false;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+}  // namespace
+
+DriverSettings& DriverSettingsNow() {
+  if (!Read) {
+    Settings.Line = Env("FOSSIL_LINE");
+    Settings.Telnet = Env("FOSSIL_TELNET");
+    Settings.Console = Env("FOSSIL_CONSOLE");
+    Settings.Charset = Env("FOSSIL_CHARSET");
+    Settings.Log = Env("FOSSIL_LOG");
+    Settings.DrainMs = Env("FOSSIL_DRAIN_MS");
+    Read = true;
+  }
+  return Settings;
+}
+
+void ResetDriverSettings() {
+  Settings = DriverSettings{};
+  Read = false;
+}
+
+std::string CharsetWord(const std::string& text) {
+  std::string word = text;
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (word == "utf8") word = "utf-8";
+  return word == "cp437" || word == "utf-8" || word == "auto" ? word : "";
+}

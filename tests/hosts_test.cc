@@ -1,0 +1,434 @@
+// The hosting guide's recipes in the shapes real hosts start the door in: a
+// pty door with DOOR32.SYS of handle -1, numbered nodes past 9, one
+// configuration for every drop file, settings given only as options (an
+// environment the host replaced), Magicka's wrapper with its appended node
+// and socket, the caller's character set found by asking, and the log file.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/records.h"
+#include "tests/harness/door_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
+const std::string Iac = "\xff";
+const std::string AskCursor = "\x1b[6n";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// DOOR32.SYS as ENiGMA writes it for a pty door: comm type 2, handle -1,
+// minutes left 546, the node on line 11.
+std::string Door32(const std::string& commType, const std::string& handle, int node) {
+  return Lines({commType, handle, "38400", "ENiGMA 0.5", "7", "JANE DOE", "jd", "30", "546", "1",
+                std::to_string(node)});
+}
+
+// The 31 lines of a DOOR.SYS for Jane Doe on COM1 with ANSI.
+std::string DoorSys() {
+  std::vector<std::string> lines(31, "");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[2] = "8";
+  lines[9] = "JANE DOE";
+  lines[10] = "Springfield";
+  lines[14] = "30";
+  lines[18] = "45";
+  lines[19] = "GR";
+  return Lines(lines);
+}
+
+// The DORINFO lines of `v`.
+std::string Dorinfo(const Visit& v) {
+  return Lines({v.bbsName, "Sam", "Sysop", v.comPort, v.baud, "0", v.callerFirst, v.callerLast,
+                v.city, v.graphics, v.security, v.minutes});
+}
+
+class Hosts : public DoorProgramTest {
+ protected:
+  // One configuration for every node and drop file: its line 6 names none
+  // of those the tests use, and line 1 no real directory.
+  void SetUp() override {
+    DoorProgramTest::SetUp();
+    WriteBytes(dir.path + "/swapola.cfg",
+               Lines({"/no/such/place", "Nimbulon BBS", "", "Sam Sysop", "", "DORINFO"}));
+  }
+  std::string NodeDir(int node) {
+    std::string d = dir.path + "/drop/node" + std::to_string(node);
+    std::filesystem::create_directories(d);
+    return d;
+  }
+  void ToMenu() {
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  }
+  void Quit() {
+    SendCaller(&door, "q");
+    ASSERT_TRUE(WaitExit(&door)) << EmulatorText(door.caller);
+    EXPECT_EQ(0, door.exitStatus) << door.errBytes;
+  }
+  // Posts an ad named `typed`, from the main menu.
+  void Post(const std::string& typed) {
+    SendCaller(&door, "p");
+    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: ")) << EmulatorText(door.caller);
+    SendCaller(&door, typed + "\r\r\r\r\r");
+    ASSERT_TRUE(WaitCaller(&door, "(Y/n)? ")) << EmulatorText(door.caller);
+    SendCaller(&door, "y");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  }
+  std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
+};
+
+TEST_F(Hosts, PtyDoorWithDoor32OfHandleMinusOneAndNoEnvironment) {
+  // ENiGMA's io: stdio: the caller's line is the pty on standard input and
+  // output, telnet done by the host; the door's environment holds nothing.
+  std::string drop = NodeDir(3) + "/DOOR32.SYS";
+  WriteBytes(drop, Door32("2", "-1", 3));
+  StartAsHost(&door, dir.path, {SWAPOLA_BIN, "swapola.cfg", "--drop-file", drop, "-n", "3"}, {},
+              true);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, to Nimbulon BBS's Trading Post."));
+  EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac)) << "no telnet on the host's pty";
+  ASSERT_NO_FATAL_FAILURE(Post("Lamp"));
+  EXPECT_EQ(Field("Jane Doe", NameWidth), Items().substr(0, NameWidth));
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  // Converted beside the drop file, for the node given.
+  EXPECT_TRUE(FileThere(NodeDir(3) + "/DORINFO3.DEF"));
+}
+
+TEST_F(Hosts, SysopsLineWinsOverAnyHandle) {
+  // ENiGMA's env: FOSSIL_LINE=stdio, FOSSIL_TELNET=0 and nothing else; the
+  // handle may be anything, -1 or none at all.
+  for (const char* handle : {"-1", "7", "none"}) {
+    SCOPED_TRACE(handle);
+    std::string drop = NodeDir(1) + "/door32.sys";
+    WriteBytes(drop, Door32("2", handle, 1));
+    StartAsHost(&door, dir.path, {SWAPOLA_BIN, "swapola.cfg", "--drop-file", drop},
+                {"FOSSIL_LINE=stdio", "FOSSIL_TELNET=0"}, true);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    Stop(&door);
+  }
+}
+
+TEST_F(Hosts, OptionsWinOverTheVariables) {
+  WriteDoorSetup(dir.path, visit);
+  // The harness names a console in FOSSIL_CONSOLE; the variables say telnet and CP437.
+  StartDoorWithArgs(&door, dir.path,
+                    {"swapola.cfg", "--console", "none", "--telnet=0", "--charset", "utf-8"},
+                    Plus(Clock, {"FOSSIL_TELNET=1", "FOSSIL_CHARSET=cp437"}));
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ("", door.consoleBytes);
+  EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac));
+  EXPECT_NE(std::string::npos, door.callerBytes.find("\xe2\x95\x94"));  // ╔ in UTF-8
+}
+
+TEST_F(Hosts, NodesTenAndUpReadTheirFilesByEitherName) {
+  Visit jane;
+  jane.callerFirst = "JANE";
+  jane.callerLast = "DOE";
+  Visit cher;
+  cher.callerFirst = "CHER";
+  cher.callerLast = "";
+  WriteBytes(NodeDir(1) + "/DORINFO0.DEF", Dorinfo(jane));    // node 10, as DOS names it
+  WriteBytes(NodeDir(1) + "/DORINFOb.DEF", Dorinfo(cher));    // node 12, any letter case
+  WriteBytes(NodeDir(1) + "/DORINFO13.DEF", Dorinfo(visit));  // node 13 by its number
+  struct Row {
+    std::vector<std::string> args;
+    const char* welcome;
+  } rows[] = {
+      {{"swapola.cfg", "-d", NodeDir(1), "-n", "10"}, "Welcome, Jane, "},
+      {{"swapola.cfg", "-d", NodeDir(1), "-n", "12"}, "Welcome, Cher, "},
+      {{"swapola.cfg", "-d", NodeDir(1), "-n", "13"}, "Welcome, John, "},
+      {{"swapola.cfg", "--drop-file", NodeDir(1) + "/DORINFO0.DEF"}, "Welcome, Jane, "},
+      {{"swapola.cfg", "--drop-file", NodeDir(1) + "/dorinfob.def"}, "Welcome, Cher, "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.args.back());
+    StartDoorWithArgs(&door, dir.path, r.args, Clock);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    EXPECT_TRUE(WaitCaller(&door, r.welcome)) << EmulatorText(door.caller);
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    Stop(&door);
+  }
+  // Node 11 has no file by either name.
+  StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "-d", NodeDir(1), "-n", "11"}, Clock);
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(1, door.exitStatus);
+  EXPECT_EQ("", door.callerBytes);
+}
+
+TEST_F(Hosts, DropFileOfEachKindWithOneConfiguration) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    const char* converted;  // "" when read as it is
+  } rows[] = {
+      {"door32.sys", Door32("2", "-1", 4), "DORINFO4.DEF"},
+      {"DOOR.SYS", DoorSys(), "DORINFO4.DEF"},
+      {"DORINFO4.DEF", Dorinfo(visit), ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove_all(dir.path + "/drop");
+    std::string drop = NodeDir(4) + "/" + r.name;
+    WriteBytes(drop, r.bytes);
+    StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--drop-file", drop, "-n", "4"}, Clock);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    EXPECT_TRUE(WaitCaller(
+        &door, std::string(r.converted).empty() ? "Welcome, John, " : "Welcome, Jane, "));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    if (*r.converted != '\0') {
+      EXPECT_TRUE(FileThere(NodeDir(4) + "/" + r.converted));
+    }
+    Stop(&door);
+  }
+}
+
+// A TCP server on 127.0.0.1, as a host opens one for its door: its port.
+int Listen(int* fd) {
+  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
+      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    return 0;
+  }
+  return ntohs(a.sin_port);
+}
+
+TEST_F(Hosts, SocketModeFromOptionsAlone) {
+  // ENiGMA's io: socket: {srvPort} reaches the door only as an argument.
+  int server = -1;
+  int port = Listen(&server);
+  ASSERT_GT(port, 0);
+  WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSys());
+  StartAsHost(&door, dir.path,
+              {SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(2) + "/DOOR.SYS", "--line",
+               "tcp:127.0.0.1:" + std::to_string(port)},
+              {}, false);
+  int caller = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+  close(server);
+  ASSERT_GE(caller, 0);
+  AttachCaller(&door, caller);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, "));
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ("", door.stdoutBytes);
+}
+
+TEST_F(Hosts, MagickaWrapperTakesTheAppendedNodeAndSocket) {
+  std::string wrapper = std::string(SOURCE_DIR) + "/packaging/examples/swapola-magicka";
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin", std::string("SWAPOLA=") + SWAPOLA_BIN,
+                                  "DOOR_DIR=" + dir.path, "NODE_DIRS=" + dir.path + "/drop/node"};
+  struct Row {
+    const char* command;
+    const char* file;
+    std::string bytes;
+  } rows[] = {
+      {" 2 5", "door32.sys", Door32("2", "5", 2)},
+      {" DOORSYS 2 5", "door.sys", DoorSys()},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.command);
+    std::filesystem::remove_all(dir.path + "/drop");
+    WriteBytes(NodeDir(2) + "/" + r.file, r.bytes);
+    int sv[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
+    // What Magicka runs: the door line's command, the node and the socket appended.
+    StartAsHost(&door, "/", {"/bin/sh", "-c", "'" + wrapper + "'" + r.command}, env, false, sv[1],
+                5);
+    AttachCaller(&door, sv[0]);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    EXPECT_NE(std::string::npos, door.callerBytes.find("\xff\xfb\x01")) << "telnet: WILL ECHO";
+    EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, "));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    EXPECT_TRUE(FileThere(NodeDir(2) + "/DORINFO2.DEF"));
+    Stop(&door);
+  }
+}
+
+TEST_F(Hosts, Door32SocketHostAndInetdNode) {
+  // A host that hands the caller's telnet socket over as descriptor 3 and
+  // names it in DOOR32.SYS; and inetd, which makes the socket the door's
+  // standard input, output and error.
+  WriteBytes(NodeDir(5) + "/DOOR32.SYS", Door32("2", "3", 5));
+  WriteBytes(NodeDir(6) + "/DORINFO1.DEF", Dorinfo(visit));
+  std::string inetd = std::string("exec 0<&3 1>&3 2>&3 3>&-; exec '") + SWAPOLA_BIN +
+                      "' swapola.cfg --drop-file " + NodeDir(6) +
+                      "/DORINFO1.DEF --line stdio --telnet 1 --console none";
+  struct Row {
+    std::vector<std::string> argv;
+    const char* welcome;
+  } rows[] = {
+      {{SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(5) + "/DOOR32.SYS"}, "Welcome, Jane, "},
+      {{"/bin/sh", "-c", inetd}, "Welcome, John, "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.argv[0]);
+    int sv[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
+    StartAsHost(&door, dir.path, r.argv, {}, false, sv[1], 3);
+    AttachCaller(&door, sv[0]);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    EXPECT_NE(std::string::npos, door.callerBytes.find("\xff\xfb\x01")) << "telnet: WILL ECHO";
+    EXPECT_TRUE(WaitCaller(&door, r.welcome));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    Stop(&door);
+  }
+}
+
+// Plays the caller's terminal `term` for the door's cursor questions: each
+// ESC[6n is answered with where `term`'s cursor stands, unless `answers` is
+// false. Returns when the door's introduction is on the caller's screen.
+void PlayTerminal(Program* p, Emulator* term, bool answers) {
+  size_t fed = 0;
+  long long deadline = NowMs() + 8000;
+  while (NowMs() < deadline && EmulatorText(p->caller).find(PressEnter) == std::string::npos) {
+    Pump(p, 20);
+    size_t ask = p->callerBytes.find(AskCursor, fed);
+    size_t upTo = ask == std::string::npos ? p->callerBytes.size() : ask + AskCursor.size();
+    EmulatorFeed(term, p->callerBytes.substr(fed, upTo - fed));
+    fed = upTo;
+    if (ask == std::string::npos || !answers) continue;
+    int row = 0, col = 0;
+    EmulatorCursor(*term, &row, &col);
+    SendCaller(p, "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "R");
+  }
+  EmulatorFeed(term, p->callerBytes.substr(fed));
+}
+
+TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
+  std::string top = std::string(12, ' ') + "╔";
+  for (int i = 0; i < 55; ++i) top += "═";
+  top += "╗" + std::string(11, ' ');
+  struct Row {
+    const char* name;
+    bool cp437Terminal;
+    bool answers;
+    bool utf8Sent;
+  } rows[] = {
+      {"a UTF-8 terminal", false, true, true},
+      {"a CP437 terminal", true, true, false},
+      {"a terminal that never answers", true, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteDoorSetup(dir.path, visit);
+    StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--charset", "auto"});
+    Emulator term;
+    EmulatorOpen(&term, r.cp437Terminal);
+    long long start = NowMs();
+    PlayTerminal(&door, &term, r.answers);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    if (!r.answers) {
+      EXPECT_GE(NowMs() - start, 900) << "a second for the answer";
+    }
+    EXPECT_EQ(r.answers ? 2u : 1u, Count(door.callerBytes, AskCursor));
+    // The terminal shows the door's boxes whole, and nothing of the probe.
+    EXPECT_EQ(top, EmulatorRow(term, 2)) << EmulatorText(term);
+    EXPECT_EQ(r.utf8Sent, door.callerBytes.find("\xe2\x95\x94") != std::string::npos);
+    EmulatorClose(&term);
+    SendCaller(&door, "\r");
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    Stop(&door);
+  }
+  // A caller without ANSI is not asked.
+  visit.graphics = "0";
+  WriteDoorSetup(dir.path, visit);
+  StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--charset", "auto"});
+  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+  EXPECT_EQ(std::string::npos, door.callerBytes.find(AskCursor));
+  EXPECT_NE(std::string::npos, door.callerBytes.find('\xc9'));
+}
+
+TEST_F(Hosts, TypedLettersAboveAsciiAreCp437FromEitherKindOfTerminal) {
+  // A host that translates only the door's output passes a UTF-8 caller's
+  // keys through; a CP437 caller's come as the bytes they are.
+  Start(Clock);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  // "Crème brûlée": è 138, û 150, é 130 in CP437.
+  const std::string cp437 = std::string("Cr\x8a") + "me br\x96l\x82" + "e";
+  const std::string utf8 = std::string("Cr\xc3\xa8") + "me br\xc3\xbbl\xc3\xa9" + "e";
+  ASSERT_NO_FATAL_FAILURE(Post(cp437 + " / " + utf8));
+  EXPECT_EQ(Field(cp437 + " / " + cp437, ItemNameWidth), Items().substr(45, ItemNameWidth));
+  // Echoed as CP437 both times.
+  EXPECT_NE(std::string::npos, door.callerBytes.find(cp437 + " / " + cp437));
+  // A CP437 "ß" (225) could start a UTF-8 character: when nothing follows it
+  // within half a second, it is the letter it is.
+  SendCaller(&door, "p");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+  SendCaller(&door, "Stra\xe1");
+  EXPECT_TRUE(WaitCaller(&door, Utf8("Stra\xe1"), 2000)) << EmulatorText(door.caller);
+  SendCaller(&door, "e\r\r\r\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "(Y/n)? "));
+  SendCaller(&door, "y");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  EXPECT_EQ(Field("Stra\xe1"
+                  "e",
+                  ItemNameWidth),
+            Items().substr(ItemRecordSize + 45, ItemNameWidth));
+}
+
+TEST_F(Hosts, LogFileHoldsEveryNoticeAndEachVisit) {
+  const std::string log = dir.path + "/door.log";
+  WriteDoorSetup(dir.path, visit);
+  // The option wins over the variable; a notice's control codes stay out.
+  StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--log", log},
+                    {"FOSSIL_LOG=" + dir.path + "/other.log", "FOSSIL_CHARSET=\x1b[31mlatin1"});
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  Stop(&door);
+  StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "-n", "7", "--log", log});
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_FALSE(FileThere(dir.path + "/other.log"));
+  std::string text = ReadBytes(log);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  ASSERT_EQ(4u, lines.size()) << text;
+  const char* says[] = {"FOSSIL_CHARSET [31mlatin1: not cp437, utf-8 or auto",
+                        "visit of John Smith began", "visit of John Smith ended",
+                        "Could not find Dorinfo7.def."};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    // "YYYY-MM-DD HH:MM:SS node N swapola[PID]: text"
+    EXPECT_EQ('-', lines[i][4]);
+    EXPECT_EQ(':', lines[i][13]);
+    EXPECT_EQ(i < 3 ? " node 1 swapola[" : " node 7 swapola[", lines[i].substr(19, 16));
+    EXPECT_NE(std::string::npos, lines[i].find(says[i]));
+    EXPECT_EQ(std::string::npos, lines[i].find('\x1b'));
+  }
+}
+
+TEST_F(Hosts, LogFileThatCannotBeWrittenIsANoticeOnly) {
+  WriteDoorSetup(dir.path, visit);
+  StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--log", dir.path + "/no/such/door.log"},
+                    Clock);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_NE(std::string::npos, door.errBytes.find("no/such/door.log: No such file or directory"))
+      << door.errBytes;
+}
+
+}  // namespace

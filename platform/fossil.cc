@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/ansi.h"
 #include "platform/cp437.h"
@@ -51,10 +52,10 @@ struct Driver {
   Telnet tn;
   bool utf8 = false;             // FOSSIL_CHARSET=utf-8: the caller's line speaks UTF-8
   Utf8Decoder utf8In;            // the caller's UTF-8 as CP437
-  CursorKeys cursor;             // the caller's cursor keys, made keypad digits
+  CursorKeys cursor;             // the caller's bytes made keys
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
-  std::deque<unsigned char> in;  // the caller's bytes, telnet commands removed
+  std::deque<uint16_t> in;       // the caller's keys, telnet commands removed
   std::deque<uint16_t> keys;     // console keys
   bool consoleChosen = false;    // the console was looked for since the last 04h
   bool consoleReleased = false;  // 05h gave the console terminal back (for a shell)
@@ -171,8 +172,8 @@ void FlushLine() {
   if (HangupSeen != 0) D.out.clear();
 }
 
-// The caller's keys after telnet, the character set and the cursor keys: what
-// the door may take.
+// The caller's keys after telnet, the character set and the key sequences:
+// what the door may take.
 void Deliver(const char* data, size_t size) {
   std::string decoded;
   if (D.utf8) {
@@ -181,7 +182,7 @@ void Deliver(const char* data, size_t size) {
     size = decoded.size();
   }
   bool wasHeld = CursorKeysPending(D.cursor);
-  std::string keys;
+  std::vector<uint16_t> keys;
   CursorKeysFeed(&D.cursor, data, size, &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
   if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = Now();
@@ -190,7 +191,7 @@ void Deliver(const char* data, size_t size) {
 // An ESC held for a cursor key that never came is the Escape key after all.
 void ReleaseDueEscape() {
   if (!CursorKeysPending(D.cursor) || Now() - D.cursorHeldSince < EscapeWaitMs) return;
-  std::string keys;
+  std::vector<uint16_t> keys;
   CursorKeysFlush(&D.cursor, &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
 }
@@ -470,9 +471,9 @@ uint16_t ReceiveWait(int port) {
     }
     Wait(port, LongWaitMs);
   }
-  unsigned char c = D.in.front();
+  uint16_t key = D.in.front();
   D.in.pop_front();
-  return c;
+  return key;
 }
 
 uint16_t KeyWait(int port) {

@@ -175,8 +175,8 @@ TEST_F(DoorFlow, IntroductionBoxesAndTexts) {
   EXPECT_EQ(19, row);
   EXPECT_EQ(27, col);
 
-  // Only Enter goes on: a line feed, a blank and Y are dropped unseen.
-  SendCaller(&door, "\n Y");
+  // Only Enter goes on: a blank, Y and F1 are dropped unseen.
+  SendCaller(&door, " Y\x1bOP");
   Pump(&door, 300);
   EXPECT_EQ(ScreenRow(PressEnter), EmulatorRow(s, 19));
   SendCaller(&door, "\r");
@@ -527,16 +527,18 @@ TEST_F(DoorFlow, TwoMinuteWarningOnceThenOutOfTime) {
 TEST_F(DoorFlow, MenuSurvivesEveryByteValue) {
   Start();
   ASSERT_NO_FATAL_FAILURE(ToMenu());
-  // Every byte but the menu's letters, Enter and the bar keys, telnet
+  // Every byte but the menu's letters, Enter (CR, LF) and the bar keys, telnet
   // commands and broken escape sequences among them.
   std::string noise;
   for (int c = 0; c < 256; ++c) {
-    if (c == 13 || c == '8' || c == '2' || strchr("PLBESFQplbesfq", c) != nullptr) continue;
+    if (c == 13 || c == 10 || c == '8' || c == '2' || strchr("PLBESFQplbesfq", c) != nullptr)
+      continue;
     if (c != 0) noise += static_cast<char>(c);
   }
   noise += std::string("\0", 1) + "\xff\xfb\x01\xff\xfd\x03\x1b[999999999999;1H\x1b[" + "\x1b";
   SendCaller(&door, noise + noise);
-  Pump(&door, 500);
+  // Past the half second that makes the last ESC the Escape key, not Alt-2.
+  Pump(&door, 1000);
   EXPECT_LT(door.exitStatus, 0) << "the door ended";
   SendCaller(&door, "2");
   EXPECT_TRUE(WaitBar(&door, 7));

@@ -25,6 +25,7 @@
 #include "platform/keys.h"
 #include "platform/line.h"
 #include "platform/log.h"
+#include "platform/pc_colors.h"
 #include "platform/screen.h"
 #include "platform/telnet.h"
 #include "platform/terminal.h"
@@ -53,6 +54,7 @@ struct Driver {
   bool utf8 = false;             // FOSSIL_CHARSET=utf-8: the caller's line speaks UTF-8
   Utf8Decoder utf8In;            // the caller's UTF-8 as CP437
   CursorKeys cursor;             // the caller's bytes made keys
+  PcColors colors;               // the PC's colours on the caller's terminal
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
   std::deque<uint16_t> in;       // the caller's keys, telnet commands removed
@@ -156,7 +158,30 @@ void WaitWritable(int ms) {
   poll(&p, 1, ms);
 }
 
+// The door's bytes for the caller's terminal: on a UTF-8 line a character
+// above 127 is two or three bytes on the wire, on a telnet line a 255 byte
+// goes out doubled.
+void QueueForCaller(const std::string& cp437) {
+  for (char ch : cp437) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    std::string bytes = D.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, ch);
+    if (D.telnet) {
+      TelnetSend(&D.tn, bytes.data(), bytes.size());
+      Queue(D.tn.wire.data(), D.tn.wire.size());
+      D.tn.wire.clear();
+    } else {
+      Queue(bytes.data(), bytes.size());
+    }
+  }
+}
+
 void FlushLine() {
+  // A colour sequence the door left unfinished goes as it came.
+  if (!D.colors.held.empty()) {
+    std::string held;
+    PcColorsFlush(&D.colors, &held);
+    QueueForCaller(held);
+  }
   if (D.out.empty()) return;
   if (!D.lineOpen || D.line.gone || HangupSeen != 0) {
     D.out.clear();
@@ -432,17 +457,9 @@ uint16_t Transmit(int port, unsigned char c, bool wait) {
     if (D.line.gone) return 1;
     if (D.out.size() >= HighWater) return GiveUpIfDead() ? 1 : 0;
   }
-  // One call per character from the door; on a UTF-8 line a character above
-  // 127 is two or three bytes on the wire.
-  std::string bytes = D.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, static_cast<char>(c));
-  if (D.telnet) {
-    // A 255 byte goes out doubled on a telnet line.
-    TelnetSend(&D.tn, bytes.data(), bytes.size());
-    Queue(D.tn.wire.data(), D.tn.wire.size());
-    D.tn.wire.clear();
-  } else {
-    Queue(bytes.data(), bytes.size());
-  }
+  std::string shown;
+  PcColorsPut(&D.colors, c, &shown);
+  QueueForCaller(shown);
   return 1;
 }
 

@@ -76,7 +76,7 @@ TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillEcho));
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillBinary));
   EXPECT_NE(std::string::npos, door.callerBytes.find(DoBinary));
-  EXPECT_NE(std::string::npos, door.callerBytes.find("\x1b[0;1;33m"));  // ANSI, from line 10
+  EXPECT_NE(std::string::npos, door.callerBytes.find("\x1b[0;1;33"));  // ANSI, from line 10
   ASSERT_TRUE(WaitConsole(&door, " Jane Doe")) << EmulatorText(door.console);
   EXPECT_EQ(0u, EmulatorRow(door.console, 25).find(" Time left: 45"));
   // Enter as CR NUL, a telnet command between the letters: neither is a key.

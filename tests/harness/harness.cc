@@ -522,8 +522,9 @@ void CloseLine(Program* p) {
   CloseFd(&p->callerOut);
 }
 
-void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args,
-                const std::vector<std::string>& env) {
+void StartInTerminal(Program* p, const std::string& dir, const std::string& path,
+                     const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     int rows, int cols) {
   Stop(p);
   *p = Program{};
   signal(SIGPIPE, SIG_IGN);
@@ -531,12 +532,12 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
   extra.insert(extra.end(), env.begin(), env.end());
   std::vector<std::string> envStrings = MergeEnv(extra);
   std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swsysop"};
+  std::vector<std::string> argStrings = {path.substr(path.rfind('/') + 1)};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv = CStrings(argStrings);
   winsize ws{};
-  ws.ws_row = Rows;
-  ws.ws_col = Cols;
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
   if (pid < 0) return;
@@ -547,7 +548,7 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
     sigprocmask(SIG_SETMASK, &none, nullptr);
     BecomeChosenUser(-1);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execve(SWSYSOP_BIN, argv.data(), envp.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
@@ -556,6 +557,11 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
   p->consoleFd = master;
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+}
+
+void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& env) {
+  StartInTerminal(p, dir, SWSYSOP_BIN, args, env, Rows, Cols);
 }
 
 PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<std::string>& env) {

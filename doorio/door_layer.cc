@@ -7,6 +7,7 @@
 #include "doorio/input.h"
 #include "doorio/output.h"
 #include "doorio/time_keeping.h"
+#include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/log.h"
 #include "platform/screen.h"
@@ -21,7 +22,11 @@ namespace {
                      : result == DorinfoResult::Unreadable ? "Could not read " + name + "."
                                                            : name + " is incomplete.";
   text += "  Exiting back to BBS!";
-  LogError(text);
+  // The SysOp's record names the file as it was looked for.
+  std::string logged = text;
+  logged.replace(logged.find(name), name.size(),
+                 DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node)));
+  LogError(logged);
   EndWithLocalNotice(text, 8, 16, 3, true, ExitStartFailed);
 }
 

@@ -33,11 +33,22 @@ int MsToNextMinuteChange() {
 // Console key values of the SysOp's keys (character 0, scan code high).
 bool IsExtendedKey(uint16_t value) { return (value & 0xFF) == 0 && value != 0; }
 
-}  // namespace
+// A cursor key as the keypad gives it: its scan code with the digit the
+// menus take, from the console or from the caller's terminal.
+bool IsCursorKey(uint16_t value) {
+  switch (value) {
+    case KeyUp | '8':
+    case KeyDown | '2':
+    case KeyLeft | '4':
+    case KeyRight | '6':
+      return true;
+    default:
+      return false;
+  }
+}
 
-void ResetInput() { Input = InputState{}; }
-
-int DoorGetKey() {
+// DoorGetKey, telling a cursor key from the digit it arrives as.
+int NextKey(bool* cursorKey) {
   CheckCarrier();
   if (Input.InChat == 1) DoorAnsi(HiYellow);
   uint16_t value = 0;
@@ -50,7 +61,9 @@ int DoorGetKey() {
       // The caller's input comes before the console's.
       if (DoorFossil(FossilPeek, 0) != FossilNothing) {
         // Only the low byte: the caller's line can never make a SysOp key.
-        value = DoorFossil(FossilReceiveWait, 0) & 0xFF;
+        value = DoorFossil(FossilReceiveWait, 0);
+        *cursorKey = IsCursorKey(value);
+        value &= 0xFF;
         fromCaller = true;
         break;
       }
@@ -67,6 +80,7 @@ int DoorGetKey() {
       FossilWaitForInput(Gateway.PortNumber, MsToNextMinuteChange());
     }
   }
+  if (!fromCaller) *cursorKey = IsCursorKey(value);
   if (IsExtendedKey(value)) {
     HandleSysopKey(value);
     return 0;
@@ -74,19 +88,31 @@ int DoorGetKey() {
   int k = value & 0xFF;
   // DEL is what most terminals send for their Backspace key.
   if (k == 127) k = 8;
-  // The caller's characters above 127 are letters typed, in CP437 (the driver
-  // has made a UTF-8 caller's keys CP437 already).
-  bool typed = fromCaller && k >= 128 && k <= 254;
+  // Characters above 127 are letters typed, in CP437: the driver has made the
+  // caller's UTF-8 and the console terminal's keys CP437 already.
+  bool typed = k >= 128 && k <= 254;
   if ((k < 3 || k > 126) && !typed) k = 0;
   if (k == 9) k = 32;  // TAB counts as a blank
   return k;
+}
+
+}  // namespace
+
+void ResetInput() { Input = InputState{}; }
+
+int DoorGetKey() {
+  bool cursorKey = false;
+  return NextKey(&cursorKey);
 }
 
 void InputLine(std::string* text, int max) {
   DoorAnsi(HiWhite);
   for (;;) {
     ShowLocalCursor();
-    int k = DoorGetKey();
+    bool cursorKey = false;
+    int k = NextKey(&cursorKey);
+    // The text cannot be moved about in: a cursor key is no digit here.
+    if (cursorKey) continue;
     if (k == 13) {
       ClearLocalCursor();
       DoorPrint(DoorNewline());

@@ -1,17 +1,18 @@
 // The caller's bytes as the driver takes them, the whole way: the telnet
-// filter (on a telnet line), the UTF-8 decoder (on a UTF-8 line), then the
-// cursor keys, with the held bytes given up on at pauses (the half second
+// filter (on a telnet line), the UTF-8 decoder (on every line), then the key
+// sequences, with the held bytes given up on at pauses (the half second
 // passed). Properties:
 // - a caller typing text, arrows, Escape and other terminal sequences, with
 //   telnet commands, negotiations and subnegotiations anywhere (inside an
-//   arrow or a UTF-8 character too), gives the door the text, in CP437, with
-//   each arrow as its keypad digit and each Escape as ESC; an other sequence
-//   passes as its bytes, is one key of code 0 or is dropped, but nothing of
-//   it ever comes out as text;
+//   arrow or a UTF-8 character too), gives the door exactly the text, in
+//   CP437, each arrow as its keypad key (scan code and digit), each Escape as
+//   ESC and each other sequence as one key of code 0: nothing of a sequence
+//   ever comes out as text;
 // - any bytes at all: how they are cut into reads changes neither the keys
 //   nor the answers to the caller, and there are never more keys than bytes.
 //
-// Input: one byte choosing the line (telnet, UTF-8), one seeding the lengths
+// Input: one byte choosing the line (telnet; a terminal that types UTF-8, or
+// one that types CP437 bytes, here those that start no UTF-8), one seeding the lengths
 // of the reads, then bytes that are both the raw stream and, read as a
 // little program, what the caller types.
 
@@ -21,6 +22,7 @@
 #include "fuzz/fuzz.h"
 #include "platform/cp437.h"
 #include "platform/cursor_keys.h"
+#include "platform/keys.h"
 #include "platform/telnet.h"
 #include "platform/utf8.h"
 
@@ -37,8 +39,8 @@ struct Chain {
   Telnet tn;
   Utf8Decoder utf8In;
   CursorKeys cursor;
-  std::string keys;    ///< what the door may take
-  std::string answer;  ///< what went back to the caller
+  std::vector<uint16_t> keys;  ///< what the door may take
+  std::string answer;          ///< what went back to the caller
 };
 
 void Start(Chain* c, bool telnet, bool utf8) {
@@ -63,15 +65,17 @@ void Receive(Chain* c, const char* data, size_t size) {
     c->answer += c->tn.wire;
     c->tn.wire.clear();
   }
-  if (c->utf8) {
-    std::string decoded;
-    Utf8ToCp437(&c->utf8In, plain.data(), plain.size(), &decoded);
-    plain.swap(decoded);
-  }
-  CursorKeysFeed(&c->cursor, plain.data(), plain.size(), &c->keys);
+  std::string decoded;
+  Utf8ToCp437(&c->utf8In, plain.data(), plain.size(), &decoded);
+  CursorKeysFeed(&c->cursor, decoded.data(), decoded.size(), &c->keys);
 }
 
-void Pause(Chain* c) { CursorKeysFlush(&c->cursor, &c->keys); }
+void Pause(Chain* c) {
+  std::string unfinished;
+  Utf8Flush(&c->utf8In, &unfinished);
+  CursorKeysFeed(&c->cursor, unfinished.data(), unfinished.size(), &c->keys);
+  CursorKeysFlush(&c->cursor, &c->keys);
+}
 
 // Feeds one stretch between pauses in reads whose lengths `seed` picks.
 void Stretch(Chain* c, const std::string& bytes, unsigned* seed) {
@@ -81,13 +85,6 @@ void Stretch(Chain* c, const std::string& bytes, unsigned* seed) {
     at += n;
   }
 }
-
-// What the door must see of one thing typed: text it must get exactly, or an
-// other sequence, whose bytes it gets whole or as one key of code 0.
-struct Expect {
-  bool sequence = false;
-  std::string bytes;
-};
 
 // A telnet command of any kind but COMPRESS2's subnegotiation.
 std::string Command(FuzzInput* in) {
@@ -122,13 +119,9 @@ std::string Command(FuzzInput* in) {
 }
 
 // The caller's typing from `in`, cut into stretches between pauses; `expect`
-// gets what the door must see of it.
-std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<Expect>* expect) {
+// gets the keys the door must see of it.
+std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<uint16_t>* expect) {
   std::vector<std::string> stretches(1);
-  auto text = [&](const std::string& t) {
-    if (expect->empty() || expect->back().sequence) expect->emplace_back();
-    expect->back().bytes += t;
-  };
   while (FuzzLeft(*in)) {
     unsigned op = FuzzByte(in);
     unsigned arg = FuzzByte(in);
@@ -136,14 +129,18 @@ std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<Ex
     switch (op % 6) {
       case 0:
       case 1: {  // text: printable ASCII, or a PC letter above 127
-        unsigned char c = static_cast<unsigned char>(op % 6 == 0 ? 0x20 + arg % 0x5F : 0x80 | arg);
+        unsigned char c = static_cast<unsigned char>(op % 6 == 0  ? 0x20 + arg % 0x5F
+                                                     : chain.utf8 ? 0x80 | arg
+                                                                  : 0x80 | (arg & 0x3F));
         data = chain.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, static_cast<char>(c));
-        text(std::string(1, static_cast<char>(c)));
+        expect->push_back(c);
         break;
       }
       case 2: {  // an arrow, in either cursor mode
         data = std::string("\x1b") + (arg & 4 ? 'O' : '[') + static_cast<char>('A' + arg % 4);
-        text(std::string(1, "8264"[arg % 4]));
+        static const uint16_t keypad[] = {KeyUp | '8', KeyDown | '2', KeyRight | '6',
+                                          KeyLeft | '4'};
+        expect->push_back(keypad[arg % 4]);
         break;
       }
       case 3: {  // another sequence: a function key, an editing key, a report
@@ -152,12 +149,12 @@ std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<Ex
                                              "\x1b[2J",  "\x1b[0m",  "\x1b[E", "\x1b[1;3P",
                                              "\x1b[3~",  "\x1b[20~", "\x1bOS", "\x1b[21~"};
         data = others[arg % 16];
-        expect->push_back({true, data});
+        expect->push_back(0);
         break;
       }
       case 4:  // Escape, then a pause
         data = "\x1b";
-        text(data);
+        expect->push_back(27);
         break;
       default:
         stretches.emplace_back();
@@ -175,29 +172,6 @@ std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<Ex
     if (op % 6 == 4) stretches.emplace_back();
   }
   return stretches;
-}
-
-// The keys match what was typed from `expect[i]` on, read from `at`: the text
-// exactly, an other sequence as its bytes, as one key 0 or as nothing.
-bool Matches(const std::string& keys, const std::vector<Expect>& expect, size_t i, size_t at,
-             std::vector<char>* tried) {
-  if (i == expect.size()) return at == keys.size();
-  char& seen = (*tried)[i * (keys.size() + 1) + at];
-  if (seen) return false;
-  seen = 1;
-  const Expect& e = expect[i];
-  if (keys.compare(at, e.bytes.size(), e.bytes) == 0 &&
-      Matches(keys, expect, i + 1, at + e.bytes.size(), tried))
-    return true;
-  if (!e.sequence) return false;
-  if (at < keys.size() && keys[at] == '\0' && Matches(keys, expect, i + 1, at + 1, tried))
-    return true;
-  return Matches(keys, expect, i + 1, at, tried);
-}
-
-bool Matches(const std::string& keys, const std::vector<Expect>& expect) {
-  std::vector<char> tried((expect.size() + 1) * (keys.size() + 1));
-  return Matches(keys, expect, 0, 0, &tried);
 }
 
 }  // namespace
@@ -227,12 +201,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.at = start;
   Chain chain;
   Start(&chain, telnet, utf8);
-  std::vector<Expect> expect;
+  std::vector<uint16_t> expect;
   for (const std::string& stretch : Typed(&in, chain, &expect)) {
     Stretch(&chain, stretch, &seed);
     Pause(&chain);
   }
   End(&chain);
-  FuzzCheck(Matches(chain.keys, expect), "the keys are not what the caller typed");
+  FuzzCheck(chain.keys == expect, "the keys are not what the caller typed");
   return 0;
 }

@@ -1,46 +1,38 @@
-// The caller's cursor keys made keypad digits. Against a model: between two
-// moments when the held bytes are given up on (the half second passed), ESC [ X
-// and ESC O X with X one of A, B, C, D become 8, 2, 6 and 4, and every other
-// byte passes as it came, in order, whatever reads the bytes arrive in. At most
-// the start of one cursor key is held.
+// The caller's bytes made keys, a whole sequence one key. Properties: how the
+// bytes are cut into reads does not change a single key, between the same
+// moments of giving up on the held bytes (the half second passed); at most the
+// start of one sequence is held; every key is a byte of the input that is no
+// ESC and no LF, Enter, Escape, a keypad cursor key or 0, and there are never
+// more keys than bytes.
 //
 // Input: one byte seeding the lengths of the reads and the moments of giving
 // up, then the caller's bytes.
 
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz.h"
 #include "platform/cursor_keys.h"
+#include "platform/keys.h"
 
 namespace {
 
-char Digit(char final) {
-  switch (final) {
-    case 'A':
-      return '8';
-    case 'B':
-      return '2';
-    case 'C':
-      return '6';
-    case 'D':
-      return '4';
-    default:
-      return 0;
-  }
-}
+// The longest a sequence may grow before it is taken as one key.
+constexpr size_t MostHeld = 33;
 
-std::string Model(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    if (s[i] == '\x1b' && i + 2 < s.size() && (s[i + 1] == '[' || s[i + 1] == 'O') &&
-        Digit(s[i + 2]) != 0) {
-      out.push_back(Digit(s[i + 2]));
-      i += 3;
-    } else {
-      out.push_back(s[i++]);
-    }
+bool KeyOf(uint16_t key, const std::string& bytes) {
+  switch (key) {
+    case 0:
+    case '\r':
+    case 27:
+    case KeyUp | '8':
+    case KeyDown | '2':
+    case KeyLeft | '4':
+    case KeyRight | '6':
+      return true;
+    default:
+      return key < 256 && key != '\n' && bytes.find(static_cast<char>(key)) != std::string::npos;
   }
-  return out;
 }
 
 }  // namespace
@@ -49,23 +41,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   unsigned seed = FuzzByte(&in);
   std::string bytes = FuzzRest(&in);
-  CursorKeys keys;
-  std::string out, expected, stretch;
+  CursorKeys cut, whole;
+  std::vector<uint16_t> out, expected;
+  std::string stretch;
   for (size_t at = 0; at < bytes.size();) {
     size_t n = FuzzReadLength(&seed, 6, bytes.size() - at);
-    CursorKeysFeed(&keys, bytes.data() + at, n, &out);
-    FuzzCheck(keys.held.size() <= 2, "more than the start of one cursor key held");
+    CursorKeysFeed(&cut, bytes.data() + at, n, &out);
+    FuzzCheck(cut.held.size() <= MostHeld, "more than the start of one sequence held");
     stretch += bytes.substr(at, n);
     at += n;
     if ((seed >> 24) % 8 == 0) {
-      CursorKeysFlush(&keys, &out);
-      FuzzCheck(!CursorKeysPending(keys), "bytes still held after giving up on them");
-      expected += Model(stretch);
+      CursorKeysFlush(&cut, &out);
+      FuzzCheck(!CursorKeysPending(cut), "bytes still held after giving up on them");
+      CursorKeysFeed(&whole, stretch.data(), stretch.size(), &expected);
+      CursorKeysFlush(&whole, &expected);
       stretch.clear();
     }
   }
-  CursorKeysFlush(&keys, &out);
-  expected += Model(stretch);
-  FuzzCheck(out == expected, "the keys are not the bytes with the cursor keys made digits");
+  CursorKeysFlush(&cut, &out);
+  CursorKeysFeed(&whole, stretch.data(), stretch.size(), &expected);
+  CursorKeysFlush(&whole, &expected);
+  FuzzCheck(out == expected, "the keys depend on how the bytes were cut into reads");
+  FuzzCheck(out.size() <= bytes.size(), "more keys than bytes");
+  for (uint16_t key : out) FuzzCheck(KeyOf(key, bytes), "a key that is none of the input's");
   return 0;
 }

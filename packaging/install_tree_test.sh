@@ -24,7 +24,10 @@ share/doc/swapola/copyright
 share/doc/swapola/examples/DOOR.SYS
 share/doc/swapola/examples/DOOR32.SYS
 share/doc/swapola/examples/DORINFO1.DEF
+share/doc/swapola/examples/local/DORINFO1.DEF
+share/doc/swapola/examples/local/swapola.cfg
 share/doc/swapola/examples/swapola-magicka
+share/doc/swapola/examples/swapola-telnet-node
 share/doc/swapola/examples/swapola.cfg
 share/doc/swapola/examples/swsysop.cron
 share/doc/swapola/hosting.md

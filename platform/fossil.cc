@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/ansi.h"
 #include "platform/cp437.h"
@@ -25,6 +26,7 @@
 #include "platform/keys.h"
 #include "platform/line.h"
 #include "platform/log.h"
+#include "platform/pc_colors.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/telnet.h"
@@ -58,10 +60,11 @@ struct Driver {
   double utf8HeldSince = 0;      // when the decoder last held the start of a character
   bool probing = false;          // the caller's bytes are kept for the cursor reports
   std::string probeIn;           // what came while probing, answers not yet taken out
-  CursorKeys cursor;             // the caller's cursor keys, made keypad digits
+  CursorKeys cursor;             // the caller's bytes made keys
+  PcColors colors;               // the PC's colours on the caller's terminal
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
-  std::deque<unsigned char> in;  // the caller's bytes, telnet commands removed
+  std::deque<uint16_t> in;       // the caller's keys, telnet commands removed
   std::deque<uint16_t> keys;     // console keys
   bool consoleChosen = false;    // the console was looked for since the last 04h
   bool consoleReleased = false;  // 05h gave the console terminal back (for a shell)
@@ -170,7 +173,30 @@ void WaitWritable(int ms) {
   poll(&p, 1, ms);
 }
 
+// The door's bytes for the caller's terminal: on a UTF-8 line a character
+// above 127 is two or three bytes on the wire, on a telnet line a 255 byte
+// goes out doubled.
+void QueueForCaller(const std::string& cp437) {
+  for (char ch : cp437) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    std::string bytes = D.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, ch);
+    if (D.telnet) {
+      TelnetSend(&D.tn, bytes.data(), bytes.size());
+      Queue(D.tn.wire.data(), D.tn.wire.size());
+      D.tn.wire.clear();
+    } else {
+      Queue(bytes.data(), bytes.size());
+    }
+  }
+}
+
 void FlushLine() {
+  // A colour sequence the door left unfinished goes as it came.
+  if (!D.colors.held.empty()) {
+    std::string held;
+    PcColorsFlush(&D.colors, &held);
+    QueueForCaller(held);
+  }
   if (D.out.empty()) return;
   if (!D.lineOpen || D.line.gone || HangupSeen != 0) {
     D.out.clear();
@@ -186,10 +212,10 @@ void FlushLine() {
   if (HangupSeen != 0) D.out.clear();
 }
 
-// The caller's code page bytes with the cursor keys made keypad digits.
+// The caller's code page bytes made keys, a whole key sequence one key.
 void DeliverKeys(const std::string& bytes) {
   bool wasHeld = CursorKeysPending(D.cursor);
-  std::string keys;
+  std::vector<uint16_t> keys;
   CursorKeysFeed(&D.cursor, bytes.data(), bytes.size(), &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
   if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = Now();
@@ -218,7 +244,7 @@ void ReleaseDueEscape() {
     DeliverKeys(bytes);
   }
   if (!CursorKeysPending(D.cursor) || Now() - D.cursorHeldSince < EscapeWaitMs) return;
-  std::string keys;
+  std::vector<uint16_t> keys;
   CursorKeysFlush(&D.cursor, &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
 }
@@ -527,17 +553,9 @@ uint16_t Transmit(int port, unsigned char c, bool wait) {
     if (D.line.gone) return 1;
     if (D.out.size() >= HighWater) return GiveUpIfDead() ? 1 : 0;
   }
-  // One call per character from the door; on a UTF-8 line a character above
-  // 127 is two or three bytes on the wire.
-  std::string bytes = D.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, static_cast<char>(c));
-  if (D.telnet) {
-    // A 255 byte goes out doubled on a telnet line.
-    TelnetSend(&D.tn, bytes.data(), bytes.size());
-    Queue(D.tn.wire.data(), D.tn.wire.size());
-    D.tn.wire.clear();
-  } else {
-    Queue(bytes.data(), bytes.size());
-  }
+  std::string shown;
+  PcColorsPut(&D.colors, c, &shown);
+  QueueForCaller(shown);
   return 1;
 }
 
@@ -568,9 +586,9 @@ uint16_t ReceiveWait(int port) {
     }
     Wait(port, LongWaitMs);
   }
-  unsigned char c = D.in.front();
+  uint16_t key = D.in.front();
   D.in.pop_front();
-  return c;
+  return key;
 }
 
 uint16_t KeyWait(int port) {

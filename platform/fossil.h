@@ -7,7 +7,9 @@
 #include <string>
 
 constexpr int FossilTransmitWait = 0x01;  ///< argument: the character; non-zero = sent
-constexpr int FossilReceiveWait = 0x02;   ///< low byte of the result: the character
+/// Low byte of the result: the character; high byte: the scan code of a
+/// cursor key the caller's terminal sent as a sequence (its digit below), else 0.
+constexpr int FossilReceiveWait = 0x02;
 constexpr int FossilStatus = 0x03;  ///< bit 7 (80h) set: carrier present (port -1: the console)
 constexpr int FossilInit = 0x04;    ///< 1954h: driver present, port usable
 constexpr int FossilDeinit = 0x05;

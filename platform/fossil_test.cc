@@ -145,6 +145,25 @@ TEST_F(Fossil, ReadAheadReceiveAndTransmit) {
   EXPECT_EQ("ok\xff!", ReadFor(peer, 500));  // raw line: 255 as it is
 }
 
+TEST_F(Fossil, KeySequencesArriveWholeAndColoursOnBlack) {
+  int peer = OpenPair();
+  // Up, F5 and a LF alone: the keypad's Up with its scan code, key 0, Enter.
+  Send(peer, "\x1b[A\x1b[15~\n");
+  std::vector<uint16_t> keys;
+  for (int round = 0; round < 200 && keys.size() < 3; ++round) {
+    if (FossilCall(FossilPeek, 0, Com1) != FossilNothing) {
+      keys.push_back(FossilCall(FossilReceiveWait, 0, Com1));
+    }
+  }
+  EXPECT_EQ((std::vector<uint16_t>{0x4838, 0, '\r'}), keys);
+
+  // Colours that fall back on the terminal's own are grey on black instead;
+  // a sequence the door leaves unfinished at a flush goes as it came.
+  Transmit("\x1b[2J\x1b[0;1;37mA\x1b[0");
+  FossilFlush();
+  EXPECT_EQ("\x1b[0;37;40m\x1b[2J\x1b[0;1;37;40mA\x1b[0", ReadFor(peer, 500));
+}
+
 TEST_F(Fossil, EndOfInputDropsCarrierAfterTheLastByte) {
   int peer = OpenPair();
   Send(peer, "x");
@@ -438,9 +457,10 @@ TEST_F(Fossil, ConsoleThatIsTheLineByAnyNameIsRefused) {
     ASSERT_EQ(FossilSignature, FossilCall(FossilInit, 0, Com1));
     EXPECT_EQ(r.console_kept, FossilHasConsole());
     if (!r.console_kept) {
-      // The caller's keys stay the caller's: none is a console key.
+      // The caller's keys stay the caller's: F5 is one key the door ignores,
+      // none is a console key.
       Send(master, "\x1b[15~");
-      EXPECT_EQ("\x1b[15~", TakeKeys(5));
+      EXPECT_EQ(std::string(1, '\0'), TakeKeys(1));
       EXPECT_EQ(FossilNothing, FossilCall(FossilKeyTest, 0, Com1));
     }
     FossilShutdown();

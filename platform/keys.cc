@@ -10,36 +10,6 @@ constexpr char Esc = 27;
 // A sequence that grows past this without ending is taken as complete.
 constexpr size_t LongestSequence = 32;
 
-// TooLong: parameters past LongestSequence with no end yet.
-enum class Shape { Incomplete, Complete, TooLong, NotASequence };
-
-// How the escape sequence at the start of `s` (s[0] is ESC) stands by the
-// terminal grammar: ESC [ params final, ESC O params final, and the Linux
-// console's ESC [ [ letter. `len` is set when it is complete.
-Shape SequenceShape(const std::string& s, size_t* len) {
-  if (s.size() < 2) return Shape::Incomplete;
-  if (s[1] != '[' && s[1] != 'O') return Shape::NotASequence;
-  if (s[1] == '[' && s.size() >= 3 && s[2] == '[') {
-    if (s.size() < 4) return Shape::Incomplete;
-    *len = 4;
-    return Shape::Complete;
-  }
-  for (size_t i = 2; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x40 && c <= 0x7E) {
-      *len = i + 1;
-      return Shape::Complete;
-    }
-    // Parameters and intermediates go on; anything else breaks the sequence
-    // just before it.
-    if (c < 0x20 || c > 0x3F) {
-      *len = i;
-      return Shape::Complete;
-    }
-  }
-  return s.size() > LongestSequence ? (*len = s.size(), Shape::TooLong) : Shape::Incomplete;
-}
-
 uint16_t PlainKey(unsigned char c) {
   switch (c) {
     case '\r':
@@ -95,19 +65,19 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
     }
     if (longer) return false;
     size_t len = 0;
-    switch (SequenceShape(p, &len)) {
-      case Shape::Incomplete:
+    switch (KeySequenceShape(p, &len)) {
+      case KeySequence::Incomplete:
         return false;
-      case Shape::Complete:  // a key this table does not know: key value 0, never letters
+      case KeySequence::Complete:  // a key this table does not know: key value 0, never letters
         keys->push_back(0);
         p.erase(0, len);
         return true;
-      case Shape::TooLong:  // the same, however the rest of it arrives
+      case KeySequence::TooLong:  // the same, however the rest of it arrives
         keys->push_back(0);
         p.erase(0, len);
         d->inLongSequence = true;
         return true;
-      case Shape::NotASequence:
+      case KeySequence::NotASequence:
         break;
     }
     unsigned char next = static_cast<unsigned char>(p[1]);
@@ -150,6 +120,32 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
 }
 
 }  // namespace
+
+KeySequence KeySequenceShape(const std::string& s, size_t* len) {
+  if (s.size() < 2) return KeySequence::Incomplete;
+  if (s[1] != '[' && s[1] != 'O') return KeySequence::NotASequence;
+  if (s[1] == '[' && s.size() >= 3 && s[2] == '[') {
+    if (s.size() < 4) return KeySequence::Incomplete;
+    *len = 4;
+    return KeySequence::Complete;
+  }
+  for (size_t i = 2; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x40 && c <= 0x7E) {
+      *len = i + 1;
+      return KeySequence::Complete;
+    }
+    // Parameters and intermediates go on; anything else breaks the sequence
+    // just before it.
+    if (c < 0x20 || c > 0x3F) {
+      *len = i;
+      return KeySequence::Complete;
+    }
+  }
+  if (s.size() <= LongestSequence) return KeySequence::Incomplete;
+  *len = s.size();
+  return KeySequence::TooLong;
+}
 
 void KeyTableAddDefaults(KeyTable* table) {
   static const std::pair<const char*, uint16_t> defaults[] = {

@@ -26,6 +26,14 @@ struct KeyDecoder {
   bool inLongSequence = false;
 };
 
+/// How the escape sequence at the start of `s` (s[0] is ESC) stands by the
+/// terminal grammar: ESC [ parameters final, ESC O parameters final, and the
+/// Linux console's ESC [ [ letter. `len` is set when it is Complete (or TooLong:
+/// parameters past the longest sequence taken, with no end yet); NotASequence
+/// when the byte after ESC starts none.
+enum class KeySequence { Incomplete, Complete, TooLong, NotASequence };
+KeySequence KeySequenceShape(const std::string& s, size_t* len);
+
 /// The built-in forms every table has (xterm, VT100 and Linux console F-keys,
 /// arrows in both cursor modes).
 void KeyTableAddDefaults(KeyTable* table);

@@ -45,6 +45,9 @@ struct TermState {
   // Attributes off. No alternate screen: like the PC's own screen, the terminal
   // keeps what the program showed last once it is given back.
   std::string leaveBytes;
+  // Sent before every full redraw: the terminal's line drawing made ready
+  // (enacs), where the screen uses it; a shell may have undone it.
+  std::string enterBytes;
   KeyTable table;
   KeyDecoder decoder;
   std::deque<uint16_t> keys;
@@ -308,6 +311,12 @@ bool TerminalOpen(int fd, bool ownFd, std::string* err) {
   MeasureSize(&T.strings);
   KeyTableAddDefaults(&T.table);
   T.leaveBytes = T.strings.reset;
+  if (loaded && !LocaleIsUtf8() && !Cap("smacs").empty()) {
+    T.enterBytes = Cap("enacs");
+    // Back to the normal characters, also when a signal came in the middle
+    // of a line-drawing run.
+    T.leaveBytes += Cap("rmacs");
+  }
 
   // Raw: every byte a key (Ctrl-C included), nothing echoed, output as sent.
   T.raw = saved;
@@ -360,6 +369,7 @@ void TerminalShow() {
     T.fullRedraw = true;
   }
   std::string out = RenderUpdate(T.shown, ConsoleScreen, T.fullRedraw, T.strings);
+  if (T.fullRedraw) out.insert(0, T.enterBytes);
   T.fullRedraw = false;
   T.shown = ConsoleScreen;
   if (!WriteAll(T.fd, out)) T.gone = true;
@@ -457,6 +467,7 @@ void TerminalClose() {
   if (!T.gone) {
     bool full = T.fullRedraw || T.suspended || Resized;
     std::string out = RenderUpdate(T.shown, ConsoleScreen, full, T.strings);
+    if (full) out.insert(0, T.enterBytes);
     WriteAll(T.fd, out + T.leaveBytes);
   }
   if (!T.suspended) tcsetattr(T.fd, TCSANOW, &T.saved);

@@ -121,11 +121,11 @@ class DoorFlow : public DoorProgramTest {
     EmulatorFeed(&closing, door.callerBytes.substr(0, clear));
     EXPECT_EQ(ScreenRow(Blanks(24) + "Thanks for using Swapola v2.20!"), EmulatorRow(closing, 1))
         << EmulatorText(closing);
-    ExpectColor(closing, 1, 25, 14, -1);  // HiYellow
+    ExpectColor(closing, 1, 25, 14, 0);  // HiYellow
     EmulatorClose(&closing);
     EXPECT_EQ(ScreenRow(" Returning to Nimbulon BBS ....."), EmulatorRow(door.caller, 1));
-    ExpectColor(door.caller, 1, 2, 9, -1);    // HiBlue
-    ExpectColor(door.caller, 1, 15, 14, -1);  // the BBS name in HiYellow
+    ExpectColor(door.caller, 1, 2, 9, 0);    // HiBlue
+    ExpectColor(door.caller, 1, 15, 14, 0);  // the BBS name in HiYellow
     ASSERT_TRUE(WaitExit(&door));
     EXPECT_EQ(0, door.exitStatus);
     EXPECT_FALSE(FileThere("Swapola.$$$"));
@@ -142,8 +142,8 @@ TEST_F(DoorFlow, IntroductionBoxesAndTexts) {
       << EmulatorRow(s, 3);
   EXPECT_EQ("║", CellText(s, 3, 69));
   EXPECT_EQ(ScreenRow(Blanks(12) + "\xC8" + Repeat(55, '\xCD') + "\xBC"), EmulatorRow(s, 4));
-  ExpectColor(s, 2, 13, 9, -1);   // HiBlue box
-  ExpectColor(s, 3, 16, 11, -1);  // HiCyan title
+  ExpectColor(s, 2, 13, 9, 0);   // HiBlue box
+  ExpectColor(s, 3, 16, 11, 0);  // HiCyan title
   EXPECT_EQ(ScreenRow(""), EmulatorRow(s, 5));
   EXPECT_EQ(ScreenRow(""), EmulatorRow(s, 6));
 
@@ -160,23 +160,23 @@ TEST_F(DoorFlow, IntroductionBoxesAndTexts) {
     SCOPED_TRACE(8 + i);
     if (texts[i] == nullptr) {
       EXPECT_EQ(ScreenRow("  \xBA  " + Repeat(69, '\xC4') + "  \xBA"), EmulatorRow(s, 8 + i));
-      ExpectColor(s, 8 + i, 6, 11, -1);  // HiCyan rule
+      ExpectColor(s, 8 + i, 6, 11, 0);  // HiCyan rule
     } else {
       EXPECT_EQ(ScreenRow(std::string("  \xBA") + texts[i] + "\xBA"), EmulatorRow(s, 8 + i));
-      ExpectColor(s, 8 + i, 5, 14, -1);  // HiYellow text
-      ExpectColor(s, 8 + i, 3, 9, -1);   // HiBlue edge
+      ExpectColor(s, 8 + i, 5, 14, 0);  // HiYellow text
+      ExpectColor(s, 8 + i, 3, 9, 0);   // HiBlue edge
     }
   }
   EXPECT_EQ(ScreenRow("  \xC8" + Repeat(73, '\xCD') + "\xBC"), EmulatorRow(s, 15));
   EXPECT_EQ(ScreenRow(PressEnter), EmulatorRow(s, 19));
-  ExpectColor(s, 19, 8, 15, -1);  // ENTER in HiWhite
+  ExpectColor(s, 19, 8, 15, 0);  // ENTER in HiWhite
   int row = 0, col = 0;
   EmulatorCursor(s, &row, &col);
   EXPECT_EQ(19, row);
   EXPECT_EQ(27, col);
 
-  // Only Enter goes on: a line feed, a blank and Y are dropped unseen.
-  SendCaller(&door, "\n Y");
+  // Only Enter goes on: a blank, Y and F1 are dropped unseen.
+  SendCaller(&door, " Y\x1bOP");
   Pump(&door, 300);
   EXPECT_EQ(ScreenRow(PressEnter), EmulatorRow(s, 19));
   SendCaller(&door, "\r");
@@ -248,7 +248,7 @@ TEST_F(DoorFlow, WelcomeLineIsCentred) {
     std::string line =
         Blanks(c.blanks) + "Welcome, " + first + ", to " + c.bbs + "'s Trading Post.";
     EXPECT_EQ(ScreenRow(line.substr(0, 80)), EmulatorRow(d->caller, 3));
-    ExpectColor(d->caller, 3, c.blanks + 1, 14, -1);  // HiYellow
+    ExpectColor(d->caller, 3, c.blanks + 1, 14, 0);  // HiYellow
   }
   for (auto& d : doors) Stop(d.get());
 }
@@ -261,14 +261,14 @@ TEST_F(DoorFlow, MenuBarMovesWrapsAndEnterStartsIt) {
   for (int i = 1; i <= 7; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(ScreenRow(Blanks(25) + "\xBA" + MenuItem(i) + "\xBA"), EmulatorRow(s, 5 + i));
-    ExpectColor(s, 5 + i, 26, 9, -1);  // HiBlue edge
+    ExpectColor(s, 5 + i, 26, 9, 0);  // HiBlue edge
   }
   EXPECT_EQ(ScreenRow(Blanks(25) + "\xC8" + Repeat(30, '\xCD') + "\xBC"), EmulatorRow(s, 13));
   EXPECT_EQ(ScreenRow(Blanks(12) + "Use your arrow keys, or press the letter of your choice."),
             EmulatorRow(s, 15));
   EXPECT_EQ(ScreenRow(Blanks(16) + MenuFooter), EmulatorRow(s, 16));
-  ExpectColor(s, 15, 13, 10, -1);  // HiGreen
-  ExpectColor(s, 16, 17, 14, -1);  // HiYellow
+  ExpectColor(s, 15, 13, 10, 0);  // HiGreen
+  ExpectColor(s, 16, 17, 14, 0);  // HiYellow
 
   SendCaller(&door, "8");  // up from the first item wraps to Quit
   EXPECT_TRUE(WaitBar(&door, 12));
@@ -500,7 +500,7 @@ TEST_F(DoorFlow, InactivityEndsARemoteVisit) {
       << EmulatorText(door.caller);
   EXPECT_GE(NowMs() - shown, 1500);
   // Three line ends below the prompt, then the notice in HiRed.
-  EXPECT_NE(std::string::npos, door.callerBytes.find("to continue.\r\n\r\n\r\n\x1b[0;1;31m" +
+  EXPECT_NE(std::string::npos, door.callerBytes.find("to continue.\r\n\r\n\r\n\x1b[0;1;31;40m" +
                                                      Blanks(19) + "USER INACTIVITY TIMEOUT."))
       << door.callerBytes;
   ASSERT_TRUE(WaitExit(&door));
@@ -535,16 +535,18 @@ TEST_F(DoorFlow, TwoMinuteWarningOnceThenOutOfTime) {
 TEST_F(DoorFlow, MenuSurvivesEveryByteValue) {
   Start();
   ASSERT_NO_FATAL_FAILURE(ToMenu());
-  // Every byte but the menu's letters, Enter and the bar keys, telnet
+  // Every byte but the menu's letters, Enter (CR, LF) and the bar keys, telnet
   // commands and broken escape sequences among them.
   std::string noise;
   for (int c = 0; c < 256; ++c) {
-    if (c == 13 || c == '8' || c == '2' || strchr("PLBESFQplbesfq", c) != nullptr) continue;
+    if (c == 13 || c == 10 || c == '8' || c == '2' || strchr("PLBESFQplbesfq", c) != nullptr)
+      continue;
     if (c != 0) noise += static_cast<char>(c);
   }
   noise += std::string("\0", 1) + "\xff\xfb\x01\xff\xfd\x03\x1b[999999999999;1H\x1b[" + "\x1b";
   SendCaller(&door, noise + noise);
-  Pump(&door, 500);
+  // Past the half second that makes the last ESC the Escape key, not Alt-2.
+  Pump(&door, 1000);
   EXPECT_LT(door.exitStatus, 0) << "the door ended";
   SendCaller(&door, "2");
   EXPECT_TRUE(WaitBar(&door, 7));
@@ -646,7 +648,7 @@ TEST_F(DoorFlow, ClosingScreenIsItsFourLinesWithABlankLineBetweenEach) {
     EXPECT_EQ(ScreenRow(listed ? rows[r - 1].text : ""), EmulatorRow(closing, r));
     if (listed && rows[r - 1].fg >= 0) {
       ExpectColor(closing, r, static_cast<int>(rows[r - 1].text.find_first_not_of(' ')) + 1,
-                  rows[r - 1].fg, -1);
+                  rows[r - 1].fg, 0);
     }
   }
   EmulatorClose(&closing);

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillEcho));
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillBinary));
   EXPECT_NE(std::string::npos, door.callerBytes.find(DoBinary));
-  EXPECT_NE(std::string::npos, door.callerBytes.find("\x1b[0;1;33m"));  // ANSI, from line 10
+  EXPECT_NE(std::string::npos, door.callerBytes.find("\x1b[0;1;33"));  // ANSI, from line 10
   ASSERT_TRUE(WaitConsole(&door, " Jane Doe")) << EmulatorText(door.console);
   EXPECT_EQ(0u, EmulatorRow(door.console, 25).find(" Time left: 45"));
   // Enter as CR NUL, a telnet command between the letters: neither is a key.
@@ -306,6 +307,57 @@ TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
       << EmulatorText(door.caller);
   SendCaller(&door, "q");
   EXPECT_TRUE(WaitCaller(&door, " Returning to Telnet Node ....."));
+}
+
+// Installed as it is, from a folder with a blank, serving data files in
+// another: the same guest on every call, who finds and erases their own ad.
+TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
+  const std::string scripts = dir.path + "/node scripts", data = dir.path + "/data files";
+  ASSERT_EQ(0, mkdir(scripts.c_str(), 0755));
+  const std::string node = scripts + "/swapola-telnet-node";
+  WriteBytes(node, ReadBytes(std::string(SOURCE_DIR) + "/scripts/telnet-node.sh"));
+  ASSERT_EQ(0, chmod(node.c_str(), 0755));
+  int port = FreePort();
+  ASSERT_GT(port, 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    setenv("SWAPOLA", SWAPOLA_BIN, 1);
+    execl(node.c_str(), node.c_str(), "-u", "Jane Doe", std::to_string(port).c_str(), data.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  door.pid = pid;  // the listener: Stop ends it and every connection it started
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    Program caller;  // one connection
+    EmulatorOpen(&caller.caller, true);
+    EmulatorOpen(&caller.console, false);
+    int fd = Connect(port);
+    ASSERT_GE(fd, 0) << "nobody listens on " << port;
+    AttachCaller(&caller, fd);
+    ASSERT_NO_FATAL_FAILURE(ToMenu(&caller));
+    EXPECT_NE(std::string::npos,
+              EmulatorText(caller.caller).find("Welcome, Jane, to Telnet Node's Trading Post."));
+    if (call == 1) {
+      ASSERT_NO_FATAL_FAILURE(Post(&caller, "Lamp"));
+      std::string items = ReadBytes(data + "/Swapola.Dat");
+      ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
+      EXPECT_EQ(Field("Jane Doe", 35), items.substr(0, 35));
+    } else {
+      SendCaller(&caller, "e");
+      ASSERT_TRUE(WaitCaller(&caller, "Enter the Record No. to Erase : "));
+      SendCaller(&caller, "1\r");
+      ASSERT_TRUE(WaitCaller(&caller, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
+          << EmulatorText(caller.caller);
+      SendCaller(&caller, "y\r");
+      ASSERT_TRUE(WaitCaller(&caller, MenuFooter));
+      EXPECT_EQ("", ReadBytes(data + "/Swapola.Dat"));
+    }
+    SendCaller(&caller, "q");
+    EXPECT_TRUE(WaitCaller(&caller, " Returning to Telnet Node ....."));
+    Stop(&caller);
+  }
 }
 
 }  // namespace

@@ -409,7 +409,7 @@ TEST_F(Hosts, LogFileHoldsEveryNoticeAndEachVisit) {
   ASSERT_EQ(4u, lines.size()) << text;
   const char* says[] = {"FOSSIL_CHARSET [31mlatin1: not cp437, utf-8 or auto",
                         "visit of John Smith began", "visit of John Smith ended",
-                        "Could not find Dorinfo7.def."};
+                        "/DORINFO7.DEF.  Exiting back to BBS!"};
   for (size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     // "YYYY-MM-DD HH:MM:SS node N swapola[PID]: text"

@@ -128,6 +128,8 @@ TEST_F(ItemBoard, SearchingByEntrantAndDate) {
   SendCaller(&door, "\r");
   ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
   SendCaller(&door, "\x1b");
+  // A key within half a second would make the Escape Alt and that key.
+  ASSERT_TRUE(WaitCaller(&door, "or press the letter of your choice."));
   QuitAtMenu();
 }
 

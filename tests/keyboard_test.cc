@@ -115,8 +115,7 @@ TEST_F(Keyboard, CursorKeysMoveTheSearchFieldMenuAndALoneEscapeLeavesIt) {
       {"\x1b[A", 7},
       {"\x1bOA", 6},
       {"\x1b[A", 10},
-      // Right and left change nothing (any other sequence still brings its
-      // Escape, which leaves the menu).
+      // Right and left change nothing.
       {"\x1b[C\x1b[D\x1bOD\x1bOC", 10},
   };
   for (const Step& s : steps) {
@@ -128,6 +127,144 @@ TEST_F(Keyboard, CursorKeysMoveTheSearchFieldMenuAndALoneEscapeLeavesIt) {
   EXPECT_TRUE(WaitCaller(&door, FieldMenu));
   SendCaller(&door, "\x1b");
   EXPECT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+}
+
+// Function and editing keys as xterm and the Linux console send them, Shift-Tab
+// and Alt with letters the menu takes: each sequence is one key the door does
+// not use. `sysopKeys` adds those the console acts on in a visit.
+std::vector<std::string> UnusedKeys(bool sysopKeys) {
+  std::vector<std::string> keys = {
+      "\x1bOP",
+      "\x1bOQ",
+      "\x1bOR",
+      "\x1bOS",
+      "\x1b[17~",
+      "\x1b[18~",
+      "\x1b[23~",
+      "\x1b[24~",
+      "\x1b[[A",
+      "\x1b[[B",
+      "\x1b[[C",
+      "\x1b[[D",
+      "\x1b[11~",
+      "\x1b[12~",
+      "\x1b[13~",
+      "\x1b[14~",
+      "\x1b[1~",
+      "\x1b[4~",
+      "\x1b[2~",
+      "\x1b[3~",
+      "\x1b[5~",
+      "\x1b[6~",
+      "\x1b[H",
+      "\x1b[F",
+      "\x1bOH",
+      "\x1bOF",
+      "\x1b[Z",
+      "\x1bp",
+      "\x1bq",
+      "\x1bQ",
+      "\x1b"
+      "f",
+      "\x1b"
+      "2",
+  };
+  if (sysopKeys) {
+    for (const char* k : {"\x1b[15~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[[E"})
+      keys.push_back(k);
+  }
+  return keys;
+}
+
+std::string Joined(const std::vector<std::string>& keys) {
+  std::string all;
+  for (const std::string& k : keys) all += k;
+  return all;
+}
+
+TEST_F(Keyboard, FunctionAndEditingKeysDoNothingAtTheMenuOrInAField) {
+  struct Case {
+    const char* name;
+    bool local;  // typed on the console of a local visit, else on the caller's line
+  } cases[] = {{"caller's line", false}, {"console, local visit", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    visit.comPort = c.local ? "COM0" : "COM1";
+    Start(Clock);
+    Emulator& screen = c.local ? door.console : door.caller;
+    auto send = [&](const std::string& bytes) {
+      if (c.local) {
+        SendConsole(&door, bytes);
+      } else {
+        SendCaller(&door, bytes);
+      }
+    };
+    auto wait = [&](const char* text) {
+      return c.local ? WaitConsole(&door, text) : WaitCaller(&door, text);
+    };
+    ASSERT_TRUE(wait(PressEnter));
+    send("\r");
+    ASSERT_TRUE(wait(MenuFooter));
+    ASSERT_TRUE(WaitBar(screen, 6, 12, 30, 6));
+    // At the menu, one at a time: no command starts, the bar stays, the door goes on.
+    for (const std::string& k : UnusedKeys(!c.local)) {
+      SCOPED_TRACE(testing::PrintToString(k));
+      send(k);
+      Pump(&door, 60);
+      ASSERT_LT(door.exitStatus, 0) << "the door ended";
+      EXPECT_EQ(6, Bar(screen, 6, 12, 30));
+      EXPECT_NE(std::string::npos, EmulatorText(screen).find(MenuFooter)) << EmulatorText(screen);
+    }
+    // In a text field they and the cursor keys store and echo nothing.
+    send("p");
+    ASSERT_TRUE(wait("Name of Item [58]: "));
+    send("A" + Joined(UnusedKeys(!c.local)) + "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD" + "B");
+    Pump(&door, 300);
+    int row = 0, col = 0;
+    ASSERT_TRUE(EmulatorFind(screen, "Name of Item [58]: ", &row, &col));
+    // Past "AB" only blanks and the console's cursor mark.
+    std::string shown = EmulatorRow(screen, row);
+    EXPECT_EQ(0u, shown.find("Name of Item [58]: AB")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find_first_not_of(" _", 21)) << shown;
+    send("\r\r\r\r\r");
+    ASSERT_TRUE(wait("(Y/n)? "));
+    send("y");
+    ASSERT_TRUE(wait(MenuFooter));
+    std::string items = Items();
+    ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
+    EXPECT_EQ(Field("AB", 58), items.substr(45, 58));
+    EXPECT_EQ(Field("", 66), items.substr(103, 66));
+    send("q");
+    EXPECT_TRUE(WaitExit(&door));
+    EXPECT_EQ(0, door.exitStatus);
+    Stop(&door);
+    door = Program{};
+    std::remove((dir.path + "/Swapola.Dat").c_str());
+  }
+}
+
+TEST_F(Keyboard, ConsoleTypesAccentedLettersAsTheCodePage) {
+  visit.comPort = "COM0";
+  Start(Clock);
+  ASSERT_TRUE(WaitConsole(&door, PressEnter));
+  SendConsole(&door, "\r");
+  ASSERT_TRUE(WaitConsole(&door, MenuFooter));
+  SendConsole(&door, "p");
+  ASSERT_TRUE(WaitConsole(&door, "Name of Item [58]: "));
+  // A UTF-8 terminal's "Café £5 Ωx", an emoji CP437 lacks and a broken byte.
+  SendConsole(&door,
+              "Caf\xc3\xa9 \xc2\xa3"
+              "5 \xce\xa9\xf0\x9f\x99\x82\xc3x\r\r\r\r\r");
+  ASSERT_TRUE(WaitConsole(&door, "(Y/n)? "));
+  EXPECT_TRUE(WaitConsole(&door, "Name of Item: Café £5 Ωx")) << EmulatorText(door.console);
+  SendConsole(&door, "y");
+  ASSERT_TRUE(WaitConsole(&door, MenuFooter));
+  std::string items = Items();
+  ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
+  EXPECT_EQ(Field("Caf\x82 \x9c"
+                  "5 \xeax",
+                  58),
+            items.substr(45, 58));
 }
 
 TEST_F(Keyboard, ConsoleCursorKeysMoveTheMenuInALocalVisit) {

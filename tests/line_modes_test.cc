@@ -261,7 +261,7 @@ TEST_F(LineModes, RawLinePassesTelnetBytesAsKeys) {
   EXPECT_EQ(Field("Bi\xfaxy\xf0ke", 58), SavedName());
 }
 
-TEST_F(LineModes, EnterIsOneKeyOnATelnetLineAndTwoOnARawOne) {
+TEST_F(LineModes, EnterIsOneKeyInEveryFormOnTelnetAndRawLines) {
   // Fast browse waits for any key after 20 and after 40 names: a second key
   // hidden in an Enter would go on past the second page.
   std::string items;
@@ -270,32 +270,26 @@ TEST_F(LineModes, EnterIsOneKeyOnATelnetLineAndTwoOnARawOne) {
   struct Case {
     bool telnet;
     std::string enter;
-    bool secondPageWaits;
   } cases[] = {
-      {true, std::string("\r\0", 2), true},
-      {true, "\r\n", true},
-      {false, "\r\n", false},
+      {true, std::string("\r\0", 2)},  {true, "\r\n"},  {true, "\r"},
+      {false, std::string("\r\0", 2)}, {false, "\r\n"}, {false, "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.enter) + (c.telnet ? " telnet" : " raw"));
     WriteBytes(dir.path + "/Swapola.Dat", items);
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
-    SendCaller(&door, "\r");
+    SendCaller(&door, c.enter);
     ASSERT_TRUE(WaitCaller(&door, MenuFooter));
     SendCaller(&door, "f");
     ASSERT_TRUE(WaitCaller(&door, NextPage));
     ASSERT_TRUE(WaitCaller(&door, "20.  Thing 20"));
     SendCaller(&door, c.enter);
-    if (c.secondPageWaits) {
-      EXPECT_TRUE(WaitCaller(&door, "40.  Thing 40")) << EmulatorText(door.caller);
-      Pump(&door, 400);
-      EXPECT_NE(std::string::npos, EmulatorText(door.caller).find(NextPage))
-          << EmulatorText(door.caller);
-      EXPECT_EQ(std::string::npos, EmulatorText(door.caller).find("45.  Thing 45"));
-    } else {
-      EXPECT_TRUE(WaitCaller(&door, "45.  Thing 45")) << EmulatorText(door.caller);
-    }
+    EXPECT_TRUE(WaitCaller(&door, "40.  Thing 40")) << EmulatorText(door.caller);
+    Pump(&door, 400);
+    EXPECT_NE(std::string::npos, EmulatorText(door.caller).find(NextPage))
+        << EmulatorText(door.caller);
+    EXPECT_EQ(std::string::npos, EmulatorText(door.caller).find("45.  Thing 45"));
     Stop(&door);
   }
 }

@@ -34,7 +34,7 @@ TEST_F(Notices, StartNoticesNeverReachACallerOnStandardError) {
   } rows[] = {
       {"no configuration file", false, false,
        "swapola: Error!  Couldn't find the configuration file: swapola.cfg"},
-      {"no drop file", true, false, "swapola: Could not find Dorinfo1.def.  Exiting back to BBS!"},
+      {"no drop file", true, false, "swapola: Could not find /DORINFO1.DEF.  Exiting back to BBS!"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -48,7 +48,10 @@ TEST_F(Notices, StartNoticesNeverReachACallerOnStandardError) {
     ASSERT_TRUE(WaitExit(&door));
     EXPECT_EQ(1, door.exitStatus);
     EXPECT_EQ("", door.callerBytes);
-    EXPECT_NE(std::string::npos, Log().find(r.logged)) << Log();
+    // The drop file's path, as it was looked for, in the log.
+    std::string logged = r.logged;
+    if (r.config && !r.dropFile) logged.insert(logged.find("/DORINFO1.DEF"), dir.path);
+    EXPECT_NE(std::string::npos, Log().find(logged)) << Log();
   }
 }
 
@@ -62,7 +65,8 @@ TEST_F(Notices, StartNoticeGoesToStandardErrorApartFromTheLine) {
   EXPECT_NE(std::string::npos,
             door.errBytes.find("Could not find Dorinfo1.def.  Exiting back to BBS!\n"))
       << door.errBytes;
-  EXPECT_NE(std::string::npos, Log().find("swapola: Could not find Dorinfo1.def.")) << Log();
+  EXPECT_NE(std::string::npos, Log().find("swapola: Could not find " + dir.path + "/DORINFO1.DEF."))
+      << Log();
 }
 
 TEST_F(Notices, LocalVisitWithoutAConsoleEndsAtOnce) {

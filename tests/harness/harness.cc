@@ -190,9 +190,12 @@ int ProgramFd(const char* path) {
 [[noreturn]] void RunProgram(int reportFd, const std::string& dir, const char* program,
                              int programFd, std::vector<char*>& argv, std::vector<char*>& envp) {
   if (chdir(dir.c_str()) != 0) FailStart(reportFd, "entering " + dir, 126);
-  if (programFd < 0) programFd = open(program, O_RDONLY | O_CLOEXEC);
-  if (programFd < 0) FailStart(reportFd, std::string("opening ") + program, 127);
-  fexecve(programFd, argv.data(), envp.data());
+  // A program other than the two (a script, a host's wrapper) is run by its path.
+  if (programFd < 0) {
+    execve(program, argv.data(), envp.data());
+  } else {
+    fexecve(programFd, argv.data(), envp.data());
+  }
   FailStart(reportFd, std::string("running ") + program, 127);
 }
 
@@ -729,8 +732,9 @@ void CloseLine(Program* p) {
   CloseFd(&p->callerOut);
 }
 
-void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args,
-                const std::vector<std::string>& env) {
+void StartInTerminal(Program* p, const std::string& dir, const std::string& path,
+                     const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     int rows, int cols) {
   Stop(p);
   *p = Program{};
   signal(SIGPIPE, SIG_IGN);
@@ -738,14 +742,14 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
   extra.insert(extra.end(), env.begin(), env.end());
   std::vector<std::string> envStrings = MergeEnv(extra);
   std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swsysop"};
+  std::vector<std::string> argStrings = {path.substr(path.rfind('/') + 1)};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv = CStrings(argStrings);
   winsize ws{};
-  ws.ws_row = Rows;
-  ws.ws_col = Cols;
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
   int master = -1;
-  int programFd = ProgramFd(SWSYSOP_BIN);
+  int programFd = path == SWSYSOP_BIN || path == SWAPOLA_BIN ? ProgramFd(path.c_str()) : -1;
   int report[2];
   if (!OpenReport(report)) return;
   pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
@@ -760,15 +764,20 @@ void StartSysop(Program* p, const std::string& dir, const std::vector<std::strin
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     BecomeChosenUser(-1, report[1]);
-    RunProgram(report[1], dir, SWSYSOP_BIN, programFd, argv, envp);
+    RunProgram(report[1], dir, path.c_str(), programFd, argv, envp);
   }
   fcntl(master, F_SETFD, FD_CLOEXEC);
   SetNonBlocking(master);
   p->pid = pid;
-  AwaitStart(p, report, SWSYSOP_BIN);
+  AwaitStart(p, report, path.c_str());
   p->consoleFd = master;
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+}
+
+void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& env) {
+  StartInTerminal(p, dir, SWSYSOP_BIN, args, env, Rows, Cols);
 }
 
 PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<std::string>& env) {

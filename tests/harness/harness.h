@@ -153,6 +153,12 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
 void AttachCaller(Program* p, int fd);
 /// Closes the caller's end altogether: a hang-up of a socket or pty line.
 void CloseLine(Program* p);
+/// Starts the program `path` with `args` in `dir` in a pty of `rows` x `cols`
+/// (TERM=xterm-256color, a UTF-8 locale, then `env`): its screen is `console`,
+/// its keys SendConsole (the emulator stays 80 x 25).
+void StartInTerminal(Program* p, const std::string& dir, const std::string& path,
+                     const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     int rows, int cols);
 /// Starts `swsysop args...` in `dir` in an 80 x 25 pty.
 void StartSysop(Program* p, const std::string& dir, const std::vector<std::string>& args = {},
                 const std::vector<std::string>& env = {});

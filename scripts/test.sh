@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
-  scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat
+  scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat strace
 else
-  scripts/install-deps.sh cppcheck clang-format socat
+  scripts/install-deps.sh cppcheck clang-format socat strace
 fi
 
 scripts/lint.sh

@@ -27,9 +27,8 @@ TEST_F(MailCheckTest, AddresseeIgnoresLetterCaseAndOuterBlanksOnly) {
     std::string to;
     bool found;
   } rows[] = {
-      {"John Smith", true},   {"john smith", true},   {"JOHN SMITH  ", true},
-      {" John Smith", true},  {"John  Smith", false}, {"John Smith.", false},
-      {"John", false},        {"Smith John", false},
+      {"John Smith", true},   {"john smith", true},   {"JOHN SMITH  ", true}, {" John Smith", true},
+      {"John  Smith", false}, {"John Smith.", false}, {"John", false},        {"Smith John", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.to);

@@ -31,6 +31,7 @@ void TimeNotice(const std::string& text) {
     SendToConsole(std::string(1, c));
     SendToCallerWait(std::string(1, c));
   }
+  ShowCallerOnConsole();
 }
 
 }  // namespace

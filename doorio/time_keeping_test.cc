@@ -24,7 +24,7 @@ TEST_F(TimeKeepingTest, WarningExactlyAtTwoAndOnlyOnce) {
 }
 
 TEST_F(TimeKeepingTest, WarningPutsTheConsoleCursorBackWhereItBegan) {
-  SendToConsole("\x1b[5;10H");
+  DoorPrint("\x1b[5;10H");
   Visit.MinutesLeftText = "2";
   UpdateTimeLeft();
   EXPECT_EQ(1, TimeKeeping.WarningShown);

@@ -92,6 +92,8 @@ TEST_F(Locking, PurgeWaitsForTheLockAndMakesNoTemporaryFile) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   const std::string kept = ItemBytes("John Smith", "01-10-1991", "Kept");
   WriteBytes(dir.path + "/" + ItemFileName, ItemBytes("John Smith", "06-14-1990", "Old") + kept);
+  // An unfinished new version, as a purge killed in the middle leaves it.
+  WriteBytes(dir.path + "/.Swapola.Dat.new", std::string(100, 'z'));
   const std::string trace = dir.path + "/trace";
   std::vector<std::string> args = {"strace",
                                    "-f",

@@ -1,7 +1,8 @@
 #pragma once
 // Output to caller and console: every character to the caller with FOSSIL 0Bh
-// and to the console with 13h; line ends counted so that the console's text
-// window (rows 1-23) scrolls itself.
+// and to the console with 13h; the console's text window (rows 1-23) then
+// made the caller's screen as it stands, around the caller's cursor. Line ends
+// are counted, and scroll the console's window also while it is blanked.
 
 #include <string>
 

@@ -94,6 +94,24 @@ TEST_F(TimeLimit, KeptWhileTheCallerOnlySendsKeys) {
   }
 }
 
+// No key at all, on a running clock: the wait wakes on the minute by itself,
+// shows the warning, and ends the visit out of time at half past the second
+// minute, before the inactivity limit that would come on the same wake.
+TEST_F(TimeLimit, WaitWithoutKeysKeepsTheTimeItself) {
+  visit.minutes = "3";
+  Start(FakeTimeEnv("@2025-03-02 10:00:00 x30"));
+  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  ASSERT_TRUE(WaitCaller(&door, " Returning to Nimbulon BBS .....", 20000))
+      << EmulatorText(door.caller);
+  EXPECT_EQ(1u, Count(door.callerBytes, Warning));
+  EXPECT_NE(std::string::npos, door.callerBytes.find(Sorry));
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("USER INACTIVITY TIMEOUT."));
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+}
+
 TEST_F(TimeLimit, MidnightCostsTheMinutesThatPassed) {
   const struct {
     const char* start;

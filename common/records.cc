@@ -16,6 +16,16 @@ std::string FieldTrimmed(const char* field, size_t width) {
   return std::string(field, n);
 }
 
+std::string ShownText(std::string text) {
+  // A damaged file, or one another program wrote, may hold escape sequences:
+  // shown raw they would act on every caller's terminal. Files keep them.
+  for (char& c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return text;
+}
+
 void BlankItem(ItemRecord* r) { std::memset(r, ' ', sizeof(*r)); }
 
 void BlankMessage(MessageRecord* r) { std::memset(r, ' ', sizeof(*r)); }

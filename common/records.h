@@ -49,6 +49,10 @@ std::string FieldText(const char* field, size_t width);
 /// The field without its trailing blanks.
 std::string FieldTrimmed(const char* field, size_t width);
 
+/// The text as a screen may show it: every control code (0-31, 127) becomes a
+/// blank, so that no stored byte acts on a terminal; the width stays.
+std::string ShownText(std::string text);
+
 template <size_t N>
 void SetField(char (&field)[N], const std::string& text) {
   SetField(field, N, text);
@@ -60,6 +64,11 @@ std::string FieldText(const char (&field)[N]) {
 template <size_t N>
 std::string FieldTrimmed(const char (&field)[N]) {
   return FieldTrimmed(field, N);
+}
+/// FieldText as a screen may show it (ShownText).
+template <size_t N>
+std::string FieldShown(const char (&field)[N]) {
+  return ShownText(FieldText(field, N));
 }
 
 /// A record of all blanks.

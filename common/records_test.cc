@@ -62,3 +62,15 @@ TEST(Records, FieldsKeepEveryByteValue) {
   SetField(r.MsgTo, "  lead");
   EXPECT_EQ("  lead", FieldTrimmed(r.MsgTo));
 }
+
+TEST(Records, ShownTextBlanksControlCodesOnly) {
+  std::string every;
+  for (int c = 0; c < 256; ++c) every += static_cast<char>(c);
+  std::string shown = ShownText(every);
+  ASSERT_EQ(every.size(), shown.size());
+  for (int c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    bool control = c < 32 || c == 127;
+    EXPECT_EQ(control ? ' ' : static_cast<char>(c), shown[static_cast<size_t>(c)]);
+  }
+}

@@ -83,11 +83,11 @@ void DrawRecordBox(int recordNo, bool searchMatch) {
   PrintLine(HiRed + std::string(1, BoxTopLeft) + rule + BoxTopRight);
   PrintLine(side + HiYellow + "  Record No.  :" + HiCyan + number + HiRed +
             std::string(filler, ' ') + bar);
-  PrintLine(side + HiYellow + "  Entered by  : " + HiCyan + FieldText(r.EnteredBy) + HiRed +
+  PrintLine(side + HiYellow + "  Entered by  : " + HiCyan + FieldShown(r.EnteredBy) + HiRed +
             std::string(23, ' ') + bar);
-  PrintLine(side + HiYellow + "  Date entered: " + HiCyan + FieldText(r.DateEntered) + HiRed +
+  PrintLine(side + HiYellow + "  Date entered: " + HiCyan + FieldShown(r.DateEntered) + HiRed +
             std::string(48, ' ') + bar);
-  PrintLine(side + HiYellow + "  Name of Item: " + HiCyan + FieldText(r.ItemName) + HiRed + bar);
+  PrintLine(side + HiYellow + "  Name of Item: " + HiCyan + FieldShown(r.ItemName) + HiRed + bar);
   if (searchMatch) {
     PrintLine(side + HiYellow + "  Description : " + HiRed + std::string(58, ' ') + bar);
   } else {
@@ -95,7 +95,7 @@ void DrawRecordBox(int recordNo, bool searchMatch) {
   }
   for (int n = 0; n < 4; ++n) {
     PrintLine(side + HiYellow + " " + NumberText(n + 1) + ": " + HiCyan +
-              FieldText(r.Description[n]) + HiRed + "   " + bar);
+              FieldShown(r.Description[n]) + HiRed + "   " + bar);
   }
   PrintLine(HiRed + std::string(1, BoxBottomLeft) + rule + BoxBottomRight);
 }

@@ -9,13 +9,11 @@
 
 namespace {
 
+constexpr int RecordNumberDigits = 5;
+
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
 
-// The stored name without its filler against the caller's name as it stands,
-// letter case ignored.
-bool OwnedByCaller(const ItemRecord& r) {
-  return UpperText(FieldTrimmed(r.EnteredBy)) == UpperText(CallerName());
-}
+bool OwnedByCaller(const ItemRecord& r) { return SameName(FieldText(r.EnteredBy), CallerName()); }
 
 void Header() {
   DoorCls();
@@ -57,8 +55,8 @@ bool ListOwnItems(bool* failed) {
       Header();
     }
     if (OwnedByCaller(Door.ItemBuffer)) {
-      PrintLine(Cyan + ListNumber(i) + HiCyan + FieldText(Door.ItemBuffer.ItemName) + " " +
-                HiYellow + FieldText(Door.ItemBuffer.DateEntered));
+      PrintLine(Cyan + ListNumber(i) + HiCyan + FieldShown(Door.ItemBuffer.ItemName) + " " +
+                HiYellow + FieldShown(Door.ItemBuffer.DateEntered));
       listed = true;
     }
   }
@@ -101,7 +99,8 @@ void EraseItem() {
 
   GotoXY(1, 54);
   std::string answer;
-  InputLine(&answer, 2);
+  // As many digits as the largest record number (32767).
+  InputLine(&answer, RecordNumberDigits);
   if (answer.empty()) return;
   int n = TypedRecordNumber(answer);
 
@@ -119,8 +118,12 @@ void EraseItem() {
   }
 
   DoorCls();
-  DoorPrint(HiYellow + std::string(14, ' ') + "Are you SURE you wish to Erase Record No. " +
-            answer + " (y/N)? ");
+  // Centred: 14 blanks for an answer of one to three characters.
+  const std::string question = "Are you SURE you wish to Erase Record No. " + answer + " (y/N)? ";
+  DoorPrint(
+      HiYellow +
+      std::string(static_cast<size_t>(CenteringBlanks(static_cast<double>(question.size()))), ' ') +
+      question);
   std::string reply;
   InputLine(&reply, 1);
   // Only Y erases; Enter takes the capitalised No.

@@ -32,7 +32,7 @@ std::string ListNumber(int r) {
   return (r < 10 ? " " + digits : digits) + ". ";
 }
 
-std::string ShortName(const ItemRecord& r) { return FieldTrimmed(r.ItemName, 27); }
+std::string ShortName(const ItemRecord& r) { return ShownText(FieldTrimmed(r.ItemName, 27)); }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void FastBrowse() {
     DoorPrint(ShortName(Door.ItemBuffer));
     GotoXY(row, 40);
     DoorAnsi(HiYellow);
-    DoorPrint(FieldTrimmed(Door.ItemBuffer.EnteredBy) + DoorNewline());
+    DoorPrint(ShownText(FieldTrimmed(Door.ItemBuffer.EnteredBy)) + DoorNewline());
     if (r % 20 == 0) {
       GotoXY(1, 1);
       DoorAnsi(Red);

@@ -9,10 +9,10 @@
 
 namespace {
 
-// Trailing blanks of the addressee go, a-z compare in upper case; nothing else
-// is normalised (a leading blank or a doubled blank makes the names differ).
+// Blanks around the addressee go, a-z compare in upper case; nothing else is
+// normalised (a doubled blank between the names makes them differ).
 bool AddressedToCaller(const MessageRecord& m) {
-  return UpperText(FieldTrimmed(m.MsgTo)) == UpperText(CallerName());
+  return SameName(FieldText(m.MsgTo), CallerName());
 }
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
@@ -27,18 +27,18 @@ void ShowMailbox() {
   DoorPrint(" I found the following message(s) in your mailbox: " + DoorNewline());
   const std::string side = HiRed + std::string(1, BoxVertical);
   DoorPrint(HiRed + std::string(1, BoxTopLeft) + bar + BoxTopRight + DoorNewline());
-  DoorPrint(side + HiYellow + "  Date: " + HiCyan + FieldText(m.MsgDate) + HiRed + Blanks(57) +
+  DoorPrint(side + HiYellow + "  Date: " + HiCyan + FieldShown(m.MsgDate) + HiRed + Blanks(57) +
             BoxVertical + DoorNewline());
-  DoorPrint(side + HiYellow + "  From: " + HiCyan + FieldText(m.MsgFrom) + HiRed + Blanks(32) +
+  DoorPrint(side + HiYellow + "  From: " + HiCyan + FieldShown(m.MsgFrom) + HiRed + Blanks(32) +
             BoxVertical + DoorNewline());
-  DoorPrint(side + HiYellow + "    To: " + HiCyan + FieldText(m.MsgTo) + HiRed + Blanks(32) +
+  DoorPrint(side + HiYellow + "    To: " + HiCyan + FieldShown(m.MsgTo) + HiRed + Blanks(32) +
             BoxVertical + DoorNewline());
-  DoorPrint(side + HiYellow + "  Subj: " + HiCyan + FieldText(m.MsgSubject) + HiRed + Blanks(17) +
+  DoorPrint(side + HiYellow + "  Subj: " + HiCyan + FieldShown(m.MsgSubject) + HiRed + Blanks(17) +
             BoxVertical + DoorNewline());
   DoorPrint(side + Blanks(75) + BoxVertical + DoorNewline());
   for (int i = 1; i <= 10; ++i) {
     std::string label = i < 10 ? " " + std::to_string(i) + ": " : "10: ";
-    DoorPrint(side + HiYellow + label + HiCyan + FieldText(m.MsgLine[i - 1]) + HiRed + " " +
+    DoorPrint(side + HiYellow + label + HiCyan + FieldShown(m.MsgLine[i - 1]) + HiRed + " " +
               BoxVertical + DoorNewline());
   }
   DoorPrint(HiRed + std::string(1, BoxBottomLeft) + bar + BoxBottomRight + DoorNewline());

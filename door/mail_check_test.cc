@@ -22,14 +22,13 @@ void WriteMessages(const std::vector<std::string>& addressees) {
   }
 }
 
-TEST_F(MailCheckTest, AddresseeIgnoresLetterCaseAndTrailingBlanksOnly) {
+TEST_F(MailCheckTest, AddresseeIgnoresLetterCaseAndOuterBlanksOnly) {
   const struct {
     std::string to;
     bool found;
   } rows[] = {
-      {"John Smith", true},   {"john smith", true},   {"JOHN SMITH  ", true},
-      {" John Smith", false}, {"John  Smith", false}, {"John Smith.", false},
-      {"John", false},        {"Smith John", false},
+      {"John Smith", true},   {"john smith", true},   {"JOHN SMITH  ", true}, {" John Smith", true},
+      {"John  Smith", false}, {"John Smith.", false}, {"John", false},        {"Smith John", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.to);

@@ -72,7 +72,7 @@ const std::string& MenuText(int i) {
 void DrawMainMenu() {
   DoorCls();
   DoorBlankLines(2);
-  std::string first = CallerFirstName();
+  std::string first = CallerGreetingName();
   std::string bbs = BbsName();
   // The visible text is 30 characters and the two names.
   int blanks = CenteringBlanks(static_cast<double>(30 + first.size() + bbs.size()));

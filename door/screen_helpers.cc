@@ -40,6 +40,21 @@ std::string UpperText(std::string text) {
   return text;
 }
 
+namespace {
+
+std::string WithoutOuterBlanks(const std::string& text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return text.substr(b, text.find_last_not_of(' ') - b + 1);
+}
+
+}  // namespace
+
+bool SameName(const std::string& stored, const std::string& name) {
+  // Older versions stored a one-word name with a blank before or after it.
+  return UpperText(WithoutOuterBlanks(stored)) == UpperText(WithoutOuterBlanks(name));
+}
+
 int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
 
 int TypedRecordNumber(const std::string& answer) {

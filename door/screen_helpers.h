@@ -16,6 +16,9 @@ void GotoXY(int row, int col);
 void PressEnterToContinue();
 /// The text with a-z in upper case; other bytes as they are.
 std::string UpperText(std::string text);
+/// Whether a stored name (an entrant, an addressee) names the caller `name`:
+/// blanks before and after either are ignored, a-z compared in upper case.
+bool SameName(const std::string& stored, const std::string& name);
 /// A key code with a-z in upper case.
 int UpperKey(int k);
 /// A typed record number, rounded halves to even; 0 when the text reads as a

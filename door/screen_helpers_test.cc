@@ -48,3 +48,24 @@ TEST_F(ScreenHelpers, PressEnterToContinueReturnsOnCarriageReturnOnly) {
 }
 
 }  // namespace
+
+TEST_F(ScreenHelpers, SameNameIgnoresOuterBlanksAndLetterCase) {
+  const struct {
+    const char* stored;
+    const char* name;
+    bool same;
+  } rows[] = {
+      {"Zaphod", "Zaphod", true},
+      {"Zaphod ", "Zaphod", true},
+      {" Zaphod", "Zaphod", true},
+      {"ZAPHOD", " zaphod ", true},
+      {"John  Smith", "John Smith", false},
+      {"Zaphod.", "Zaphod", false},
+      {"", "", true},
+      {"   ", "Zaphod", false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string("[") + r.stored + "] [" + r.name + "]");
+    EXPECT_EQ(r.same, SameName(r.stored, r.name));
+  }
+}

@@ -262,6 +262,19 @@ std::string CallerLastName() { return NameCase(Visit.CallerLastText); }
 
 std::string SysopFirstName() { return NameCase(Visit.SysopFirstText); }
 
-std::string CallerName() { return CallerFirstName() + " " + CallerLastName(); }
+std::string CallerName() {
+  std::string first = CallerFirstName();
+  std::string last = CallerLastName();
+  // A caller known by one word (a handle) is that word alone, wherever the
+  // drop file put it: no blank before or after it.
+  if (first.empty()) return last;
+  if (last.empty()) return first;
+  return first + " " + last;
+}
+
+std::string CallerGreetingName() {
+  std::string first = CallerFirstName();
+  return first.empty() ? CallerLastName() : first;
+}
 
 std::string BbsName() { return Visit.BbsNameText; }

@@ -88,8 +88,12 @@ bool FileHasData(const std::string& path);
 std::string CallerFirstName();
 std::string CallerLastName();
 std::string SysopFirstName();
-/// CallerFirstName + " " + CallerLastName.
+/// CallerFirstName + " " + CallerLastName; only the one of them that is there
+/// when the other is empty.
 std::string CallerName();
+/// The name the door greets the caller by: the first name, or the one word of
+/// a caller who has no first name.
+std::string CallerGreetingName();
 /// The configured BBS name.
 std::string BbsName();
 /// The name casing rule ("JOHN" -> "John", "VAN DER BERG" -> "Van der berg").

@@ -82,6 +82,28 @@ TEST_F(DropFilesTest, DorinfoItemsAndNormalising) {
   EXPECT_EQ("Sam", SysopFirstName());
 }
 
+// A caller known by one word is that word, wherever the drop file put it.
+TEST_F(DropFilesTest, CallerNameJoinsOnlyNamesThatAreThere) {
+  const struct {
+    const char* first;
+    const char* last;
+    const char* name;
+    const char* greeting;
+  } rows[] = {
+      {"JOHN", "SMITH", "John Smith", "John"},
+      {"ZAPHOD", "", "Zaphod", "Zaphod"},
+      {"", "ZAPHOD", "Zaphod", "Zaphod"},
+      {"", "", "", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.first) + "/" + r.last);
+    Visit.CallerFirstText = r.first;
+    Visit.CallerLastText = r.last;
+    EXPECT_EQ(r.name, CallerName());
+    EXPECT_EQ(r.greeting, CallerGreetingName());
+  }
+}
+
 TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsAsWritten) {
   Visit.DropFileDir = dir_;
   // LF line ends are read as well.

@@ -58,6 +58,15 @@ int NextKey(bool* cursorKey) {
   } else {
     int startMinute = RoundedMinuteOfDay();
     for (;;) {
+      // The time left changes with the rounded minute: the wait keeps it as a
+      // line end does, for a caller who only waits, moves the bar or sends
+      // keys no screen takes. Before the keys, so that a flood of them cannot
+      // put it off.
+      int now = RoundedMinuteOfDay();
+      if (now != Input.TimeMinute) {
+        Input.TimeMinute = now;
+        UpdateTimeLeft();
+      }
       // The caller's input comes before the console's.
       if (DoorFossil(FossilPeek, 0) != FossilNothing) {
         // Only the low byte: the caller's line can never make a SysOp key.
@@ -71,7 +80,6 @@ int NextKey(bool* cursorKey) {
         value = DoorFossil(FossilKeyWait, 0);
         break;
       }
-      int now = RoundedMinuteOfDay();
       if (now < startMinute) startMinute = now;  // past midnight
       if (now - startMinute >= InactivityMinutes) InactivityTimeout();
       // A caller who hangs up wakes the wait: noticed at once, not after minutes.
@@ -161,7 +169,7 @@ void SysopChat() {
   ClearLocalCursor();
   DoorAnsi(HiGreen);
   DoorBlankLines(2);
-  DoorPrint("Hi " + CallerFirstName() + ", this is " + SysopFirstName() + " ... ");
+  DoorPrint("Hi " + CallerGreetingName() + ", this is " + SysopFirstName() + " ... ");
   DoorBlankLines(2);
   std::string line;
   for (;;) {

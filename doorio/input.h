@@ -7,7 +7,8 @@
 
 /// The key wait's state (owned here).
 struct InputState {
-  int InChat = 0;  ///< 1 while the SysOp chat runs
+  int InChat = 0;       ///< 1 while the SysOp chat runs
+  int TimeMinute = -1;  ///< the rounded minute the key wait last ran the time update in
 };
 extern InputState Input;
 

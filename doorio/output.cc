@@ -1,5 +1,7 @@
 #include "doorio/output.h"
 
+#include <algorithm>
+
 #include "doorio/colors.h"
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
@@ -26,86 +28,25 @@ void SendChar(int function, unsigned char c) {
     if (refused > ImmediateRetries + PausedRetries) CarrierLost(VisitEnd::DeadLine);
     if (refused > ImmediateRetries) ClockPauseMs(RetryPauseMs);
   }
+  AnsiPut(&Output.CallerAnsi, &Output.CallerView, c);
 }
 
 // The last row of the console's text window, 0-based (row 23).
 constexpr int WindowBottom = 22;
-// A sequence held back longer than this is no sequence the door sends.
-constexpr size_t LongestHeld = 32;
-
-// The caller's screen has 25 rows, the console's text window 23. A line end on
-// row 23 takes the caller to row 24, which the console can only show by
-// scrolling its window; the scroll waits until something is written there. A
-// positioning, a cursor restore or a clear first drops it, so a screen that
-// ends on row 23 (a full page of the fast browse) stays row for row with the
-// caller's, and nothing ever runs into the status rows.
+// What the console shows of the caller's 25 rows in its window of 23 is made
+// by ShowCallerOnConsole. The bytes written to it as they come only must never
+// run into the status rows: a line end on row 23 leaves the cursor there, and
+// a full row 23 puts it back at the row's start.
 void PutConsole(unsigned char c) { DoorFossil(FossilScreenWrite, c); }
 
-// The held line end reaches the console: the window scrolls, and the cursor,
-// still on row 23, is where the caller's stands.
-void ScrollIntoView() {
-  Output.Feed.lineBelow = false;
-  ScrollLocalWindow();
-}
-
-void ReleaseHeld() {
-  std::string held;
-  held.swap(Output.Feed.held);
-  Output.Feed.escape = 0;
-  for (char h : held) PutConsole(static_cast<unsigned char>(h));
-}
-
-// While a line end is held: true when `c` was dealt with here.
-bool HeldByte(unsigned char c) {
-  if (Output.Feed.escape == 0) {
-    if (c == 27) {
-      Output.Feed.escape = 1;
-      Output.Feed.held.assign(1, static_cast<char>(c));
-      return true;
-    }
-    // CR, BS and BEL write nothing: they move along the hidden row.
-    if (c == '\r' || c == 8 || c == 7) {
-      PutConsole(c);
-      return true;
-    }
-    ScrollIntoView();
-    return false;
-  }
-  Output.Feed.held.push_back(static_cast<char>(c));
-  if (Output.Feed.escape == 1) {
-    if (c == '[') {
-      Output.Feed.escape = 2;
-      return true;
-    }
-    ScrollIntoView();
-  } else if (c >= 0x20 && c <= 0x3F && Output.Feed.held.size() < LongestHeld) {
-    return true;  // parameters of ESC [
-  } else if (c == 'H' || c == 'f' || c == 'u' || c == 'J') {
-    Output.Feed.lineBelow = false;  // ESC[r;cH, ESC[u, ESC[2J: the cursor goes elsewhere
-  } else if (c != 'm') {
-    ScrollIntoView();  // colours leave the cursor where it is; all else needs the row
-  }
-  ReleaseHeld();
-  return true;
-}
-
 void ConsoleByte(unsigned char c) {
-  if (Output.Feed.lineBelow && HeldByte(c)) return;
-  if (c == '\n' && ConsoleScreen.cursorRow >= WindowBottom) {
-    Output.Feed.lineBelow = true;
-    return;
-  }
+  if (c == '\n' && ConsoleScreen.cursorRow >= WindowBottom) return;
   int rowBefore = ConsoleScreen.cursorRow;
   PutConsole(c);
-  // A full row 23 wraps into the status rows: the cursor is held below the
-  // window instead, as after a line end.
   if (rowBefore == WindowBottom && ConsoleScreen.cursorRow > WindowBottom) {
     for (char p : std::string("\x1b[23;1H")) PutConsole(static_cast<unsigned char>(p));
-    Output.Feed.lineBelow = true;
   }
 }
-
-void ResetConsoleFeed() { Output.Feed = ConsoleFeed{}; }
 
 }  // namespace
 
@@ -135,21 +76,44 @@ void ConsoleWriteAt(int row, int col, const std::string& text, int fg, int bg) {
   }
 }
 
+void ShowCallerOnConsole() {
+  if (Output.LocalScreenOff == 1) return;
+  // The console's window is two rows shorter than the caller's screen: it
+  // shows the rows around the caller's cursor, so that a redraw by position
+  // lands where the caller sees it, whatever scrolled before (a chat, a box
+  // past row 23) and whatever the line count says. Output that changed
+  // nothing for the caller (a colour) leaves the console alone, and with it
+  // the console's own notes (the credits).
+  const Screen& caller = Output.CallerView;
+  Screen& shown = Output.CallerShown;
+  int shift = std::clamp(caller.cursorRow - WindowBottom, 0, ScreenRows - 1 - WindowBottom);
+  auto same = [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; };
+  bool changed = shift != Output.ShownShift || caller.cursorRow != shown.cursorRow ||
+                 caller.cursorCol != shown.cursorCol ||
+                 !std::equal(&caller.cells[0][0], &caller.cells[0][0] + ScreenRows * ScreenCols,
+                             &shown.cells[0][0], same);
+  if (!changed) return;
+  for (int r = 0; r <= WindowBottom; ++r) {
+    std::copy(caller.cells[r + shift], caller.cells[r + shift] + ScreenCols,
+              ConsoleScreen.cells[r]);
+  }
+  ConsoleScreen.cursorRow = caller.cursorRow - shift;
+  ConsoleScreen.cursorCol = caller.cursorCol;
+  ConsoleScreen.wrapPending = caller.wrapPending;
+  shown = caller;
+  Output.ShownShift = shift;
+}
+
 void DoorPrint(const std::string& text) {
   SendToCaller(text);
   if (Output.LocalScreenOff != 1) SendToConsole(text);
+  ShowCallerOnConsole();
 }
 
 std::string DoorNewline() {
   UpdateTimeLeft();
   if (Output.WindowLine < 23) ++Output.WindowLine;
   if (Output.WindowLine == 23) {
-    // A line end still held below the window is the caller's row 24: it
-    // scrolls first, so that this one lands on the caller's next row too.
-    if (Output.Feed.lineBelow) {
-      ScrollIntoView();
-      ReleaseHeld();
-    }
     ScrollLocalWindow();
     // ESC[22;1H: the CR LF about to be printed lands on the fresh row 23.
     SendToConsole("\x1b[22;1H");
@@ -173,7 +137,8 @@ void DoorCls() {
   // ESC[2J clears; ESC[H homes the cursor too, for terminals that keep it
   // where it was on a clear. A caller without ANSI gets a form feed.
   SendToCaller(AnsiEnabled() ? "\x1b[2J\x1b[H" : "\f");
-  ResetConsoleFeed();
+  // A form feed clears the caller's screen as ESC[2J does.
+  if (!AnsiEnabled()) ScreenClearWindow(&Output.CallerView);
   ScreenSetWindow(&ConsoleScreen, 1, 1, 23, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
   DrawStatusLine();
@@ -191,6 +156,7 @@ void EchoKey(int k) {
   std::string c(1, static_cast<char>(k));
   if (Output.LocalScreenOff == 0) SendToConsole(c);
   SendToCaller(c);
+  ShowCallerOnConsole();
 }
 
 namespace {
@@ -201,6 +167,7 @@ void CursorSequence(const std::string& seq) {
     SendToConsole(std::string(1, c));
     SendToCaller(std::string(1, c));
   }
+  ShowCallerOnConsole();
 }
 
 }  // namespace

@@ -1,23 +1,22 @@
 #pragma once
 // Output to caller and console: every character to the caller with FOSSIL 0Bh
-// and to the console with 13h; line ends counted so that the console's text
-// window (rows 1-23) scrolls itself.
+// and to the console with 13h; the console's text window (rows 1-23) then
+// made the caller's screen as it stands, around the caller's cursor. Line ends
+// are counted, and scroll the console's window also while it is blanked.
 
 #include <string>
 
-/// A line end on the console window's last row, held until something is
-/// written below it (see output.cc).
-struct ConsoleFeed {
-  bool lineBelow = false;  ///< the cursor stands on the row below the window
-  int escape = 0;          ///< while lineBelow: 0 text, 1 after ESC, 2 inside ESC [
-  std::string held;        ///< the sequence read so far, not yet written
-};
+#include "platform/ansi.h"
+#include "platform/screen.h"
 
 /// The output layer's state (owned here).
 struct OutputState {
   int WindowLine = 0;      ///< line ends printed since the last clear, 0..23
   int LocalScreenOff = 0;  ///< 1 while the SysOp has blanked the console with F9
-  ConsoleFeed Feed;
+  Screen CallerView;       ///< the caller's 25 rows, as every byte sent has made them
+  AnsiState CallerAnsi;    ///< the interpreter of CallerView
+  Screen CallerShown;      ///< CallerView as the console was last made to show it
+  int ShownShift = -1;     ///< the rows it was shown moved up by; -1: not shown yet
 };
 extern OutputState Output;
 
@@ -45,6 +44,10 @@ void RestoreCursor();
 void ShowLocalCursor();
 /// Time update, then a blank over the mark on the console.
 void ClearLocalCursor();
+/// The console's rows 1-23 made the caller's screen as it stands (rows 1-23,
+/// or 2-24 or 3-25 while the caller's cursor is on row 24 or 25), the console
+/// cursor where the caller's is; nothing while the console is blanked.
+void ShowCallerOnConsole();
 /// BIOS scroll of console rows 1-23 up one line.
 void ScrollLocalWindow();
 /// Sends text to the caller only, each character retried while refused

@@ -129,23 +129,25 @@ TEST_F(OutputTest, TwentyThirdLineEndScrollsTextWindowOnly) {
   EXPECT_EQ(row25.substr(15), ScreenRowText(ConsoleScreen, 25).substr(15));
 }
 
-TEST_F(OutputTest, LineEndOnTheLastWindowRowScrollsOnlyWhenSomethingFollowsThere) {
-  // Positioned text is not counted: the count stays low while the cursor
-  // stands on row 23, and what comes after the line end decides.
+// The console's window is rows 1-23 of the caller's screen, or rows 2-24 or
+// 3-25 while the caller's cursor stands on row 24 or 25; the line count plays
+// no part, and nothing runs into the status rows.
+TEST_F(OutputTest, ConsoleShowsTheCallersRowsAroundItsCursor) {
   struct Row {
     const char* name;
     std::string after;  // printed after "bottom" and its line end on row 23
-    bool scrolls;
-    int cursorRow;  // 1-based, afterwards
+    int bottomRow;      // the console row that shows "bottom"
+    int cursorRow;      // 1-based, afterwards
+    std::string firstRow;
   } rows[] = {
-      {"text goes on below", "next", true, 23},
-      {"colour, then text", std::string(HiRed) + "next", true, 23},
-      {"a second line end", "\r\n", true, 23},
-      {"erase to the end of the line", "\x1b[0K", true, 23},
-      {"positioned elsewhere", "\x1b[1;1Htop", false, 1},
-      {"colour, then positioned", std::string(HiRed) + "\x1b[5;1H", false, 5},
-      {"cursor restored", "\x1b[u", false, 2},
-      {"nothing", "", false, 23},
+      {"the line end alone", "", 22, 23, ""},
+      {"text goes on below", "next", 22, 23, ""},
+      {"colour, then text", std::string(HiRed) + "next", 22, 23, ""},
+      {"a second line end", "\r\n", 21, 23, ""},
+      {"positioned at the top", "\x1b[1;1Htop", 23, 1, "topst"},
+      {"colour, then positioned", std::string(HiRed) + "\x1b[5;1H", 23, 5, "first"},
+      {"cursor restored", "\x1b[u", 23, 2, "first"},
+      {"a full row 23", "\x1b[23;1H" + std::string(80, 'x') + "y", 22, 23, ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -157,29 +159,12 @@ TEST_F(OutputTest, LineEndOnTheLastWindowRowScrollsOnlyWhenSomethingFollowsThere
     DoorPrint("bottom" + DoorNewline());
     DoorPrint(r.after);
     EXPECT_EQ(2, Output.WindowLine);
-    if (r.scrolls) {
-      EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 22).rfind("bottom", 0));
-      EXPECT_EQ(std::string(80, ' ').substr(5), ScreenRowText(ConsoleScreen, 1).substr(5));
-    } else {
-      EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 23).rfind("bottom", 0));
-      EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1)
-                       .rfind(r.after.find("top") != std::string::npos ? "top" : "first", 0));
-    }
+    std::string bottom = r.after.size() > 80 ? std::string(80, 'x') : "bottom";
+    EXPECT_EQ(0, ScreenRowText(ConsoleScreen, r.bottomRow).rfind(bottom, 0));
+    EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind(r.firstRow + " ", 0));
     EXPECT_EQ(r.cursorRow - 1, ConsoleScreen.cursorRow);
     EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
   }
-}
-
-TEST_F(OutputTest, FullLastWindowRowNeverWrapsIntoTheStatusRows) {
-  DoorCls();
-  std::string row24 = ScreenRowText(ConsoleScreen, 24);
-  DoorPrint("\x1b[23;1H" + std::string(80, 'x'));
-  EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
-  EXPECT_EQ(std::string(80, 'x'), ScreenRowText(ConsoleScreen, 23));
-  DoorPrint("y");
-  EXPECT_EQ(std::string(80, 'x'), ScreenRowText(ConsoleScreen, 22));
-  EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 23).rfind("y ", 0));
-  EXPECT_EQ(row24, ScreenRowText(ConsoleScreen, 24));
 }
 
 TEST_F(OutputTest, BlankedConsoleStillScrollsOnLineEnds) {

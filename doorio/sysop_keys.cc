@@ -23,6 +23,11 @@ void ToggleLocalScreen() {
     ScreenSetColor(&ConsoleScreen, 7, 0);
     ScreenClearWindow(&ConsoleScreen);
     Output.LocalScreenOff = 0;
+    // Back at once with the caller's screen as it stands and the status rows,
+    // not only from the next clear on.
+    DrawStatusLine();
+    Output.ShownShift = -1;  // the console holds nothing of it now
+    ShowCallerOnConsole();
   }
 }
 

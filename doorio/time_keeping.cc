@@ -15,6 +15,8 @@ TimeKeepingState TimeKeeping;
 
 namespace {
 
+constexpr int MinutesPerDay = 24 * 60;
+
 // Longer texts are cut, so that each status row keeps its 80 columns.
 std::string Field(const std::string& text, size_t width) {
   std::string f = text.substr(0, width);
@@ -29,6 +31,7 @@ void TimeNotice(const std::string& text) {
     SendToConsole(std::string(1, c));
     SendToCallerWait(std::string(1, c));
   }
+  ShowCallerOnConsole();
 }
 
 }  // namespace
@@ -51,11 +54,15 @@ std::string TimeFieldText(int minutes) {
 
 void RecomputeTimeLeft(bool wholeMinutes) {
   double m = wholeMinutes ? RoundedMinuteOfDay() : ClockSecondsSinceMidnight() / 60.0;
-  if (TimeKeeping.ClockStart > m) {
-    // Past midnight: the minutes left so far become the new starting value.
-    Visit.MinutesLeftText = NumberText(TimeKeeping.TimeLeft);
-    TimeKeeping.ClockStart = RoundedMinuteOfDay();
-    m = wholeMinutes ? TimeKeeping.ClockStart : ClockSecondsSinceMidnight() / 60.0;
+  // Half a day before the start minute is past midnight; less is the first
+  // half minute after a start minute that was rounded up.
+  if (TimeKeeping.ClockStart - m > MinutesPerDay / 2) {
+    // Re-based on the minutes left at midnight, which the clock gives exactly:
+    // the last computed time left may be minutes old.
+    double atMidnight =
+        NumericValue(Visit.MinutesLeftText) - (MinutesPerDay - TimeKeeping.ClockStart);
+    Visit.MinutesLeftText = NumberText(RoundHalfEven(atMidnight));
+    TimeKeeping.ClockStart = 0;
   }
   long left = RoundHalfEven(NumericValue(Visit.MinutesLeftText) - (m - TimeKeeping.ClockStart));
   // A 16-bit count: a huge drop-file value must not wrap to "no time left".
@@ -117,7 +124,7 @@ void DrawStatusLine() {
   if (Output.LocalScreenOff == 1) return;
   SendToConsole("\x1b[s");  // ESC[s: keep the console cursor
   RecomputeTimeLeft(true);
-  std::string name = Field(" " + CallerFirstName() + " " + CallerLastName(), 28);
+  std::string name = Field(" " + CallerName(), 28);
   std::string row24 =
       name + "   * Swapola v2.2 *                      " + Field(Visit.BaudText, 10) + " ";
   std::string row25 = " Time left:" + TimeFieldText(TimeKeeping.TimeLeft) + " " +

@@ -24,7 +24,7 @@ TEST_F(TimeKeepingTest, WarningExactlyAtTwoAndOnlyOnce) {
 }
 
 TEST_F(TimeKeepingTest, WarningPutsTheConsoleCursorBackWhereItBegan) {
-  SendToConsole("\x1b[5;10H");
+  DoorPrint("\x1b[5;10H");
   Visit.MinutesLeftText = "2";
   UpdateTimeLeft();
   EXPECT_EQ(1, TimeKeeping.WarningShown);
@@ -157,19 +157,38 @@ TEST_F(TimeKeepingTest, NoticesWithAndWithoutAnsi) {
   }
 }
 
-// Taken again at midnight, the start minute is rounded as at the door's start:
-// 00:00:40 counts as minute 1.
-TEST_F(TimeKeepingTest, StartMinuteTakenAgainAtMidnightIsRounded) {
-  FakeSeconds = 86340;  // 23:59 with 30 minutes
-  TimeKeeping.ClockStart = RoundedMinuteOfDay();
-  Visit.MinutesLeftText = "30";
-  FakeClockAdvance(59);
-  UpdateTimeLeft();
-  EXPECT_EQ(29, TimeKeeping.TimeLeft);
-  FakeClockAdvance(41);
-  UpdateTimeLeft();
-  EXPECT_EQ(1, TimeKeeping.ClockStart);
-  EXPECT_EQ(29, TimeKeeping.TimeLeft);
+// Midnight costs the minutes that passed, as any other minute does, however
+// long ago the time was last computed; the half minute after a start minute
+// that was rounded up is no midnight.
+TEST_F(TimeKeepingTest, MidnightCostsTheMinutesThatPassed) {
+  struct Row {
+    const char* name;
+    int start;       // seconds since midnight, with 30 minutes left
+    double advance;  // seconds until the next update
+    int left;
+  } rows[] = {
+      {"23:57:50 to 00:06:00, nothing computed between", 86270, 490, 22},
+      {"23:59:00 to 00:00:40", 86340, 100, 28},
+      {"23:59:45, start minute 1440, to 00:00:10", 86385, 25, 30},
+      {"10:00:40, start minute 601, at once", 36040, 0, 30},
+  };
+  for (bool statusRows : {false, true}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(std::string(r.name) + (statusRows ? ", status rows" : ", time update"));
+      ResetTimeKeeping();
+      FakeSeconds = r.start;
+      TimeKeeping.ClockStart = RoundedMinuteOfDay();
+      Visit.MinutesLeftText = "30";
+      UpdateTimeLeft();
+      FakeClockAdvance(r.advance);
+      if (statusRows) {
+        DrawStatusLine();
+      } else {
+        UpdateTimeLeft();
+      }
+      EXPECT_EQ(r.left, TimeKeeping.TimeLeft);
+    }
+  }
 }
 
 TEST_F(TimeKeepingTest, StatusRowsFieldsAndColours) {

@@ -31,9 +31,9 @@ step() {
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
   step deps scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat \
-    tidy python3-feedparser chromium
+    strace tidy python3-feedparser chromium
 else
-  step deps scripts/install-deps.sh cppcheck clang-format socat tidy python3-feedparser chromium
+  step deps scripts/install-deps.sh cppcheck clang-format socat strace tidy python3-feedparser chromium
 fi
 
 step lint scripts/lint.sh

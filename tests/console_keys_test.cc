@@ -202,11 +202,15 @@ TEST_F(ConsoleKeys, BlankedConsoleKeepsTimeAndScrollingButShowsNoOutput) {
   EXPECT_TRUE(RowsBlank(door.console, 20, 24)) << EmulatorText(door.console);
   EXPECT_EQ(std::string::npos, door.callerBytes.find(Credits));
 
-  // F9 again: the console is cleared (but for the chat's cursor mark) and
-  // shows new output, while the chat goes on.
+  // F9 again: the console shows at once the caller's screen as it stands
+  // (rows 3-25, the cursor on row 25) and the status rows, while the chat
+  // goes on.
   SendConsole(&door, F9);
-  ASSERT_TRUE(WaitConsoleBlank(&door, 2, 25)) << EmulatorText(door.console);
-  EXPECT_EQ(ScreenRow("_"), EmulatorRow(door.console, 1));
+  ASSERT_TRUE(WaitConsole(&door, "* Swapola v2.2 *")) << EmulatorText(door.console);
+  for (int r = 1; r <= 22; ++r) {
+    EXPECT_EQ(EmulatorRow(door.caller, r + 2), EmulatorRow(door.console, r)) << "row " << r;
+  }
+  EXPECT_EQ(ScreenRow("_"), EmulatorRow(door.console, 23));
   SendCaller(&door, "hello");
   EXPECT_TRUE(WaitConsole(&door, "hello")) << EmulatorText(door.console);
   SendConsole(&door, "\x1b");  // the SysOp's Escape ends the chat too

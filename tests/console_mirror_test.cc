@@ -89,6 +89,14 @@ class ConsoleMirror : public DoorProgramTest {
     EXPECT_EQ(0u, EmulatorRow(door.console, 25).find(" Time left:")) << EmulatorText(door.console);
   }
 
+  // ExpectMirror with the shift the caller's cursor gives: rows 1-23 while it
+  // stands on one of them, else the rows up to the cursor's.
+  void ExpectMirrorAtCursor(const std::string& screen) {
+    int row = 0, col = 0;
+    EmulatorCursor(door.caller, &row, &col);
+    ExpectMirror(screen, row > 23 ? row - 23 : 0);
+  }
+
   void Screen(const std::string& keys, const std::string& awaited, const std::string& name,
               int shift = 0) {
     if (!keys.empty()) SendCaller(&door, keys);
@@ -232,6 +240,76 @@ TEST_F(ConsoleMirror, LongChatAfterTheMenuMovesUpAndSparesTheStatusRows) {
   for (int i = 1; i <= 3; ++i) typed += "chat line " + std::to_string(i) + "\r";
   ASSERT_NO_FATAL_FAILURE(Screen(typed + "four", "four", "past the window", 1));
   ASSERT_NO_FATAL_FAILURE(Screen("\rfive\rsix", "six", "past the caller's screen", 2));
+}
+
+// After the editor's Continue the line count runs one ahead of the rows: the
+// console still scrolls only with the caller.
+TEST_F(ConsoleMirror, EditorContinueStaysRowForRow) {
+  StartVisit();
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(Screen("l", "  To: ", "opening"));
+  ASSERT_NO_FATAL_FAILURE(Screen("Jane Doe\rLamp\r\r", "ave : ", "empty listing"));
+  SendCaller(&door, "c");
+  ASSERT_NO_FATAL_FAILURE(Await("   1: "));
+  for (int n = 1; n <= 9; ++n) {
+    std::string next = (n + 1 < 10 ? "   " : "  ") + std::to_string(n + 1) + ": ";
+    SendCaller(&door, "line " + std::to_string(n) + "\r");
+    ASSERT_NO_FATAL_FAILURE(Await("line " + std::to_string(n)));
+    ASSERT_NO_FATAL_FAILURE(Await(next));
+    ExpectMirrorAtCursor("after line " + std::to_string(n));
+  }
+}
+
+// A chat, or the console blanked and back, then redraws by position: the
+// console shows the caller's rows, not the rows it scrolled to itself.
+TEST_F(ConsoleMirror, RedrawsAfterAChatOrTheBlankedConsole) {
+  const struct {
+    const char* name;
+    std::string keys;  // on the console, at the main menu
+    std::string awaited;
+  } rows[] = {
+      {"a chat past the caller's last row", "\x1b[21~", "* Chat mode ended. *"},
+      {"the console blanked and back", "\x1b[20~\x1b[20~", MenuFooter},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartVisit();
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    SendConsole(&door, r.keys);
+    if (r.keys == "\x1b[21~") {
+      ASSERT_NO_FATAL_FAILURE(Await("Hi John, this is Sam ... "));
+      SendCaller(&door, "one\rtwo\rthree\rfour\rfive\rsix\r\x1b");
+    }
+    ASSERT_NO_FATAL_FAILURE(Await(r.awaited));
+    ExpectMirrorAtCursor("back at the menu");
+    // The bar moves by position, from row 6 to row 7.
+    ASSERT_NO_FATAL_FAILURE(Screen("2", MenuFooter, "bar moved"));
+    ASSERT_NO_FATAL_FAILURE(
+        Screen("b", "There are no records; -- Try entering one!", "next screen"));
+    SendCaller(&door, "\r");
+    ASSERT_NO_FATAL_FAILURE(Await(MenuFooter));
+    Stop(&door);
+  }
+}
+
+// The mail check's question stands on the caller's row 24; a chat there runs
+// past the caller's last row.
+TEST_F(ConsoleMirror, ChatAtTheMailboxQuestion) {
+  std::string mail =
+      MessageBytes("01-14-1991", "Jane Doe", "John Smith", "Your lamp", {"Is it still for sale?"});
+  StartVisit("", mail + mail);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  SendCaller(&door, "\r");
+  ASSERT_NO_FATAL_FAILURE(Await(" Do you wish to delete this message (Y/n)? "));
+  SendConsole(&door, "\x1b[21~");
+  ASSERT_NO_FATAL_FAILURE(Await("Hi John, this is Sam ... "));
+  ExpectMirrorAtCursor("chat opened");
+  SendCaller(&door, "hello\r\x1b");
+  ASSERT_NO_FATAL_FAILURE(Await("* Chat mode ended. *"));
+  ExpectMirrorAtCursor("chat ended");
+  SendCaller(&door, "x\r");
+  ASSERT_NO_FATAL_FAILURE(Await("Is it still for sale?"));
+  ExpectMirrorAtCursor("second mailbox");
 }
 
 }  // namespace

@@ -163,6 +163,45 @@ TEST_F(ItemBoard, ErasingOwnItemsOnly) {
   EXPECT_FALSE(FileThere(dir.path + "/Swapola.$$$"));
 }
 
+// Record numbers of five digits are typed whole and shown as typed.
+TEST_F(ItemBoard, ErasingRecordsPastNinetyNine) {
+  const struct {
+    int count;
+    int mine;
+  } rows[] = {{110, 105}, {32767, 32767}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.mine);
+    const std::string mine = ItemBytes("John Smith", "06-14-1990", "Mine");
+    std::string items;
+    if (r.count < 1000) {
+      for (int i = 1; i <= r.count; ++i) {
+        items += i == r.mine ? mine : ItemBytes("Jane Doe", "06-14-1990", "Item");
+      }
+    } else {
+      // The largest file: the rest NUL bytes.
+      items.assign(static_cast<size_t>(r.count - 1) * Size, '\0');
+      items += mine;
+    }
+    WriteItems(items);
+    StartVisit();
+    SendCaller(&door, "e");
+    // A key for each page prompt, one before every 19th record.
+    SendCaller(&door, std::string(static_cast<size_t>(r.count / 19), ' '));
+    const std::string listed = " " + std::to_string(r.mine) + ". Mine";
+    ASSERT_TRUE(WaitCaller(&door, listed, 60000)) << EmulatorText(door.caller);
+    EXPECT_TRUE(RowStarts(3, listed));
+    SendCaller(&door, std::to_string(r.mine) + "\r");
+    ASSERT_TRUE(WaitCaller(
+        &door, "Are you SURE you wish to Erase Record No. " + std::to_string(r.mine) + " (y/N)? "))
+        << EmulatorText(door.caller);
+    SendCaller(&door, "y\r");
+    QuitAtMenu();
+    std::string after = items;
+    after.erase(static_cast<size_t>(r.mine - 1) * Size, Size);
+    EXPECT_TRUE(after == Items()) << Items().size() << " bytes";
+  }
+}
+
 TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
   std::string items;
   for (int i = 1; i <= 5; ++i)

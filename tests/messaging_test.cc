@@ -151,7 +151,7 @@ TEST_F(Messaging, MailCheckSurvivesOddMessageFiles) {
     std::string answer;  // "" when no message may show
     std::string after;
   } rows[] = {
-      {"leading blank never matches", Message("Jane Doe", " John Smith", "x", {}), "",
+      {"a leading blank matches too", Message("Jane Doe", " John Smith", "x", {}), "n\r",
        Message("Jane Doe", " John Smith", "x", {})},
       {"a short fragment is no record", mine + std::string(300, 'z'), "n\r",
        mine + std::string(300, 'z')},

@@ -1,0 +1,137 @@
+// The caller's time limit on the clock the test sets: kept while the caller
+// only moves the lightbar or sends keys no screen takes, and across midnight
+// at the cost of the minutes that passed.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/harness/door_fixture.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+const std::string Warning = "****** WARNING: You only have 2 minutes remaining! ******";
+const std::string Sorry = "****** SORRY!!  But you are out of time!! ******";
+
+class TimeLimit : public DoorProgramTest {
+ protected:
+  std::string clockFile;
+
+  void SetUp() override {
+    DoorProgramTest::SetUp();
+    clockFile = dir.path + "/clock";
+  }
+
+  // The door's clock stands at `when` ("YYYY-MM-DD hh:mm:ss") until set again:
+  // libfaketime reads the file at every reading of the clock.
+  void SetClock(const std::string& when) {
+    WriteBytes(clockFile + ".new", when + "\n");
+    ASSERT_EQ(0, rename((clockFile + ".new").c_str(), clockFile.c_str()));
+  }
+
+  void StartAt(const std::string& when, const std::string& minutes) {
+    ASSERT_NO_FATAL_FAILURE(SetClock(when));
+    std::vector<std::string> env;
+    for (const std::string& e : FakeTimeEnv("")) {
+      if (e.rfind("FAKETIME=", 0) != 0) env.push_back(e);
+    }
+    env.push_back("FAKETIME_TIMESTAMP_FILE=" + clockFile);
+    visit.minutes = minutes;
+    Start(env);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  }
+
+  // The clock moved to `when`, then one key: the time field shows `left`.
+  void KeyAt(const std::string& when, const std::string& key, int left) {
+    ASSERT_NO_FATAL_FAILURE(SetClock(when));
+    SendCaller(&door, key);
+    std::string field = " Time left: " + std::to_string(left) + " ";
+    EXPECT_TRUE(WaitConsole(&door, field)) << when << "\n" << EmulatorText(door.console);
+  }
+};
+
+TEST_F(TimeLimit, KeptWhileTheCallerOnlySendsKeys) {
+  const struct {
+    const char* name;
+    std::string to;       // keys from the menu to the wait
+    std::string awaited;  // the screen of that wait
+    std::string key;      // sent again and again there
+  } rows[] = {
+      {"moving the lightbar", "", MenuFooter, "2"},
+      {"a key the menu ignores", "", MenuFooter, "x"},
+      {"NULs at a prompt", "p", "Name of Item [58]: ", std::string(1, '\0')},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_NO_FATAL_FAILURE(StartAt("2025-03-02 10:00:00", "3"));
+    SendCaller(&door, r.to);
+    ASSERT_TRUE(WaitCaller(&door, r.awaited));
+    ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-02 10:00:29", r.key, 3));
+    EXPECT_EQ(0u, Count(door.callerBytes, Warning));
+    // The rounded minute changes at half past: the warning at 2 minutes.
+    ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-02 10:00:31", r.key, 2));
+    ASSERT_TRUE(WaitCallerGone(&door, Warning));
+    EXPECT_EQ(1u, Count(door.callerBytes, Warning));
+    ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-02 10:01:31", r.key, 1));
+    ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-02 10:02:29", r.key, 1));
+    Pump(&door, 300);
+    EXPECT_EQ(std::string::npos, door.callerBytes.find(Sorry));
+    // No time left: the visit ends on the minute, as after a line end.
+    ASSERT_NO_FATAL_FAILURE(SetClock("2025-03-02 10:02:31"));
+    SendCaller(&door, r.key);
+    ASSERT_TRUE(WaitCaller(&door, " Returning to Nimbulon BBS .....", 10000))
+        << EmulatorText(door.caller);
+    EXPECT_NE(std::string::npos, door.callerBytes.find("\r\n" + std::string(9, ' ') + Sorry));
+    ASSERT_TRUE(WaitExit(&door));
+    EXPECT_EQ(0, door.exitStatus);
+    EXPECT_EQ(1u, Count(door.callerBytes, Warning));
+    EXPECT_EQ("", SanitizerReport(door));
+  }
+}
+
+// No key at all, on a running clock: the wait wakes on the minute by itself,
+// shows the warning, and ends the visit out of time at half past the second
+// minute, before the inactivity limit that would come on the same wake.
+TEST_F(TimeLimit, WaitWithoutKeysKeepsTheTimeItself) {
+  visit.minutes = "3";
+  Start(FakeTimeEnv("@2025-03-02 10:00:00 x30"));
+  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  ASSERT_TRUE(WaitCaller(&door, " Returning to Nimbulon BBS .....", 20000))
+      << EmulatorText(door.caller);
+  EXPECT_EQ(1u, Count(door.callerBytes, Warning));
+  EXPECT_NE(std::string::npos, door.callerBytes.find(Sorry));
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("USER INACTIVITY TIMEOUT."));
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+}
+
+TEST_F(TimeLimit, MidnightCostsTheMinutesThatPassed) {
+  const struct {
+    const char* start;
+    const char* later;
+    int left;
+  } rows[] = {
+      {"2025-03-02 12:57:50", "2025-03-02 13:06:00", 22},
+      {"2025-03-02 23:57:50", "2025-03-03 00:06:00", 22},
+      {"2025-03-02 23:59:45", "2025-03-03 00:00:10", 30},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.start);
+    ASSERT_NO_FATAL_FAILURE(StartAt(r.start, "30"));
+    EXPECT_TRUE(WaitConsole(&door, " Time left: 30 "));
+    // Only the lightbar moves: no line end computes the time in between.
+    ASSERT_NO_FATAL_FAILURE(KeyAt(r.later, "2", r.left));
+    SendCaller(&door, "q");
+    ASSERT_TRUE(WaitExit(&door));
+    EXPECT_EQ(0, door.exitStatus);
+  }
+}
+
+}  // namespace

@@ -111,7 +111,7 @@ bool AgreesOnlyToOffers(const std::string& wire) {
     if (wire[i] != Iac) continue;
     unsigned char verb = static_cast<unsigned char>(wire[i + 1]);
     unsigned char option = static_cast<unsigned char>(wire[i + 2]);
-    if (verb == Iac) {
+    if (verb == static_cast<unsigned char>(Iac)) {
       ++i;  // an escaped 255
       continue;
     }

@@ -88,6 +88,13 @@ ShellRun Shell(const std::string& command) {
   return r;
 }
 
+// `text` as one word of a shell command: a checkout's path may hold blanks.
+std::string Quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
 // Debian's Python, which has the modules Debian installs, before any other on the PATH.
 std::string Python() {
   return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
@@ -264,8 +271,9 @@ TEST_F(Export, PageOpenedInHeadlessChromiumShowsTheAds) {
                         " --headless --disable-gpu --disable-quic --no-first-run"
                         " --disable-background-networking --disable-component-update"
                         " --disable-sync --user-data-dir=" +
-                        dir_.path + "/profile" + (geteuid() == 0 ? " --no-sandbox" : "") +
-                        " --dump-dom file://" + dir_.path + "/ads.html 2>/dev/null";
+                        Quoted(dir_.path + "/profile") + (geteuid() == 0 ? " --no-sandbox" : "") +
+                        " --dump-dom " + Quoted("file://" + dir_.path + "/ads.html") +
+                        " 2>/dev/null";
   ShellRun dom = Shell(command);
   ASSERT_EQ(0, dom.status) << dom.out;
   // What the browser made of the page: every ad an article, newest first,
@@ -373,7 +381,7 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
   EXPECT_EQ(1, blocked.status);
   EXPECT_NE(std::string::npos, blocked.err.find("ads.html")) << blocked.err;
   // A full standard output is a failure too.
-  EXPECT_EQ(1, Shell(std::string(SWSYSOP_BIN) + " --export json - >/dev/full").status);
+  EXPECT_EQ(1, Shell(Quoted(SWSYSOP_BIN) + " --export json - >/dev/full").status);
 
   EXPECT_EQ(AwkwardAds(), ReadBytes("Swapola.Dat"));
   EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "check_json.py", "check_feed.py"}),
@@ -420,7 +428,7 @@ TEST_F(Export, ExportsWhileADoorPostsLeaveBothFilesWhole) {
   for (int i = 1; i <= Ads; ++i) items += Ad("Caller", "01-15-1991", "ad " + std::to_string(i));
   WriteBytes("Swapola.Dat", items);
   // Exports one after another until told to stop; every one must succeed.
-  std::string loop = "n=0; while [ ! -e stop ]; do " + std::string(SWSYSOP_BIN) +
+  std::string loop = "n=0; while [ ! -e stop ]; do " + Quoted(SWSYSOP_BIN) +
                      " --export json ads.jsonl >/dev/null || exit 1; n=$((n+1)); done; echo $n";
   FILE* exports = popen(loop.c_str(), "r");
   ASSERT_NE(nullptr, exports);

@@ -323,6 +323,8 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
   if (pid == 0) {
     setsid();
     setenv("SWAPOLA", SWAPOLA_BIN, 1);
+    // Its drop folders go away with the test's, also when Stop kills them.
+    setenv("TMPDIR", dir.path.c_str(), 1);
     execl(node.c_str(), node.c_str(), "-u", "Jane Doe", std::to_string(port).c_str(), data.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);

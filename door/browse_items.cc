@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "common/record_box.h"
 #include "common/records.h"
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
-#include "platform/dos.h"
 
 namespace {
 
@@ -70,32 +70,30 @@ int AskStartNumber(int* count) {
 
 }  // namespace
 
-void DrawRecordBox(int recordNo, bool searchMatch) {
-  const ItemRecord& r = Door.ItemBuffer;
+void DrawRecordBox(const ItemRecord& r, int recordNo, bool searchMatch) {
   const std::string bar(1, BoxVertical);
   const std::string side = HiRed + bar;
-  const std::string rule(74, BoxHorizontal);
+  const std::string rule(AdBoxInside, BoxHorizontal);
   std::string number = NumberText(recordNo);
-  // The filler keeps the closing bar in column 76 for numbers of any length.
-  int filler = 74 - 15 - static_cast<int>(number.size());
-  if (filler < 0) filler = 0;
 
   PrintLine(HiRed + std::string(1, BoxTopLeft) + rule + BoxTopRight);
-  PrintLine(side + HiYellow + "  Record No.  :" + HiCyan + number + HiRed +
-            std::string(filler, ' ') + bar);
-  PrintLine(side + HiYellow + "  Entered by  : " + HiCyan + FieldShown(r.EnteredBy) + HiRed +
-            std::string(23, ' ') + bar);
-  PrintLine(side + HiYellow + "  Date entered: " + HiCyan + FieldShown(r.DateEntered) + HiRed +
-            std::string(48, ' ') + bar);
-  PrintLine(side + HiYellow + "  Name of Item: " + HiCyan + FieldShown(r.ItemName) + HiRed + bar);
+  PrintLine(side + HiYellow + RecordNoLabel + HiCyan + number + HiRed +
+            AdBoxFiller(RecordNoLabel, number.size()) + bar);
+  PrintLine(side + HiYellow + EnteredByLabel + HiCyan + FieldShown(r.EnteredBy) + HiRed +
+            AdBoxFiller(EnteredByLabel, NameWidth) + bar);
+  PrintLine(side + HiYellow + DateEnteredLabel + HiCyan + FieldShown(r.DateEntered) + HiRed +
+            AdBoxFiller(DateEnteredLabel, DateWidth) + bar);
+  PrintLine(side + HiYellow + ItemNameLabel + HiCyan + FieldShown(r.ItemName) + HiRed +
+            AdBoxFiller(ItemNameLabel, ItemNameWidth) + bar);
   if (searchMatch) {
-    PrintLine(side + HiYellow + "  Description : " + HiRed + std::string(58, ' ') + bar);
+    PrintLine(side + HiYellow + DescriptionLabel + HiRed + AdBoxFiller(DescriptionLabel) + bar);
   } else {
-    PrintLine(side + std::string(74, ' ') + bar);
+    PrintLine(side + AdBoxFiller("") + bar);
   }
-  for (int n = 0; n < 4; ++n) {
-    PrintLine(side + HiYellow + " " + NumberText(n + 1) + ": " + HiCyan +
-              FieldShown(r.Description[n]) + HiRed + "   " + bar);
+  for (int n = 0; n < DescriptionLineCount; ++n) {
+    const std::string label = DescriptionLineLabel(n + 1);
+    PrintLine(side + HiYellow + label + HiCyan + FieldShown(r.Description[n]) + HiRed +
+              AdBoxFiller(label, DescriptionWidth) + bar);
   }
   PrintLine(HiRed + std::string(1, BoxBottomLeft) + rule + BoxBottomRight);
 }
@@ -104,7 +102,9 @@ void BrowseItems() {
   int count = 0;
   int current = AskStartNumber(&count);
   if (current == 0) return;
-  if (DosLength(Door.ItemFile.fd) < ItemRecordSize) {
+  // A start within the count, yet no whole record: half a record counts one.
+  // The length is the one that count was taken from.
+  if (Door.ItemFile.length < ItemRecordSize) {
     DataFileClose(&Door.ItemFile);
     NoItemsScreen();
     return;
@@ -118,7 +118,7 @@ void BrowseItems() {
       FileFailureNotice(err);
       return;
     }
-    DrawRecordBox(current, false);
+    DrawRecordBox(Door.ItemBuffer, current, false);
     DoorPrint(HiCyan + std::string("[B]ack,  [N]ext,  [Q]uit: "));
     bool moved = false;
     while (!moved) {

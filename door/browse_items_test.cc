@@ -11,8 +11,8 @@ const std::string R = HiRed, Y = HiYellow, C = HiCyan;
 const std::string Bar = "\xBA";
 
 TEST_F(BrowseTest, RecordBoxBytes) {
-  Door.ItemBuffer = Item("John Smith", "06-14-1990", "Guitar", {"Red", "", "Cheap", "Call"});
-  DrawRecordBox(7, true);
+  const ItemRecord item = Item("John Smith", "06-14-1990", "Guitar", {"Red", "", "Cheap", "Call"});
+  DrawRecordBox(item, 7, true);
   auto pad = [](std::string s, size_t n) { return s.resize(n, ' '), s; };
   std::string expected =
       R + "\xC9" + std::string(74, '\xCD') + "\xBB\r\n" + R + Bar + Y + "  Record No.  :" + C +
@@ -28,7 +28,7 @@ TEST_F(BrowseTest, RecordBoxBytes) {
   EXPECT_EQ(expected, FakeCallerReceived);
 
   FakeCallerReceived.clear();
-  DrawRecordBox(7, false);
+  DrawRecordBox(item, 7, false);
   std::string browseLine = R + Bar + std::string(74, ' ') + Bar + "\r\n";
   EXPECT_NE(std::string::npos, FakeCallerReceived.find(browseLine));
   EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Description"));
@@ -45,9 +45,9 @@ TEST_F(BrowseTest, RecordNumberFillerKeepsTheBoxClosed) {
     SCOPED_TRACE(row.recordNo);
     FakeFossilReset();
     ResetOutput();
-    Door.ItemBuffer = Item("", "", "");
-    memset(Door.ItemBuffer.ItemName, 0, sizeof Door.ItemBuffer.ItemName);
-    DrawRecordBox(row.recordNo, false);
+    ItemRecord item = Item("", "", "");
+    memset(item.ItemName, 0, sizeof item.ItemName);
+    DrawRecordBox(item, row.recordNo, false);
     std::string line2 = R + Bar + Y + "  Record No.  :" + C + NumberText(row.recordNo) + R +
                         std::string(row.filler, ' ') + Bar + "\r\n";
     EXPECT_NE(std::string::npos, FakeCallerReceived.find(line2));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/record_box.h"
 #include "common/records.h"
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
@@ -15,31 +16,28 @@ bool AddressedToCaller(const MessageRecord& m) {
   return SameName(FieldText(m.MsgTo), CallerName());
 }
 
-std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
 }  // namespace
 
-void ShowMailbox() {
-  const MessageRecord& m = Door.MessageBuffer;
-  const std::string bar(75, BoxHorizontal);
+void ShowMailbox(const MessageRecord& m) {
+  const std::string bar(MessageBoxInside, BoxHorizontal);
   DoorBlankLines(2);
   DoorAnsi(HiYellow);
   DoorPrint(" I found the following message(s) in your mailbox: " + DoorNewline());
   const std::string side = HiRed + std::string(1, BoxVertical);
   DoorPrint(HiRed + std::string(1, BoxTopLeft) + bar + BoxTopRight + DoorNewline());
-  DoorPrint(side + HiYellow + "  Date: " + HiCyan + FieldShown(m.MsgDate) + HiRed + Blanks(57) +
-            BoxVertical + DoorNewline());
-  DoorPrint(side + HiYellow + "  From: " + HiCyan + FieldShown(m.MsgFrom) + HiRed + Blanks(32) +
-            BoxVertical + DoorNewline());
-  DoorPrint(side + HiYellow + "    To: " + HiCyan + FieldShown(m.MsgTo) + HiRed + Blanks(32) +
-            BoxVertical + DoorNewline());
-  DoorPrint(side + HiYellow + "  Subj: " + HiCyan + FieldShown(m.MsgSubject) + HiRed + Blanks(17) +
-            BoxVertical + DoorNewline());
-  DoorPrint(side + Blanks(75) + BoxVertical + DoorNewline());
-  for (int i = 1; i <= 10; ++i) {
+  DoorPrint(side + HiYellow + MsgDateLabel + HiCyan + FieldShown(m.MsgDate) + HiRed +
+            MessageBoxFiller(MsgDateLabel, DateWidth) + BoxVertical + DoorNewline());
+  DoorPrint(side + HiYellow + MsgFromLabel + HiCyan + FieldShown(m.MsgFrom) + HiRed +
+            MessageBoxFiller(MsgFromLabel, NameWidth) + BoxVertical + DoorNewline());
+  DoorPrint(side + HiYellow + MsgToLabel + HiCyan + FieldShown(m.MsgTo) + HiRed +
+            MessageBoxFiller(MsgToLabel, NameWidth) + BoxVertical + DoorNewline());
+  DoorPrint(side + HiYellow + MsgSubjectLabel + HiCyan + FieldShown(m.MsgSubject) + HiRed +
+            MessageBoxFiller(MsgSubjectLabel, SubjectWidth) + BoxVertical + DoorNewline());
+  DoorPrint(side + MessageBoxFiller("") + BoxVertical + DoorNewline());
+  for (int i = 1; i <= MessageLineCount; ++i) {
     std::string label = i < 10 ? " " + std::to_string(i) + ": " : "10: ";
-    DoorPrint(side + HiYellow + label + HiCyan + FieldShown(m.MsgLine[i - 1]) + HiRed + " " +
-              BoxVertical + DoorNewline());
+    DoorPrint(side + HiYellow + label + HiCyan + FieldShown(m.MsgLine[i - 1]) + HiRed +
+              MessageBoxFiller(label, MessageLineWidth) + BoxVertical + DoorNewline());
   }
   DoorPrint(HiRed + std::string(1, BoxBottomLeft) + bar + BoxBottomRight + DoorNewline());
   DoorBlankLines(1);
@@ -63,7 +61,7 @@ void MailCheck() {
       }
       DoorAnsi(HiYellow);
       if (!AddressedToCaller(Door.MessageBuffer)) continue;
-      ShowMailbox();
+      ShowMailbox(Door.MessageBuffer);
       // Enter takes the capitalised answer: delete.
       DoorPrint(" Do you wish to delete this message (Y/n)? ");
       std::string answer;

@@ -11,27 +11,28 @@ namespace {
 
 void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
 
-void EntryForm(std::string* name, std::string lines[4]) {
+void EntryForm(std::string* name, std::string lines[DescriptionLineCount]) {
   DoorCls();
   DoorAnsi(HiYellow);
   PrintLine("Please enter the following information completely and accurately.");
   PrintLine("(The number in brackets indicates the maximum size allowed for entry.");
   PrintLine("To abort, press ENTER before typing anything.");
   DoorBlankLines(1);
-  DoorPrint(std::string(HiCyan) + "Name of Item [" + Cyan + "58" + HiCyan + "]: ");
+  DoorPrint(std::string(HiCyan) + "Name of Item [" + Cyan + std::to_string(ItemNameWidth) + HiCyan +
+            "]: ");
   name->clear();
   InputLine(name, ItemNameWidth);
   if (name->empty()) return;
   DoorBlankLines(1);
   DoorAnsi(HiGreen);
-  PrintLine(std::string("You now have ") + HiWhite + "4" + HiGreen +
-            " lines to enter a complete description of the item you are");
+  PrintLine(std::string("You now have ") + HiWhite + std::to_string(DescriptionLineCount) +
+            HiGreen + " lines to enter a complete description of the item you are");
   PrintLine("looking for, or the item you wish to sell or trade.  If you are selling,");
   PrintLine("please leave the price you are asking and where or how you can be ");
-  PrintLine(std::string("reached.  You can enter up to ") + HiWhite + "66" + HiGreen +
-            " characters per line.");
+  PrintLine(std::string("reached.  You can enter up to ") + HiWhite +
+            std::to_string(DescriptionWidth) + HiGreen + " characters per line.");
   DoorBlankLines(1);
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= DescriptionLineCount; ++n) {
     DoorPrint(HiWhite + NumberText(n) + ": ");
     lines[n - 1].clear();
     InputLine(&lines[n - 1], DescriptionWidth);
@@ -39,14 +40,14 @@ void EntryForm(std::string* name, std::string lines[4]) {
 }
 
 // True when the caller wants the item saved.
-bool Review(const std::string& name, const std::string lines[4]) {
+bool Review(const std::string& name, const std::string lines[DescriptionLineCount]) {
   DoorCls();
   PrintLine(std::string(HiYellow) + "  Entered by  : " + HiCyan + CallerName());
   PrintLine(std::string(HiYellow) + "  Date entered: " + HiCyan + ClockDate());
   PrintLine(std::string(HiYellow) + "  Name of Item: " + HiCyan + name);
   PrintLine(std::string(HiYellow) + "  Description : ");
   DoorBlankLines(1);
-  for (int n = 1; n <= 4; ++n) {
+  for (int n = 1; n <= DescriptionLineCount; ++n) {
     PrintLine(std::string(HiWhite) + " " + NumberText(n) + ": " + HiCyan + lines[n - 1]);
   }
   DoorBlankLines(2);
@@ -59,7 +60,7 @@ bool Review(const std::string& name, const std::string lines[4]) {
   }
 }
 
-void Save(const std::string& name, const std::string lines[4]) {
+void Save(const std::string& name, const std::string lines[DescriptionLineCount]) {
   std::string err;
   if (!DataFileOpen(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
     FileFailureNotice(err);
@@ -75,7 +76,7 @@ void Save(const std::string& name, const std::string lines[4]) {
   SetField(Door.ItemBuffer.EnteredBy, CallerName());
   SetField(Door.ItemBuffer.DateEntered, ClockDate());
   SetField(Door.ItemBuffer.ItemName, name);
-  for (int n = 0; n < 4; ++n) SetField(Door.ItemBuffer.Description[n], lines[n]);
+  for (int n = 0; n < DescriptionLineCount; ++n) SetField(Door.ItemBuffer.Description[n], lines[n]);
   int recordNo = 0;
   bool ok = DataFileAppend(&Door.ItemFile, &Door.ItemBuffer, &recordNo, &err);
   DataFileClose(&Door.ItemFile);
@@ -86,7 +87,7 @@ void Save(const std::string& name, const std::string lines[4]) {
 
 void PostItem() {
   std::string name;
-  std::string lines[4];
+  std::string lines[DescriptionLineCount];
   EntryForm(&name, lines);
   if (name.empty()) return;
   if (!Review(name, lines)) return;

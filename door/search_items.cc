@@ -143,9 +143,9 @@ void NotFound(int kind, const std::string& text) {
 }
 
 // One match in the box; false when the caller wants no more.
-bool ShowMatch(int recordNo) {
+bool ShowMatch(const ItemRecord& r, int recordNo) {
   DoorCls();
-  DrawRecordBox(recordNo, true);
+  DrawRecordBox(r, recordNo, true);
   DoorBlankLines(2);
   DoorAnsi(HiYellow);
   DoorPrint("Do you wish to keep searching (Y/n)? ");
@@ -179,7 +179,7 @@ bool RunSearch(int kind) {
     }
     if (!Matches(kind, Door.ItemBuffer, text, upper)) continue;
     found = true;
-    if (!ShowMatch(r)) break;
+    if (!ShowMatch(Door.ItemBuffer, r)) break;
   }
   DataFileClose(&Door.ItemFile);
   if (!found) NotFound(kind, text);

@@ -2,38 +2,43 @@
 
 #include <string>
 
+#include "common/record_box.h"
 #include "sysop/console.h"
 
 namespace {
 
 constexpr const char* NoAdsNotice = "There are no ads in the database!";
 
-const std::string Across(74, BoxHorizontal);
+const std::string Across(AdBoxInside, BoxHorizontal);
 
 }  // namespace
 
 void WriteAdBox(const ItemRecord& ad, int recordNo) {
   const std::string number = NumberBetween(recordNo);
   // The number's width changes, the line does not: 76 characters in all.
-  const std::string filler(59 - number.size(), ' ');
+  const std::string filler = AdBoxFiller(RecordNoLabel, number.size());
   WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
   WriteRuns(
-      {{14, Box(BoxVertical)}, {13, "  Record No.  :"}, {14, number + filler + Box(BoxVertical)}});
+      {{14, Box(BoxVertical)}, {13, RecordNoLabel}, {14, number + filler + Box(BoxVertical)}});
+  WriteRuns(
+      {{14, Box(BoxVertical)},
+       {12, EnteredByLabel},
+       {14, FieldText(ad.EnteredBy) + AdBoxFiller(EnteredByLabel, NameWidth) + Box(BoxVertical)}});
   WriteRuns({{14, Box(BoxVertical)},
-             {12, "  Entered by  : "},
-             {14, FieldText(ad.EnteredBy) + std::string(23, ' ') + Box(BoxVertical)}});
+             {11, DateEnteredLabel},
+             {14, FieldText(ad.DateEntered) + AdBoxFiller(DateEnteredLabel, DateWidth) +
+                      Box(BoxVertical)}});
   WriteRuns({{14, Box(BoxVertical)},
-             {11, "  Date entered: "},
-             {14, FieldText(ad.DateEntered) + std::string(48, ' ') + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {10, "  Name of Item: "},
-             {14, FieldText(ad.ItemName) + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical) + std::string(74, ' ') + Box(BoxVertical)}});
-  for (int i = 0; i < 4; ++i) {
+             {10, ItemNameLabel},
+             {14, FieldText(ad.ItemName) + AdBoxFiller(ItemNameLabel, ItemNameWidth) +
+                      Box(BoxVertical)}});
+  WriteRuns({{14, Box(BoxVertical) + AdBoxFiller("") + Box(BoxVertical)}});
+  for (int i = 0; i < DescriptionLineCount; ++i) {
+    const std::string label = DescriptionLineLabel(i + 1);
     WriteRuns({{14, Box(BoxVertical)},
-               {3, "  " + std::to_string(i + 1) + ": "},
+               {3, label},
                {11, FieldText(ad.Description[i])},
-               {14, "   " + Box(BoxVertical)}});
+               {14, AdBoxFiller(label, DescriptionWidth) + Box(BoxVertical)}});
   }
   WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   WriteLine("");

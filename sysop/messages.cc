@@ -2,11 +2,12 @@
 
 #include <string>
 
+#include "common/record_box.h"
 #include "sysop/console.h"
 
 namespace {
 
-const std::string Across(75, BoxHorizontal);
+const std::string Across(MessageBoxInside, BoxHorizontal);
 
 }  // namespace
 
@@ -14,28 +15,29 @@ void WriteMessageBox(const MessageRecord& m, int recordNo) {
   // Unlike the ad box, a label shares its value's colour.
   WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
   WriteRuns({{14, Box(BoxVertical)},
-             {13, "  Date: " + FieldText(m.MsgDate)},
-             {14, std::string(57, ' ') + Box(BoxVertical)}});
+             {13, MsgDateLabel + FieldText(m.MsgDate)},
+             {14, MessageBoxFiller(MsgDateLabel, DateWidth) + Box(BoxVertical)}});
   WriteRuns({{14, Box(BoxVertical)},
-             {12, "  From: " + FieldText(m.MsgFrom)},
-             {14, std::string(32, ' ') + Box(BoxVertical)}});
+             {12, MsgFromLabel + FieldText(m.MsgFrom)},
+             {14, MessageBoxFiller(MsgFromLabel, NameWidth) + Box(BoxVertical)}});
   WriteRuns({{14, Box(BoxVertical)},
-             {11, "    To: " + FieldText(m.MsgTo)},
-             {14, std::string(32, ' ') + Box(BoxVertical)}});
+             {11, MsgToLabel + FieldText(m.MsgTo)},
+             {14, MessageBoxFiller(MsgToLabel, NameWidth) + Box(BoxVertical)}});
   WriteRuns({{14, Box(BoxVertical)},
-             {10, "  Subj: " + FieldText(m.MsgSubject)},
-             {14, std::string(17, ' ') + Box(BoxVertical)}});
+             {10, MsgSubjectLabel + FieldText(m.MsgSubject)},
+             {14, MessageBoxFiller(MsgSubjectLabel, SubjectWidth) + Box(BoxVertical)}});
+  const std::string recLabel = "  Rec#: ";
   const std::string number = NumberBetween(recordNo);
   // 77 characters whatever the number's width.
   WriteRuns({{14, Box(BoxVertical)},
-             {11, "  Rec#: " + number},
-             {14, std::string(67 - number.size(), ' ') + Box(BoxVertical)}});
-  for (int i = 0; i < 10; ++i) {
+             {11, recLabel + number},
+             {14, MessageBoxFiller(recLabel, number.size()) + Box(BoxVertical)}});
+  for (int i = 0; i < MessageLineCount; ++i) {
     std::string label = i < 9 ? "  " + std::to_string(i + 1) + ": " : " 10: ";
     WriteRuns({{14, Box(BoxVertical)},
                {3, label},
                {11, FieldText(m.MsgLine[i])},
-               {14, Box(BoxVertical)}});
+               {14, MessageBoxFiller(label, MessageLineWidth) + Box(BoxVertical)}});
   }
   WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   ContinuePrompt();

@@ -87,8 +87,10 @@ bool DropFileTypeOfName(const std::string& name, DropFileType* type) {
 int DorinfoNodeOfName(const std::string& name) {
   if (name.size() < 12) return 1;
   std::string middle = name.substr(7, name.size() - 11);
+  // Digits alone: a sign or a blank tells no node ("DORINFO-9.DEF" is node 1).
   int node = 0;
-  if (WholeNumberText(middle, &node)) return node == 0 ? 10 : node;
+  bool digits = middle.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && WholeNumberText(middle, &node)) return node == 0 ? 10 : node;
   char c = middle.size() == 1 ? middle[0] : 0;
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return c >= 'A' && c <= 'Z' ? 11 + (c - 'A') : 1;

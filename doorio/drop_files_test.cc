@@ -144,6 +144,19 @@ TEST_F(DropFilesTest, NameCasing) {
   for (const Row& r : rows) EXPECT_EQ(r.out, NameCase(r.in)) << r.in;
 }
 
+TEST_F(DropFilesTest, NodeOfADorinfoName) {
+  struct Row {
+    const char* name;
+    int node;
+  } rows[] = {{"DORINFO3.DEF", 3},  {"dorinfo0.def", 10},  {"DORINFOb.DEF", 12},
+              {"DORINFOZ.DEF", 36}, {"DORINFO17.DEF", 17}, {"DORINFO-9.DEF", 1},
+              {"DORINFO 9.DEF", 1}, {"DORINFO.DEF", 1},    {"DORINFOAB.DEF", 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.node, DorinfoNodeOfName(r.name));
+  }
+}
+
 TEST_F(DropFilesTest, FileHasData) {
   EXPECT_FALSE(FileHasData("missing"));
   EXPECT_FALSE(std::filesystem::exists("missing"));

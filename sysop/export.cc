@@ -1,5 +1,6 @@
 #include "sysop/export.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,9 +75,19 @@ void Discard(Output* o) {
   SysopFail(why);
 }
 
+// True when `path` leads to something that is no regular file: a device, a
+// pipe, a socket or a directory.
+bool IsSpecialFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 void OutputOpen(Output* o, const std::string& file) {
   if (file == "-") return;
   o->toStdout = false;
+  // The page replaces the file by renaming: a device in its place (run as
+  // root, "/dev/null") would be swapped for a plain file.
+  if (IsSpecialFile(file)) Fail(o, file + ": is no regular file (- writes to standard output)");
   o->realPath = DosLinkTarget(file);
   // One name per run: two exports at once each finish their own file.
   o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +

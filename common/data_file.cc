@@ -84,7 +84,9 @@ void ForgetBlock(const DataFile& f) {
 int CountOfLength(const DataFile& f, int64_t length) {
   if (length <= 0 || f.recordSize <= 0) return 0;
   // A fragment of half a record or more counts as one; halves to even.
-  long count = RoundHalfEven(static_cast<double>(length) / f.recordSize);
+  // Worked in whole numbers: every record read asks again.
+  int64_t count = length / f.recordSize, rest = length % f.recordSize;
+  if (2 * rest > f.recordSize || (2 * rest == f.recordSize && count % 2 == 1)) ++count;
   return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 

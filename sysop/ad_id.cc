@@ -13,6 +13,19 @@ uint64_t Load64(const unsigned char* p) {
   return v;
 }
 
+// The word of the bytes from `at` on, those at n and past read as zeros.
+uint64_t WordBefore(const unsigned char* bytes, size_t n, size_t at) {
+  if (at + 8 <= n) return Load64(bytes + at);
+  if (at >= n) return 0;
+  size_t have = n - at;
+  // The last eight bytes, shifted down past those before `at`. Gathering the
+  // word in a buffer instead would stall its load on the stores that fill it.
+  if (n >= 8) return Load64(bytes + n - 8) >> (8 * (8 - have));
+  uint64_t v = 0;
+  for (size_t k = 0; k < have; ++k) v |= static_cast<uint64_t>(bytes[at + k]) << (8 * k);
+  return v;
+}
+
 uint64_t Mix(uint64_t h) {
   h ^= h >> 30;
   h *= 0xbf58476d1ce4e5b9ULL;
@@ -35,10 +48,8 @@ AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
     }
   }
   // The rest, up to 31 bytes, and the length, in a last block of zeros.
-  unsigned char tail[32] = {};
-  std::memcpy(tail, bytes + i, n - i);
   for (int k = 0; k < 4; ++k) {
-    uint64_t w = Load64(tail + 8 * k) ^ (k == 3 ? static_cast<uint64_t>(n) << 48 : 0);
+    uint64_t w = WordBefore(bytes, n, i + 8 * k) ^ (k == 3 ? static_cast<uint64_t>(n) << 48 : 0);
     lane[k] = Mix((lane[k] ^ w) * 0xc4ceb9fe1a85ec53ULL);
   }
   AdId id;

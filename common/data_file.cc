@@ -14,9 +14,6 @@ namespace {
 
 // Added records are written in pieces of about this size, not one by one.
 constexpr size_t RewriteChunk = 64 * 1024;
-// Records are read in blocks of about this size: a scan reads the file
-// sequentially, as cat would.
-constexpr int64_t ReadBlock = 128 * 1024;
 
 std::string NoRecord(const std::string& path, int n) {
   return path + ": no record " + std::to_string(n);
@@ -277,7 +274,7 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
   int64_t held = static_cast<int64_t>(f.block.size());
   if (offset < f.blockAt || offset + size > f.blockAt + held) {
     // Never past the counted length: beyond it an append may be half done.
-    int64_t want = std::min(std::max(ReadBlock, size), f.length - offset);
+    int64_t want = std::min(std::max(DataFileReadBlock, size), f.length - offset);
     f.block.resize(static_cast<size_t>(want));
     int64_t got = DosReadAt(f.fd, offset, f.block.data(), want);
     if (got < 0) {

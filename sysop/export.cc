@@ -262,8 +262,10 @@ void ExportMain(const std::vector<std::string>& args) {
   int exported = count;
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
-  // The ads go a stretch at a time: read, their ids counted, written.
-  constexpr int Stretch = 256;
+  // The ads go a stretch at a time: read, their ids counted, written. A
+  // stretch is what one block read of the data file holds, so that the page,
+  // read from the end, reads each byte once.
+  constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
   std::vector<ItemRecord> stretch(Stretch);
   std::vector<AdId> stretchIds(Stretch);
   // Reads records first ... last (at most a stretch) and counts their ids.

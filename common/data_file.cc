@@ -259,18 +259,23 @@ int DataFileCount(const DataFile& f) {
 
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
   if (f.recordSize <= 0) return false;
-  std::memset(buf, ' ', static_cast<size_t>(f.recordSize));
+  int64_t size = f.recordSize;
+  // Blanks where nothing was read: the whole record when the read fails.
+  auto blankFrom = [&](int64_t have) {
+    std::memset(static_cast<char*>(buf) + have, ' ', static_cast<size_t>(size - have));
+  };
   if (f.fd < 0) {
+    blankFrom(0);
     if (err) *err = f.path + ": not open";
     return false;
   }
   if (f.length < 0) CountUnlocked(f);
   if (n < 1 || n > CountOfLength(f, f.length)) {
+    blankFrom(0);
     if (err) *err = NoRecord(f.path, n);
     return false;
   }
   int64_t offset = RecordOffset(f, n);
-  int64_t size = f.recordSize;
   int64_t held = static_cast<int64_t>(f.block.size());
   if (offset < f.blockAt || offset + size > f.blockAt + held) {
     // Never past the counted length: beyond it an append may be half done.
@@ -278,6 +283,7 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
     f.block.resize(static_cast<size_t>(want));
     int64_t got = DosReadAt(f.fd, offset, f.block.data(), want);
     if (got < 0) {
+      blankFrom(0);
       if (err) *err = f.path + ": " + strerror(errno);
       f.block.clear();
       return false;
@@ -286,9 +292,10 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
     f.blockAt = offset;
     held = got;
   }
-  // The bytes a short file lacks stay blank.
-  int64_t have = std::min(size, f.blockAt + held - offset);
+  // The bytes a short file lacks are blanks.
+  int64_t have = std::max<int64_t>(0, std::min(size, f.blockAt + held - offset));
   if (have > 0) std::memcpy(buf, f.block.data() + (offset - f.blockAt), static_cast<size_t>(have));
+  if (have < size) blankFrom(have);
   return true;
 }
 

@@ -18,8 +18,9 @@
 namespace {
 
 // Output goes out in pieces of about this size: the page of 32,767 ads is
-// never held whole.
-constexpr size_t WriteChunk = 256 * 1024;
+// never held whole, and a small piece is few fresh pages of memory, each of
+// which costs more than a write.
+constexpr size_t WriteChunk = 64 * 1024;
 
 const char* FormatName(ExportFormat f) {
   switch (f) {

@@ -3,7 +3,8 @@
 // against cp of the file and a sync of the copy (the least a durable rewrite
 // takes), and a door search that matches none, from the Enter on the search
 // text to the notice, against cat of the file; the exports for the web and
-// for scripts against cat of the file too. Figures only.
+// for scripts against cat of the file too, both started straight (no shell)
+// and writing to the same place: /dev/null, or a new file. Figures only.
 
 #include <fcntl.h>
 #include <spawn.h>

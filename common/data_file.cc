@@ -14,9 +14,6 @@ namespace {
 
 // Added records are written in pieces of about this size, not one by one.
 constexpr size_t RewriteChunk = 64 * 1024;
-// Records are read in blocks of about this size: a scan reads the file
-// sequentially, as cat would.
-constexpr int64_t ReadBlock = 128 * 1024;
 
 std::string NoRecord(const std::string& path, int n) {
   return path + ": no record " + std::to_string(n);
@@ -84,7 +81,9 @@ void ForgetBlock(const DataFile& f) {
 int CountOfLength(const DataFile& f, int64_t length) {
   if (length <= 0 || f.recordSize <= 0) return 0;
   // A fragment of half a record or more counts as one; halves to even.
-  long count = RoundHalfEven(static_cast<double>(length) / f.recordSize);
+  // Worked in whole numbers: every record read asks again.
+  int64_t count = length / f.recordSize, rest = length % f.recordSize;
+  if (2 * rest > f.recordSize || (2 * rest == f.recordSize && count % 2 == 1)) ++count;
   return count > INT_MAX ? INT_MAX : static_cast<int>(count);
 }
 
@@ -260,25 +259,31 @@ int DataFileCount(const DataFile& f) {
 
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
   if (f.recordSize <= 0) return false;
-  std::memset(buf, ' ', static_cast<size_t>(f.recordSize));
+  int64_t size = f.recordSize;
+  // Blanks where nothing was read: the whole record when the read fails.
+  auto blankFrom = [&](int64_t have) {
+    std::memset(static_cast<char*>(buf) + have, ' ', static_cast<size_t>(size - have));
+  };
   if (f.fd < 0) {
+    blankFrom(0);
     if (err) *err = f.path + ": not open";
     return false;
   }
   if (f.length < 0) CountUnlocked(f);
   if (n < 1 || n > CountOfLength(f, f.length)) {
+    blankFrom(0);
     if (err) *err = NoRecord(f.path, n);
     return false;
   }
   int64_t offset = RecordOffset(f, n);
-  int64_t size = f.recordSize;
   int64_t held = static_cast<int64_t>(f.block.size());
   if (offset < f.blockAt || offset + size > f.blockAt + held) {
     // Never past the counted length: beyond it an append may be half done.
-    int64_t want = std::min(std::max(ReadBlock, size), f.length - offset);
+    int64_t want = std::min(std::max(DataFileReadBlock, size), f.length - offset);
     f.block.resize(static_cast<size_t>(want));
     int64_t got = DosReadAt(f.fd, offset, f.block.data(), want);
     if (got < 0) {
+      blankFrom(0);
       if (err) *err = f.path + ": " + strerror(errno);
       f.block.clear();
       return false;
@@ -287,9 +292,10 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
     f.blockAt = offset;
     held = got;
   }
-  // The bytes a short file lacks stay blank.
-  int64_t have = std::min(size, f.blockAt + held - offset);
+  // The bytes a short file lacks are blanks.
+  int64_t have = std::max<int64_t>(0, std::min(size, f.blockAt + held - offset));
   if (have > 0) std::memcpy(buf, f.block.data() + (offset - f.blockAt), static_cast<size_t>(have));
+  if (have < size) blankFrom(have);
   return true;
 }
 

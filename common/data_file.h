@@ -11,6 +11,10 @@
 /// Record numbers are 16-bit in both programs: no append goes past this.
 constexpr int MaxRecordCount = 32767;
 
+/// Bytes a record read fetches at once, from the record asked for on: a scan
+/// reads the file sequentially, as cat would.
+constexpr int64_t DataFileReadBlock = 128 * 1024;
+
 /// An open data file. Reading goes through a buffer of whole blocks of the
 /// file, so that a scan of every record costs a system call per block, not
 /// two per record; the buffer only ever holds bytes of records within the

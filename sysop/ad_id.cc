@@ -13,6 +13,19 @@ uint64_t Load64(const unsigned char* p) {
   return v;
 }
 
+// The word of the bytes from `at` on, those at n and past read as zeros.
+uint64_t WordBefore(const unsigned char* bytes, size_t n, size_t at) {
+  if (at + 8 <= n) return Load64(bytes + at);
+  if (at >= n) return 0;
+  size_t have = n - at;
+  // The last eight bytes, shifted down past those before `at`. Gathering the
+  // word in a buffer instead would stall its load on the stores that fill it.
+  if (n >= 8) return Load64(bytes + n - 8) >> (8 * (8 - have));
+  uint64_t v = 0;
+  for (size_t k = 0; k < have; ++k) v |= static_cast<uint64_t>(bytes[at + k]) << (8 * k);
+  return v;
+}
+
 uint64_t Mix(uint64_t h) {
   h ^= h >> 30;
   h *= 0xbf58476d1ce4e5b9ULL;
@@ -35,10 +48,8 @@ AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
     }
   }
   // The rest, up to 31 bytes, and the length, in a last block of zeros.
-  unsigned char tail[32] = {};
-  std::memcpy(tail, bytes + i, n - i);
   for (int k = 0; k < 4; ++k) {
-    uint64_t w = Load64(tail + 8 * k) ^ (k == 3 ? static_cast<uint64_t>(n) << 48 : 0);
+    uint64_t w = WordBefore(bytes, n, i + 8 * k) ^ (k == 3 ? static_cast<uint64_t>(n) << 48 : 0);
     lane[k] = Mix((lane[k] ^ w) * 0xc4ceb9fe1a85ec53ULL);
   }
   AdId id;
@@ -47,27 +58,26 @@ AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
   return id;
 }
 
-char* Hex(uint64_t v, int digits, char* at) {
-  static const char hex[] = "0123456789abcdef";
-  for (int k = digits - 1; k >= 0; --k) *at++ = hex[(v >> (4 * k)) & 0xF];
-  return at;
-}
+// Two hex digits for every byte value: an id is written a byte at a time.
+struct HexTable {
+  char pairs[256][2] = {};
+  constexpr HexTable() {
+    const char* hex = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      pairs[b][0] = hex[b >> 4];
+      pairs[b][1] = hex[b & 0xF];
+    }
+  }
+};
+constexpr HexTable HexOf;
 
-void AppendId(AdId id, std::string* out) {
-  // The version (8) and the variant (binary 10) in their places.
-  uint64_t hi = (id.hi & ~0xF000ULL) | 0x8000ULL;
-  uint64_t lo = (id.lo & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
-  char text[45] = "urn:uuid:";
-  char* at = Hex(hi >> 32, 8, text + 9);
-  *at++ = '-';
-  at = Hex(hi >> 16, 4, at);
-  *at++ = '-';
-  at = Hex(hi, 4, at);
-  *at++ = '-';
-  at = Hex(lo >> 48, 4, at);
-  *at++ = '-';
-  at = Hex(lo, 12, at);
-  out->append(text, static_cast<size_t>(at - text));
+// The low `bytes` bytes of v, the highest first.
+char* Hex(uint64_t v, int bytes, char* at) {
+  for (int k = bytes - 1; k >= 0; --k) {
+    std::memcpy(at, HexOf.pairs[(v >> (8 * k)) & 0xFF], 2);
+    at += 2;
+  }
+  return at;
 }
 
 // A slot holds 48 bits of an ad's hash above the count of ads met with them:
@@ -138,9 +148,29 @@ std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
   return ids;
 }
 
+char* PutUuid(AdId id, char* at) {
+  // The version (8) and the variant (binary 10) in their places.
+  uint64_t hi = (id.hi & ~0xF000ULL) | 0x8000ULL;
+  uint64_t lo = (id.lo & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;
+  at = Hex(hi >> 32, 4, at);
+  *at++ = '-';
+  at = Hex(hi >> 16, 2, at);
+  *at++ = '-';
+  at = Hex(hi, 2, at);
+  *at++ = '-';
+  at = Hex(lo >> 48, 2, at);
+  *at++ = '-';
+  return Hex(lo, 6, at);
+}
+
+char* PutAdId(AdId id, char* at) {
+  std::memcpy(at, "urn:uuid:", 9);
+  return PutUuid(id, at + 9);
+}
+
 std::string IdText(AdId id) {
   std::string out;
-  AppendId(id, &out);
+  AppendAdId(id, &out);
   return out;
 }
 
@@ -148,4 +178,7 @@ AdId NameId(const std::string& text) {
   return Hash(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0);
 }
 
-void AppendAdId(AdId id, std::string* out) { AppendId(id, out); }
+void AppendAdId(AdId id, std::string* out) {
+  char text[AdIdLength];
+  out->append(text, static_cast<size_t>(PutAdId(id, text) - text));
+}

@@ -32,7 +32,13 @@ void NextAdIds(AdIdCounter* c, const ItemRecord* ads, size_t n, AdId* ids);
 std::vector<AdId> AdIds(const ItemRecord* ads, size_t count);
 /// The id of a text that is no ad (the feed's own, from its title).
 AdId NameId(const std::string& text);
+/// Characters of an id's text: "urn:uuid:" and the 36 of the UUID.
+constexpr size_t AdIdLength = 45;
 /// "urn:uuid:..." of the vendor-specific kind (version 8).
 std::string IdText(AdId id);
 /// The same, appended to `out`.
 void AppendAdId(AdId id, std::string* out);
+/// The same written at `at` (AdIdLength characters); returns the end.
+char* PutAdId(AdId id, char* at);
+/// Only the UUID of it, without "urn:uuid:" (36 characters).
+char* PutUuid(AdId id, char* at);

@@ -1,5 +1,6 @@
 #include "sysop/export.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +18,9 @@
 namespace {
 
 // Output goes out in pieces of about this size: the page of 32,767 ads is
-// never held whole.
-constexpr size_t WriteChunk = 256 * 1024;
+// never held whole, and a small piece is few fresh pages of memory, each of
+// which costs more than a write.
+constexpr size_t WriteChunk = 64 * 1024;
 
 const char* FormatName(ExportFormat f) {
   switch (f) {
@@ -74,9 +76,19 @@ void Discard(Output* o) {
   SysopFail(why);
 }
 
+// True when `path` leads to something that is no regular file: a device, a
+// pipe, a socket or a directory.
+bool IsSpecialFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 void OutputOpen(Output* o, const std::string& file) {
   if (file == "-") return;
   o->toStdout = false;
+  // The page replaces the file by renaming: a device in its place (run as
+  // root, "/dev/null") would be swapped for a plain file.
+  if (IsSpecialFile(file)) Fail(o, file + ": is no regular file (- writes to standard output)");
   o->realPath = DosLinkTarget(file);
   // One name per run: two exports at once each finish their own file.
   o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +
@@ -251,8 +263,10 @@ void ExportMain(const std::vector<std::string>& args) {
   int exported = count;
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
-  // The ads go a stretch at a time: read, their ids counted, written.
-  constexpr int Stretch = 256;
+  // The ads go a stretch at a time: read, their ids counted, written. A
+  // stretch is what one block read of the data file holds, so that the page,
+  // read from the end, reads each byte once.
+  constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
   std::vector<ItemRecord> stretch(Stretch);
   std::vector<AdId> stretchIds(Stretch);
   // Reads records first ... last (at most a stretch) and counts their ids.

@@ -8,42 +8,72 @@
 
 namespace {
 
-// UTF-8 of every CP437 code, made once: an export of 32,767 ads converts
-// every character of the file.
-struct Utf8Table {
-  char bytes[256][4];
-  unsigned char length[256];
-  Utf8Table() {
-    for (int c = 0; c < 256; ++c) {
-      std::string u = Cp437ToUtf8(static_cast<unsigned char>(c));
-      length[c] = static_cast<unsigned char>(u.size());
-      std::memcpy(bytes[c], u.data(), u.size());
-    }
-  }
-};
-
-// Made before main: the code page table it reads is a constant.
-const Utf8Table Utf8Of;
-
 bool IsControl(unsigned char c) { return c < 32 || c == 127; }
 
 // How a field's text is written: as it is, in a JSON string, or in HTML or
 // XML (elements and quoted attributes alike).
 enum class Escape { None, Json, Markup };
 
+// One code of a field as it goes out, ready to copy: its UTF-8, escaped, or
+// nothing for a control code.
+struct Piece {
+  char bytes[7];
+  unsigned char length;
+};
+// The longest piece: "&quot;".
+constexpr size_t LongestPiece = 6;
+
+// What code c becomes in text of the kind `escape`.
+std::string PieceText(unsigned char c, Escape escape) {
+  if (c >= 128) return Cp437ToUtf8(c);
+  if (IsControl(c)) return "";
+  if (escape == Escape::Json && (c == '"' || c == '\\')) return {'\\', static_cast<char>(c)};
+  if (escape == Escape::Markup) {
+    switch (c) {
+      case '&':
+        return "&amp;";
+      case '<':
+        return "&lt;";
+      case '>':
+        return "&gt;";
+      case '"':
+        return "&quot;";
+      case '\'':
+        return "&#39;";
+    }
+  }
+  return std::string(1, static_cast<char>(c));
+}
+
+// Every code's piece in each kind of text, made once: an export of 32,767 ads
+// converts every character of the file.
+struct PieceTable {
+  Piece of[3][256];
+  bool plain[3][256];  ///< the code stands for itself
+  PieceTable() {
+    for (Escape escape : {Escape::None, Escape::Json, Escape::Markup}) {
+      int e = static_cast<int>(escape);
+      for (int c = 0; c < 256; ++c) {
+        std::string text = PieceText(static_cast<unsigned char>(c), escape);
+        of[e][c] = Piece{};
+        std::memcpy(of[e][c].bytes, text.data(), text.size());
+        of[e][c].length = static_cast<unsigned char>(text.size());
+        plain[e][c] = text == std::string(1, static_cast<char>(c));
+      }
+    }
+  }
+};
+
+// Made before main: the code page table it reads is a constant.
+const PieceTable Pieces;
+
 // Blanks and control codes at either end of a field go alike: a control code
 // between two blanks leaves no blank behind.
 bool DroppedAtEnd(unsigned char c) { return c == ' ' || IsControl(c); }
 
-// A character that goes out as it is, in every form.
-bool Plain(unsigned char c, Escape escape) {
-  if (c < 32 || c >= 127) return false;
-  if (escape == Escape::Json) return c != '"' && c != '\\';
-  if (escape == Escape::Markup) return c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
-  return true;
-}
-
-void AppendText(const char* field, size_t width, Escape escape, std::string* out) {
+// Writes the field's text at `at`, which has room for every byte at its
+// longest piece and one piece more; returns the end.
+char* PutText(const char* field, size_t width, Escape escape, char* at) {
   const unsigned char* f = reinterpret_cast<const unsigned char*>(field);
   size_t first = 0, last = width;
   // Most of a field is filler: skip it eight blanks at a time.
@@ -55,46 +85,60 @@ void AppendText(const char* field, size_t width, Escape escape, std::string* out
   }
   while (last > first && DroppedAtEnd(f[last - 1])) --last;
   while (first < last && DroppedAtEnd(f[first])) ++first;
-  const Utf8Table& table = Utf8Of;
-  for (size_t i = first; i < last; ++i) {
-    // A run of characters that pass as they are goes in one piece.
-    size_t run = i;
-    while (run < last && Plain(f[run], escape)) ++run;
-    if (run > i) {
-      out->append(field + i, run - i);
-      i = run;
-      if (i == last) break;
-    }
-    unsigned char c = f[i];
-    if (c >= 128) {
-      out->append(table.bytes[c], table.length[c]);
-      continue;
-    }
-    if (IsControl(c)) continue;
-    if (escape == Escape::Json && (c == '"' || c == '\\')) {
-      *out += '\\';
-    } else if (escape == Escape::Markup) {
-      const char* entity = c == '&'    ? "&amp;"
-                           : c == '<'  ? "&lt;"
-                           : c == '>'  ? "&gt;"
-                           : c == '"'  ? "&quot;"
-                           : c == '\'' ? "&#39;"
-                                       : nullptr;
-      if (entity != nullptr) {
-        *out += entity;
+  const Piece* pieces = Pieces.of[static_cast<int>(escape)];
+  const bool* plain = Pieces.plain[static_cast<int>(escape)];
+  size_t i = first;
+  while (i < last) {
+    // Eight characters that all stand for themselves go as they are.
+    if (last - i >= 8) {
+      bool asTheyAre = true;
+      for (size_t k = 0; k < 8; ++k) asTheyAre &= plain[f[i + k]];
+      if (asTheyAre) {
+        std::memcpy(at, f + i, 8);
+        at += 8;
+        i += 8;
         continue;
       }
     }
-    *out += static_cast<char>(c);
+    // Otherwise one, its whole piece in one move: the bytes past its length
+    // are written over by the next.
+    const Piece& p = pieces[f[i++]];
+    std::memcpy(at, &p, sizeof p);
+    at += p.length;
   }
+  return at;
+}
+
+// The room PutText needs for a field.
+constexpr size_t TextRoom(size_t width) { return width * LongestPiece + sizeof(Piece); }
+
+// The most a JSON line or an article of the page takes: every byte of the
+// record at its longest piece, and the fixed text around the fields (some
+// 200 bytes).
+constexpr size_t AdRoom = TextRoom(ItemRecordSize) + 512;
+
+void AppendText(const char* field, size_t width, Escape escape, std::string* out) {
+  size_t before = out->size();
+  out->resize(before + TextRoom(width));
+  char* end = PutText(field, width, escape, out->data() + before);
+  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 // A literal, without measuring it again on every ad.
 template <size_t N>
-void Put(std::string* out, const char (&text)[N]) {
+char* Put(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
+}
+template <size_t N>
+void Append(std::string* out, const char (&text)[N]) {
   out->append(text, N - 1);
 }
 
+template <size_t N>
+char* PutField(const char (&field)[N], Escape escape, char* at) {
+  return PutText(field, N, escape, at);
+}
 template <size_t N>
 void AppendField(const char (&field)[N], Escape escape, std::string* out) {
   AppendText(field, N, escape, out);
@@ -144,10 +188,11 @@ std::string Markup(const std::string& s) {
   return out;
 }
 
-void AppendNumber(long n, std::string* out) {
-  char digits[24];
-  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out->append(digits, static_cast<size_t>(end - digits));
+char* PutNumber(int n, char* at) { return std::to_chars(at, at + 11, n).ptr; }
+
+void AppendNumber(int n, std::string* out) {
+  char digits[11];
+  out->append(digits, static_cast<size_t>(PutNumber(n, digits) - digits));
 }
 
 bool Digits(const char* s, size_t n, int* value) {
@@ -195,10 +240,17 @@ int LinesUsed(const ItemRecord& ad) {
 // An ad's day as an Atom date: the stored date has no time of day or zone.
 std::string AtomTime(const std::string& isoDate) { return isoDate + "T00:00:00Z"; }
 
-void AppendNameOr(const char* field, size_t width, const char* missing, std::string* out) {
+// A name, or in its place a literal when the field shows nothing.
+template <size_t N, size_t M>
+char* PutNameOr(const char (&field)[N], const char (&missing)[M], char* at) {
+  char* end = PutField(field, Escape::Markup, at);
+  return end == at ? Put(at, missing) : end;
+}
+template <size_t N, size_t M>
+void AppendNameOr(const char (&field)[N], const char (&missing)[M], std::string* out) {
   size_t before = out->size();
-  AppendText(field, width, Escape::Markup, out);
-  if (out->size() == before) *out += missing;
+  AppendField(field, Escape::Markup, out);
+  if (out->size() == before) Append(out, missing);
 }
 
 }  // namespace
@@ -244,29 +296,32 @@ std::string CleanUtf8(const std::string& text) {
 }
 
 void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* out) {
-  Put(out, "{\"record\":");
-  AppendNumber(recordNo, out);
-  Put(out, ",\"id\":\"");
-  AppendAdId(id, out);
-  Put(out, "\",\"entered_by\":\"");
-  AppendField(ad.EnteredBy, Escape::Json, out);
-  Put(out, "\",\"date_entered\":\"");
-  AppendField(ad.DateEntered, Escape::Json, out);
+  // Written whole on the stack and appended in one piece.
+  char line[AdRoom];
+  char* at = Put(line, "{\"record\":");
+  at = PutNumber(recordNo, at);
+  at = Put(at, ",\"id\":\"");
+  at = PutAdId(id, at);
+  at = Put(at, "\",\"entered_by\":\"");
+  at = PutField(ad.EnteredBy, Escape::Json, at);
+  at = Put(at, "\",\"date_entered\":\"");
+  at = PutField(ad.DateEntered, Escape::Json, at);
   char iso[10];
   if (IsoOf(ad.DateEntered, iso)) {
-    Put(out, "\",\"date\":\"");
-    out->append(iso, 10);
-    Put(out, "\",\"item_name\":\"");
+    at = Put(at, "\",\"date\":\"");
+    std::memcpy(at, iso, 10);
+    at = Put(at + 10, "\",\"item_name\":\"");
   } else {
-    Put(out, "\",\"date\":null,\"item_name\":\"");
+    at = Put(at, "\",\"date\":null,\"item_name\":\"");
   }
-  AppendField(ad.ItemName, Escape::Json, out);
-  Put(out, "\",\"description\":[\"");
+  at = PutField(ad.ItemName, Escape::Json, at);
+  at = Put(at, "\",\"description\":[\"");
   for (int k = 0; k < DescriptionLineCount; ++k) {
-    if (k > 0) Put(out, "\",\"");
-    AppendField(ad.Description[k], Escape::Json, out);
+    if (k > 0) at = Put(at, "\",\"");
+    at = PutField(ad.Description[k], Escape::Json, at);
   }
-  Put(out, "\"]}\n");
+  at = Put(at, "\"]}\n");
+  out->append(line, static_cast<size_t>(at - line));
 }
 
 void AppendHtmlStart(const std::string& title, int adCount, std::string* out) {
@@ -307,42 +362,43 @@ void AppendHtmlStart(const std::string& title, int adCount, std::string* out) {
 }
 
 void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out) {
-  Put(out, "<article id=\"ad-");
-  size_t at = out->size();
-  AppendAdId(id, out);
-  out->erase(at, 9);  // without "urn:uuid:"
-  Put(out, "\">\n<h2>");
-  AppendNameOr(ad.ItemName, ItemNameWidth, "(no name)", out);
-  Put(out, "</h2>\n<p class=\"by\">By ");
-  AppendNameOr(ad.EnteredBy, NameWidth, "(unknown)", out);
+  // Written whole on the stack and appended in one piece.
+  char article[AdRoom];
+  char* at = Put(article, "<article id=\"ad-");
+  at = PutUuid(id, at);
+  at = Put(at, "\">\n<h2>");
+  at = PutNameOr(ad.ItemName, "(no name)", at);
+  at = Put(at, "</h2>\n<p class=\"by\">By ");
+  at = PutNameOr(ad.EnteredBy, "(unknown)", at);
   if (HasText(ad.DateEntered)) {
-    Put(out, ", ");
+    at = Put(at, ", ");
     char iso[10];
     bool isDate = IsoOf(ad.DateEntered, iso);
     if (isDate) {
-      Put(out, "<time datetime=\"");
-      out->append(iso, 10);
-      Put(out, "\">");
+      at = Put(at, "<time datetime=\"");
+      std::memcpy(at, iso, 10);
+      at = Put(at + 10, "\">");
     }
-    AppendField(ad.DateEntered, Escape::Markup, out);
-    if (isDate) Put(out, "</time>");
+    at = PutField(ad.DateEntered, Escape::Markup, at);
+    if (isDate) at = Put(at, "</time>");
   }
-  Put(out, "</p>\n");
+  at = Put(at, "</p>\n");
   int used = LinesUsed(ad);
   if (used > 0) {
-    Put(out, "<p class=\"text\">");
+    at = Put(at, "<p class=\"text\">");
     for (int k = 0; k < used; ++k) {
-      if (k > 0) Put(out, "<br>");
-      AppendField(ad.Description[k], Escape::Markup, out);
+      if (k > 0) at = Put(at, "<br>");
+      at = PutField(ad.Description[k], Escape::Markup, at);
     }
-    Put(out, "</p>\n");
+    at = Put(at, "</p>\n");
   }
-  Put(out, "</article>\n");
+  at = Put(at, "</article>\n");
+  out->append(article, static_cast<size_t>(at - article));
 }
 
 void AppendHtmlEnd(int adCount, std::string* out) {
-  if (adCount == 0) Put(out, "<p>There are no ads at the moment.</p>\n");
-  Put(out, "</main>\n</body>\n</html>\n");
+  if (adCount == 0) Append(out, "<p>There are no ads at the moment.</p>\n");
+  Append(out, "</main>\n</body>\n</html>\n");
 }
 
 void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
@@ -370,20 +426,20 @@ void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
   for (const FeedAd& f : ads) {
     const ItemRecord& ad = *f.ad;
     std::string iso = IsoOfAd(ad);
-    Put(out, "<entry>\n<id>");
+    Append(out, "<entry>\n<id>");
     AppendAdId(f.id, out);
-    Put(out, "</id>\n<title>");
-    AppendNameOr(ad.ItemName, ItemNameWidth, "(no name)", out);
+    Append(out, "</id>\n<title>");
+    AppendNameOr(ad.ItemName, "(no name)", out);
     *out +=
         "</title>\n<updated>" + AtomTime(iso.empty() ? newest : iso) + "</updated>\n<author><name>";
-    AppendNameOr(ad.EnteredBy, NameWidth, "(unknown)", out);
-    Put(out, "</name></author>\n<content type=\"text\">");
+    AppendNameOr(ad.EnteredBy, "(unknown)", out);
+    Append(out, "</name></author>\n<content type=\"text\">");
     int used = LinesUsed(ad);
     for (int k = 0; k < used; ++k) {
       if (k > 0) *out += '\n';
       AppendField(ad.Description[k], Escape::Markup, out);
     }
-    Put(out, "</content>\n</entry>\n");
+    Append(out, "</content>\n</entry>\n");
   }
-  Put(out, "</feed>\n");
+  Append(out, "</feed>\n");
 }

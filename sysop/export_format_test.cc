@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,26 @@ TEST(ExportFormat, JsonLineEscapesAndNullDate) {
                 "\"date\":null,\"item_name\":\"back\\\\slash\",\"description\":[\"x\",\"\",\"\","
                 "\"\"]}\n",
             line);
+}
+
+// Every field full to its width with the character of the longest form: each
+// ad is written whole before it is appended, and must fit.
+TEST(ExportFormat, AdOfLongestCharactersWrittenWhole) {
+  struct Row {
+    char fill;
+    std::string json, markup;
+  } rows[] = {{'"', "\\\"", "&quot;"}, {'\xDB', "█", "█"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.markup);
+    ItemRecord ad;
+    std::memset(&ad, r.fill, sizeof ad);
+    AdId id = AdIds(&ad, 1)[0];
+    std::string line, page;
+    AppendJsonLine(ad, MaxRecordCount, id, &line);
+    AppendHtmlAd(ad, id, &page);
+    EXPECT_EQ(ItemRecordSize, static_cast<int>(Count(line, r.json))) << line;
+    EXPECT_EQ(ItemRecordSize, static_cast<int>(Count(page, r.markup))) << page;
+  }
 }
 
 TEST(ExportFormat, PageAndFeedEscapeEveryField) {

@@ -380,11 +380,25 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
   PipedRun blocked = Sysop({"--export", "html", "ads.html"});
   EXPECT_EQ(1, blocked.status);
   EXPECT_NE(std::string::npos, blocked.err.find("ads.html")) << blocked.err;
+  // A pipe (as a device such as /dev/null) is never swapped for a plain file,
+  // named itself or through a link.
+  ASSERT_EQ(0, mkfifo("ads.pipe", 0644));
+  std::filesystem::create_symlink("ads.pipe", "ads.link");
+  for (const char* name : {"ads.pipe", "ads.link"}) {
+    SCOPED_TRACE(name);
+    PipedRun special = Sysop({"--export", "json", name});
+    EXPECT_EQ(1, special.status);
+    EXPECT_NE(std::string::npos, special.err.find(std::string(name) + ": is no regular file"))
+        << special.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo("ads.pipe"));
+  EXPECT_TRUE(std::filesystem::is_symlink("ads.link"));
   // A full standard output is a failure too.
   EXPECT_EQ(1, Shell(Quoted(SWSYSOP_BIN) + " --export json - >/dev/full").status);
 
   EXPECT_EQ(AwkwardAds(), ReadBytes("Swapola.Dat"));
-  EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "check_json.py", "check_feed.py"}),
+  EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "ads.pipe", "ads.link",
+                                   "check_json.py", "check_feed.py"}),
             Names());
 }
 

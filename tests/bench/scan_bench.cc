@@ -3,8 +3,11 @@
 // against cp of the file and a sync of the copy (the least a durable rewrite
 // takes), and a door search that matches none, from the Enter on the search
 // text to the notice, against cat of the file; the exports for the web and
-// for scripts against cat of the file too. Figures only.
+// for scripts against cat of the file too, both started straight (no shell)
+// and writing to the same place: /dev/null, or a new file. Figures only.
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/records.h"
 #include "tests/harness/harness.h"
@@ -32,8 +36,51 @@ double Timed(const std::string& command) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : -1;
 }
 
+// Seconds a program takes, started without a shell, its standard output on
+// `out` (made anew); negative when it fails.
+double Spawned(const std::vector<std::string>& args, const char* out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  double start = Now();
+  pid_t pid = -1;
+  int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (failed != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  double took = Now() - start;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : -1;
+}
+
+// A program to time: its arguments, where its standard output goes, and a
+// file removed before each run (or none).
+struct Run {
+  std::vector<std::string> args;
+  std::string out;
+  std::string fresh;
+};
+
+// The best time of each run over many rounds, the runs taking turns within a
+// round, so that what else the machine does falls on each alike. Empty when
+// one fails.
+std::vector<double> BestInTurn(const std::vector<Run>& runs, int rounds) {
+  std::vector<double> best(runs.size(), -1);
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t i = 0; i < runs.size(); ++i) {
+      if (!runs[i].fresh.empty()) std::remove(runs[i].fresh.c_str());
+      double t = Spawned(runs[i].args, runs[i].out.c_str());
+      if (t < 0) return {};
+      if (best[i] < 0 || t < best[i]) best[i] = t;
+    }
+  }
+  return best;
+}
+
 void Row(const char* what, double seconds, const char* anchor, double floor) {
-  std::printf("%-52s %9.1f ms  %6.2f x %s (%.1f ms)\n", what, seconds * 1e3, seconds / floor,
+  std::printf("%-60s %9.1f ms  %6.2f x %s (%.1f ms)\n", what, seconds * 1e3, seconds / floor,
               anchor, floor * 1e3);
 }
 
@@ -56,38 +103,42 @@ int main() {
   if (copy < 0 || purge < 0) return 1;
   Row("unattended purge keeping every ad", purge, "cp + sync", copy);
 
-  // The exports read the whole file as a listing does and write their file
-  // whole under a hidden name; the best of three against the best cat.
+  // The exports read the whole file as a listing does. Against cat, each
+  // writes where cat writes: to /dev/null (standard output), and into a new
+  // file (put in place under a hidden name, where cat writes straight). The
+  // usual run from cron replaces the file of the run before, which a file
+  // system may write out at once (ext4 does): shown apart.
   const std::string sysop = SWSYSOP_BIN;
   struct Export {
     const char* what;
-    std::string command;
+    const char* format;
   } exports[] = {
-      {"export of every ad as JSON Lines, to a file", sysop + " --export json ads.jsonl"},
-      {"export of every ad as a web page, to a file", sysop + " --export html ads.html"},
-      {"export of the Atom feed of the newest 50", sysop + " --export atom ads.atom"},
+      {"export of every ad as JSON Lines", "json"},
+      {"export of every ad as a web page", "html"},
+      {"export of the Atom feed of the newest 50", "atom"},
   };
-  double catFloor = -1;
-  for (int i = 0; i < 3; ++i) {
-    double t = Timed("cat Swapola.Dat >/dev/null");
-    if (t >= 0 && (catFloor < 0 || t < catFloor)) catFloor = t;
-  }
-  // What writing a file of that size costs by itself, for the eye.
-  double catToFile = -1;
-  for (int i = 0; i < 3; ++i) {
-    double t = Timed("cat Swapola.Dat >copy.dat && rm copy.dat");
-    if (t >= 0 && (catToFile < 0 || t < catToFile)) catToFile = t;
-  }
+  std::vector<Run> runs = {{{"cat", ItemFileName}, "/dev/null", ""},
+                           {{"cat", ItemFileName}, "copy.dat", "copy.dat"}};
+  for (const Export& e : exports)
+    runs.push_back({{sysop, "--export", e.format, "-"}, "/dev/null", ""});
   for (const Export& e : exports) {
-    double best = -1;
-    for (int i = 0; i < 3; ++i) {
-      double t = Timed(e.command + " >/dev/null");
-      if (t < 0) return 1;
-      if (best < 0 || t < best) best = t;
-    }
-    Row(e.what, best, "cat", catFloor);
+    std::string file = std::string("ads.") + e.format;
+    runs.push_back({{sysop, "--export", e.format, file}, "/dev/null", file});
   }
-  Row("cat of the item file into a file, for comparison", catToFile, "cat", catFloor);
+  runs.push_back({{sysop, "--export", "json", "ads.old"}, "/dev/null", ""});
+  std::vector<double> best = BestInTurn(runs, 15);
+  if (best.empty()) return 1;
+  const double catFloor = best[0], catToFile = best[1];
+  std::printf("cat of the item file: to /dev/null %.1f ms, into a new file %.1f ms\n",
+              catFloor * 1e3, catToFile * 1e3);
+  size_t at = 2;
+  for (const Export& e : exports)
+    Row((std::string(e.what) + ", to /dev/null").c_str(), best[at++], "cat", catFloor);
+  for (const Export& e : exports)
+    Row((std::string(e.what) + ", into a new file").c_str(), best[at++], "cat", catToFile);
+  Row("export of every ad as JSON Lines, over the file before", best[at], "cat", catToFile);
+  for (const char* file : {"copy.dat", "ads.json", "ads.html", "ads.atom", "ads.old"})
+    std::remove(file);
 
   WriteDoorSetup(dir.path, Visit{});
   Program p;

@@ -154,7 +154,8 @@ void CheckArguments(const std::vector<std::string>& args) {
   std::vector<std::string> again = {c.args};
   if (!c.dropDir.empty()) again.insert(again.end(), {"-d", c.dropDir});
   if (!c.dropFile.empty()) again.push_back("--drop-file=" + c.dropFile);
-  if (c.node != 1) again.insert(again.end(), {"-n", std::to_string(c.node)});
+  // Always: a DORINFO file's name tells a node that only -n overrides.
+  again.insert(again.end(), {"-n", std::to_string(c.node)});
   const DriverSettings& s = c.settings;
   for (const auto& [name, value] : {std::pair{"--line", s.Line},
                                     {"--telnet", s.Telnet},

@@ -54,7 +54,7 @@ bool Review(const std::string& name, const std::string lines[4]) {
   for (;;) {
     int k = DoorGetKey();
     // Enter takes the capitalised answer.
-    if (k == 13 || k == 'Y' || k == 'y') return true;
+    if (k == DoorKeyEnter || k == 'Y' || k == 'y') return true;
     if (k == 'N' || k == 'n') return false;
   }
 }

@@ -29,7 +29,7 @@ void GotoXY(int row, int col) {
 void PressEnterToContinue() {
   DoorPrint(std::string(HiCyan) + "Press " + HiBlue + "[" + HiWhite + "ENTER" + HiBlue + "]" +
             HiCyan + " to continue.");
-  while (DoorGetKey() != 13) {
+  while (DoorGetKey() != DoorKeyEnter) {
   }
 }
 

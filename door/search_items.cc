@@ -152,7 +152,7 @@ bool ShowMatch(int recordNo) {
   for (;;) {
     int k = UpperKey(DoorGetKey());
     // Enter takes the capitalised answer.
-    if (k == 13 || k == 'Y') return true;
+    if (k == DoorKeyEnter || k == 'Y') return true;
     if (k == 'N') return false;
   }
 }
@@ -196,17 +196,18 @@ int SearchFieldMenu() {
     DoorAnsi(HiYellow);
     int k = UpperKey(DoorGetKey());
     switch (k) {
-      case 27:  // Escape leaves with the selection as it was.
+      case DoorKeyEscape:  // Escape leaves with the selection as it was.
         return 5;
-      case '8':
-      case '2':
+      case DoorKeyUp:
+      case DoorKeyDown:
         DrawEntry(SearchMenu.SearchSelection, false);
         // The bar wraps round at both ends.
-        Select(k == '8' ? (SearchMenu.SearchSelection == 1 ? 5 : SearchMenu.SearchSelection - 1)
-                        : (SearchMenu.SearchSelection == 5 ? 1 : SearchMenu.SearchSelection + 1));
+        Select(k == DoorKeyUp
+                   ? (SearchMenu.SearchSelection == 1 ? 5 : SearchMenu.SearchSelection - 1)
+                   : (SearchMenu.SearchSelection == 5 ? 1 : SearchMenu.SearchSelection + 1));
         DrawEntry(SearchMenu.SearchSelection, true);
         break;
-      case 13:
+      case DoorKeyEnter:
         return SearchMenu.SearchSelection;
       case 'N':
         Select(1);

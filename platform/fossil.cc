@@ -283,13 +283,13 @@ bool LineIntake() {
 uint16_t KeypadKey(uint16_t key) {
   switch (key) {
     case KeyUp:
-      return KeyUp | '8';
+      return KeypadUp;
     case KeyDown:
-      return KeyDown | '2';
+      return KeypadDown;
     case KeyRight:
-      return KeyRight | '6';
+      return KeypadRight;
     case KeyLeft:
-      return KeyLeft | '4';
+      return KeypadLeft;
     default:
       return key;
   }

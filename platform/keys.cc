@@ -5,18 +5,16 @@
 
 namespace {
 
-constexpr char Esc = 27;
-
 // A sequence that grows past this without ending is taken as complete.
 constexpr size_t LongestSequence = 32;
 
 uint16_t PlainKey(unsigned char c) {
   switch (c) {
-    case '\r':
+    case EnterChar:
     case '\n':
       return KeyEnter;
-    case 8:
-    case 127:
+    case BackspaceChar:
+    case DelChar:
       return KeyBackspace;
     case '\t':
       return 0x0F09;
@@ -43,7 +41,7 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
     }
     d->inLongSequence = false;
   }
-  if (c == Esc) {
+  if (c == EscapeChar) {
     if (p.size() == 1) return false;
     size_t best = 0;
     uint16_t bestKey = 0;
@@ -81,7 +79,7 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
         break;
     }
     unsigned char next = static_cast<unsigned char>(p[1]);
-    if (next == Esc || next < 0x20) {
+    if (next == EscapeChar || next < 0x20) {
       keys->push_back(KeyEscape);  // Escape typed just before another key
       p.erase(0, 1);
     } else {

@@ -7,9 +7,19 @@
 #include <utility>
 #include <vector>
 
+/// The characters of the control keys, as a terminal sends them: Enter,
+/// Backspace, Escape, and DEL, which most terminals send for Backspace.
+constexpr char EnterChar = '\r', BackspaceChar = 8, EscapeChar = 27, DelChar = 127;
+
 constexpr uint16_t KeyF1 = 0x3B00, KeyF5 = 0x3F00, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
                    KeyAltF1 = 0x6800, KeyUp = 0x4800, KeyDown = 0x5000, KeyLeft = 0x4B00,
-                   KeyRight = 0x4D00, KeyEnter = 0x1C0D, KeyEscape = 0x011B, KeyBackspace = 0x0E08;
+                   KeyRight = 0x4D00, KeyEnter = 0x1C00 | EnterChar,
+                   KeyEscape = 0x0100 | EscapeChar, KeyBackspace = 0x0E00 | BackspaceChar;
+
+/// The cursor keys as the keypad gives them with NumLock on: the scan code
+/// and the digit, which the door's menus take.
+constexpr uint16_t KeypadUp = KeyUp | '8', KeypadDown = KeyDown | '2', KeypadLeft = KeyLeft | '4',
+                   KeypadRight = KeyRight | '6';
 
 /// Which byte sequences mean which key; filled from terminfo by the terminal
 /// unit, with the common xterm forms added.

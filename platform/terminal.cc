@@ -165,7 +165,7 @@ void AddTerminfoKeys(KeyTable* table) {
   for (const auto& [name, key] : keyCaps) {
     std::string seq = Cap(name);
     // Only escape sequences: a single control byte is decoded as itself.
-    if (seq.size() >= 2 && seq[0] == 27) table->sequences.emplace_back(seq, key);
+    if (seq.size() >= 2 && seq[0] == EscapeChar) table->sequences.emplace_back(seq, key);
   }
 }
 

@@ -20,8 +20,6 @@ namespace {
 // Longest reply ReadReply takes; it is also kept within the row it starts on.
 constexpr int MaxReply = 70;
 
-constexpr int KeyBackspaceCode = 8;
-
 // The bytes ScreenWrite acts on instead of showing.
 bool IsScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
@@ -125,8 +123,8 @@ std::string ReadReply() {
   std::string reply;
   for (;;) {
     int key = WaitKey();
-    if (key == KeyEnterCode) break;
-    if (key == KeyBackspaceCode) {  // the key decoder makes DEL Backspace too
+    if (key == EnterChar) break;
+    if (key == BackspaceChar) {  // the key decoder makes DEL Backspace too
       if (reply.empty()) continue;
       reply.pop_back();
       int at = col + static_cast<int>(reply.size());

@@ -11,10 +11,6 @@
 /// A box character as a text, for the screen writes.
 inline std::string Box(char c) { return std::string(1, c); }
 
-/// Key codes of WaitKey the program's prompts and menu act on.
-constexpr int KeyEnterCode = 13;
-constexpr int KeyEscapeCode = 27;
-
 /// How the program writes (owned by console.cc).
 struct SysopConsoleState {
   /// True when the program writes plain text lines instead of a screen (an
@@ -48,7 +44,8 @@ struct ColorRun {
 /// piece's colour stays in force.
 void WriteRuns(std::initializer_list<ColorRun> runs);
 
-/// Waits for a key: the character code, or 256 x scan code for an extended key.
+/// Waits for a key: the character code (EnterChar, BackspaceChar, EscapeChar
+/// of platform/keys.h), or 256 x scan code for an extended key.
 int WaitKey();
 /// Reads one echoed line at the cursor, ended by Enter; Backspace corrects.
 /// Afterwards the cursor is at column 1 of the next row.

@@ -104,8 +104,8 @@ void SysopMenu() {
     DrawMenu();
     for (;;) {
       int key = WaitKey();
-      if (key == KeyEscapeCode) EndFromMenu();
-      if (key == KeyEnterCode) break;
+      if (key == EscapeChar) EndFromMenu();
+      if (key == EnterChar) break;
       // Lower case only: "A" to "E" are not menu keys.
       if (key >= 'a' && key <= 'e') MoveBar(key - 92);
       if (key == KeyUp) MoveBar(SysopMenuBar.MenuRow == 5 ? 9 : SysopMenuBar.MenuRow - 1);

@@ -11,10 +11,16 @@
 /// Backspace, Escape, and DEL, which most terminals send for Backspace.
 constexpr char EnterChar = '\r', BackspaceChar = 8, EscapeChar = 27, DelChar = 127;
 
-constexpr uint16_t KeyF1 = 0x3B00, KeyF5 = 0x3F00, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
-                   KeyAltF1 = 0x6800, KeyUp = 0x4800, KeyDown = 0x5000, KeyLeft = 0x4B00,
-                   KeyRight = 0x4D00, KeyEnter = 0x1C00 | EnterChar,
-                   KeyEscape = 0x0100 | EscapeChar, KeyBackspace = 0x0E00 | BackspaceChar;
+constexpr uint16_t KeyF1 = 0x3B00, KeyF2 = 0x3C00, KeyF3 = 0x3D00, KeyF4 = 0x3E00, KeyF5 = 0x3F00,
+                   KeyF6 = 0x4000, KeyF7 = 0x4100, KeyF8 = 0x4200, KeyF9 = 0x4300, KeyF10 = 0x4400,
+                   KeyF11 = 0x8500, KeyF12 = 0x8600, KeyAltF1 = 0x6800;
+constexpr uint16_t KeyUp = 0x4800, KeyDown = 0x5000, KeyLeft = 0x4B00, KeyRight = 0x4D00,
+                   KeyHome = 0x4700, KeyEnd = 0x4F00, KeyPageUp = 0x4900, KeyPageDown = 0x5100,
+                   KeyInsert = 0x5200, KeyDelete = 0x5300;
+constexpr uint16_t KeyEnter = 0x1C00 | EnterChar, KeyEscape = 0x0100 | EscapeChar,
+                   KeyBackspace = 0x0E00 | BackspaceChar, KeyTab = 0x0F00 | '\t';
+/// Ctrl-@, as the PC reports it: scan code 3, character 0.
+constexpr uint16_t KeyCtrlAt = 0x0300;
 
 /// The cursor keys as the keypad gives them with NumLock on: the scan code
 /// and the digit, which the door's menus take.

@@ -155,12 +155,12 @@ void SetSizeNotice() {
 // The keys of the terminfo entry loaded, before the built-in forms.
 void AddTerminfoKeys(KeyTable* table) {
   static const std::pair<const char*, uint16_t> keyCaps[] = {
-      {"kf1", KeyF1},      {"kf2", 0x3C00},   {"kf3", 0x3D00},    {"kf4", 0x3E00},
-      {"kf5", KeyF5},      {"kf6", 0x4000},   {"kf7", 0x4100},    {"kf8", KeyF8},
-      {"kf9", KeyF9},      {"kf10", KeyF10},  {"kf11", 0x8500},   {"kf12", 0x8600},
-      {"kf49", KeyAltF1},  {"kcuu1", KeyUp},  {"kcud1", KeyDown}, {"kcub1", KeyLeft},
-      {"kcuf1", KeyRight}, {"khome", 0x4700}, {"kend", 0x4F00},   {"kich1", 0x5200},
-      {"kdch1", 0x5300},   {"kpp", 0x4900},   {"knp", 0x5100},
+      {"kf1", KeyF1},       {"kf2", KeyF2},     {"kf3", KeyF3},       {"kf4", KeyF4},
+      {"kf5", KeyF5},       {"kf6", KeyF6},     {"kf7", KeyF7},       {"kf8", KeyF8},
+      {"kf9", KeyF9},       {"kf10", KeyF10},   {"kf11", KeyF11},     {"kf12", KeyF12},
+      {"kf49", KeyAltF1},   {"kcuu1", KeyUp},   {"kcud1", KeyDown},   {"kcub1", KeyLeft},
+      {"kcuf1", KeyRight},  {"khome", KeyHome}, {"kend", KeyEnd},     {"kich1", KeyInsert},
+      {"kdch1", KeyDelete}, {"kpp", KeyPageUp}, {"knp", KeyPageDown},
   };
   for (const auto& [name, key] : keyCaps) {
     std::string seq = Cap(name);

@@ -15,12 +15,12 @@
 void ToggleLocalScreen() {
   if (Output.LocalScreenOff != 1) {
     ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-    ScreenSetColor(&ConsoleScreen, 0, 0);
+    ScreenSetColor(&ConsoleScreen, PcBlack, PcBlack);
     ScreenClearWindow(&ConsoleScreen);
     Output.LocalScreenOff = 1;
   } else {
     ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-    ScreenSetColor(&ConsoleScreen, 7, 0);
+    ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
     ScreenClearWindow(&ConsoleScreen);
     Output.LocalScreenOff = 0;
     // Back at once with the caller's screen as it stands and the status rows,

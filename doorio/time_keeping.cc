@@ -75,7 +75,7 @@ void UpdateTimeLeft() {
   // Written into the cells, so the console cursor stays put without the
   // ESC[s / ESC[u pair: that pair would overwrite the one saved place, which
   // the two-minute warning holds while its own line ends run this update.
-  ConsoleWriteAt(25, 1, " Time left:" + TimeFieldText(TimeKeeping.TimeLeft), 12, 0);
+  ConsoleWriteAt(25, 1, " Time left:" + TimeFieldText(TimeKeeping.TimeLeft), PcHiRed, PcBlack);
   RunTimeChecks();
 }
 
@@ -130,10 +130,10 @@ void DrawStatusLine() {
   std::string row25 = " Time left:" + TimeFieldText(TimeKeeping.TimeLeft) + " " +
                       "  [F5=Dos Shell] [F8=BBS] [F9=Screen] [F10=Chat] [ESC=End Chat] ";
   ScreenSetWindow(&ConsoleScreen, 24, 1, 25, ScreenCols);
-  ConsoleWriteAt(24, 1, row24, 14, 1);
-  ConsoleWriteAt(25, 1, row25, 12, 1);
+  ConsoleWriteAt(24, 1, row24, PcHiYellow, PcBlue);
+  ConsoleWriteAt(25, 1, row25, PcHiRed, PcBlue);
   ScreenSetWindow(&ConsoleScreen, 1, 1, 23, ScreenCols);
-  ScreenSetColor(&ConsoleScreen, 7, 0);
+  ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
   SendToConsole("\x1b[u");  // ESC[u: the cursor back where it stood
   RunTimeChecks();
 }
@@ -150,7 +150,7 @@ void ReturnToBbs(VisitEnd why) {
   // The local screen is cleared before the release, which hands the console
   // terminal back: so that terminal is left showing the cleared screen.
   ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenSetColor(&ConsoleScreen, 7, 0);
+  ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
   ScreenClearWindow(&ConsoleScreen);
   DoorFossil(FossilDeinit, 0);
   LogVisitEnd(why);

@@ -16,32 +16,33 @@ void WriteAdBox(const ItemRecord& ad, int recordNo) {
   const std::string number = NumberBetween(recordNo);
   // The number's width changes, the line does not: 76 characters in all.
   const std::string filler(59 - number.size(), ' ');
-  WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
-  WriteRuns(
-      {{14, Box(BoxVertical)}, {13, "  Record No.  :"}, {14, number + filler + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {12, "  Entered by  : "},
-             {14, FieldText(ad.EnteredBy) + std::string(23, ' ') + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {11, "  Date entered: "},
-             {14, FieldText(ad.DateEntered) + std::string(48, ' ') + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {10, "  Name of Item: "},
-             {14, FieldText(ad.ItemName) + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical) + std::string(74, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiMagenta, "  Record No.  :"},
+             {PcHiYellow, number + filler + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiRed, "  Entered by  : "},
+             {PcHiYellow, FieldText(ad.EnteredBy) + std::string(23, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiCyan, "  Date entered: "},
+             {PcHiYellow, FieldText(ad.DateEntered) + std::string(48, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiGreen, "  Name of Item: "},
+             {PcHiYellow, FieldText(ad.ItemName) + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical) + std::string(74, ' ') + Box(BoxVertical)}});
   for (int i = 0; i < 4; ++i) {
-    WriteRuns({{14, Box(BoxVertical)},
-               {3, "  " + std::to_string(i + 1) + ": "},
-               {11, FieldText(ad.Description[i])},
-               {14, "   " + Box(BoxVertical)}});
+    WriteRuns({{PcHiYellow, Box(BoxVertical)},
+               {PcCyan, "  " + std::to_string(i + 1) + ": "},
+               {PcHiCyan, FieldText(ad.Description[i])},
+               {PcHiYellow, "   " + Box(BoxVertical)}});
   }
-  WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
+  WriteRuns({{PcHiYellow, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   WriteLine("");
   ContinuePrompt();
 }
 
 void ListAds() {
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   ClearScreen();
   DataFile f;
   int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
@@ -59,7 +60,7 @@ void EraseAd() {
   DataFile f;
   int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
   if (count < 1) return;
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   WriteAt(10, 20,
           "Enter the Record No. to Erase [Max =" + NumberBetween(count) + "] (or Enter to quit): ");
   int n = ReadNumber();
@@ -67,13 +68,13 @@ void EraseAd() {
     DataFileClose(&f);
     return;
   }
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   WriteAt(11, 10, "Are you SURE you wish to Erase Record No.");
-  SetColor(3, 0);
+  SetColor(PcCyan, PcBlack);
   WriteText(NumberBetween(n));
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   WriteText("(Y/N)? ");
-  SetColor(3, 0);
+  SetColor(PcCyan, PcBlack);
   std::string reply = ReadReply();
   DataFileClose(&f);
   // Only a lone "Y" or "y" erases; "yes" does not.

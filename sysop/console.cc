@@ -97,7 +97,7 @@ std::string NumberBetween(long n) { return NumberText(n) + " "; }
 
 void WriteRuns(std::initializer_list<ColorRun> runs) {
   for (const ColorRun& r : runs) {
-    SetColor(r.fg, 0);
+    SetColor(r.fg, PcBlack);
     WriteText(r.text);
   }
   ScreenWrite(&ConsoleScreen, "\r\n");
@@ -164,7 +164,7 @@ void ContinuePrompt(int row, int col) {
 }
 
 void EmptyFileNotice(const std::string& text, int col) {
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   WriteAt(11, col, text);
   ContinuePrompt(20, 1);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/data_file.h"
+#include "platform/screen.h"
 
 /// A box character as a text, for the screen writes.
 inline std::string Box(char c) { return std::string(1, c); }
@@ -22,7 +23,8 @@ extern SysopConsoleState SysopConsole;
 /// Back to program start: screen output.
 void ResetSysopConsole();
 
-/// Sets the current colour pair: foreground 0-15 on background 0-7.
+/// Sets the current colour pair: a PC colour (PcBlack...PcHiWhite of
+/// platform/screen.h) on a plain one (PcBlack...PcGrey).
 void SetColor(int fg, int bg);
 /// Blanks the screen in the current background; cursor to row 1, column 1.
 void ClearScreen();

@@ -12,32 +12,32 @@ const std::string Across(75, BoxHorizontal);
 
 void WriteMessageBox(const MessageRecord& m, int recordNo) {
   // Unlike the ad box, a label shares its value's colour.
-  WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {13, "  Date: " + FieldText(m.MsgDate)},
-             {14, std::string(57, ' ') + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {12, "  From: " + FieldText(m.MsgFrom)},
-             {14, std::string(32, ' ') + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {11, "    To: " + FieldText(m.MsgTo)},
-             {14, std::string(32, ' ') + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {10, "  Subj: " + FieldText(m.MsgSubject)},
-             {14, std::string(17, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiMagenta, "  Date: " + FieldText(m.MsgDate)},
+             {PcHiYellow, std::string(57, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiRed, "  From: " + FieldText(m.MsgFrom)},
+             {PcHiYellow, std::string(32, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiCyan, "    To: " + FieldText(m.MsgTo)},
+             {PcHiYellow, std::string(32, ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiGreen, "  Subj: " + FieldText(m.MsgSubject)},
+             {PcHiYellow, std::string(17, ' ') + Box(BoxVertical)}});
   const std::string number = NumberBetween(recordNo);
   // 77 characters whatever the number's width.
-  WriteRuns({{14, Box(BoxVertical)},
-             {11, "  Rec#: " + number},
-             {14, std::string(67 - number.size(), ' ') + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiCyan, "  Rec#: " + number},
+             {PcHiYellow, std::string(67 - number.size(), ' ') + Box(BoxVertical)}});
   for (int i = 0; i < 10; ++i) {
     std::string label = i < 9 ? "  " + std::to_string(i + 1) + ": " : " 10: ";
-    WriteRuns({{14, Box(BoxVertical)},
-               {3, label},
-               {11, FieldText(m.MsgLine[i])},
-               {14, Box(BoxVertical)}});
+    WriteRuns({{PcHiYellow, Box(BoxVertical)},
+               {PcCyan, label},
+               {PcHiCyan, FieldText(m.MsgLine[i])},
+               {PcHiYellow, Box(BoxVertical)}});
   }
-  WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
+  WriteRuns({{PcHiYellow, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   ContinuePrompt();
 }
 
@@ -61,12 +61,12 @@ void DeleteMessage() {
   int count =
       OpenForMenu(&f, MessageFileName, MessageRecordSize, "There are no messages to delete!", 25);
   if (count < 1) return;
-  SetColor(13, 0);
+  SetColor(PcHiMagenta, PcBlack);
   int n = 0;
   do {
     // Asked again, the prompt comes in cyan: the colour the reply left.
     WriteAt(2, 1, "Enter the message # to delete (or Enter to quit): ");
-    SetColor(3, 0);
+    SetColor(PcCyan, PcBlack);
     n = ReadNumber();
   } while (n > count);
   DataFileClose(&f);

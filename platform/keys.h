@@ -27,6 +27,10 @@ constexpr uint16_t KeyCtrlAt = 0x0300;
 constexpr uint16_t KeypadUp = KeyUp | '8', KeypadDown = KeyDown | '2', KeypadLeft = KeyLeft | '4',
                    KeypadRight = KeyRight | '6';
 
+/// How long the rest of a key sequence may take before a lone ESC is the
+/// Escape key.
+constexpr int KeyEscapeWaitMs = 500;
+
 /// Which byte sequences mean which key; filled from terminfo by the terminal
 /// unit, with the common xterm forms added.
 struct KeyTable {
@@ -59,6 +63,6 @@ void KeyFeed(KeyDecoder* d, const KeyTable& table, const std::string& bytes,
              std::vector<uint16_t>* keys);
 /// True when bytes are held back waiting for the rest of a sequence.
 bool KeyPending(const KeyDecoder& d);
-/// Gives up waiting (half a second passed): pending bytes become keys
+/// Gives up waiting (KeyEscapeWaitMs passed): pending bytes become keys
 /// (a lone ESC is the Escape key), and what follows is taken afresh.
 void KeyFlush(KeyDecoder* d, std::vector<uint16_t>* keys);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/monotonic.h"
 #include "platform/render.h"
 #include "platform/screen.h"
 
@@ -26,8 +27,6 @@
 
 namespace {
 
-// How long the rest of a key sequence may take before a lone ESC is Escape.
-constexpr int EscapeWaitMs = 500;
 // How long a terminal asked to grow may take to do it.
 constexpr int ResizeWaitMs = 300;
 
@@ -70,12 +69,6 @@ termios SignalSaved;
 volatile sig_atomic_t SignalArmed = 0;
 volatile sig_atomic_t Resized = 0;
 bool AtExitHooked = false;
-
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Terminfo strings may carry padding ("$<5>"), which only matters for real
 // delays on slow terminals; it is left out.
@@ -277,7 +270,7 @@ void Queue(const std::vector<uint16_t>& keys) {
 }
 
 bool EscapeWaitOver(int64_t now) {
-  return now - T.pendingSinceMs >= EscapeWaitMs || T.pendingIdleMs >= EscapeWaitMs;
+  return now - T.pendingSinceMs >= KeyEscapeWaitMs || T.pendingIdleMs >= KeyEscapeWaitMs;
 }
 
 }  // namespace
@@ -377,7 +370,7 @@ void TerminalShow() {
 
 bool TerminalReadKey(int timeoutMs, uint16_t* key) {
   if (!T.open || T.suspended) return false;
-  int64_t deadline = NowMs() + std::max(0, timeoutMs);
+  int64_t deadline = MonotonicMs() + std::max(0, timeoutMs);
   for (;;) {
     if (!T.keys.empty()) {
       *key = T.keys.front();
@@ -385,7 +378,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
       return true;
     }
     if (T.gone) return false;
-    int64_t now = NowMs();
+    int64_t now = MonotonicMs();
     bool pending = KeyPending(T.decoder);
     if (pending && EscapeWaitOver(now)) {
       std::vector<uint16_t> keys;
@@ -397,7 +390,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
     int wait = static_cast<int>(std::clamp<int64_t>(left, 0, 60000));
     if (pending) {
       int64_t waited = std::max<int64_t>(now - T.pendingSinceMs, T.pendingIdleMs);
-      wait = std::min(wait, static_cast<int>(std::max<int64_t>(0, EscapeWaitMs - waited)));
+      wait = std::min(wait, static_cast<int>(std::max<int64_t>(0, KeyEscapeWaitMs - waited)));
     }
     pollfd p{T.fd, POLLIN, 0};
     int ready = poll(&p, 1, wait);
@@ -408,7 +401,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
     }
     if (ready == 0) {
       if (pending) T.pendingIdleMs += wait;
-      if (left <= 0 && !(pending && EscapeWaitOver(NowMs()))) return false;
+      if (left <= 0 && !(pending && EscapeWaitOver(MonotonicMs()))) return false;
       continue;
     }
     if ((p.revents & POLLIN) != 0) {
@@ -418,7 +411,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
         std::vector<uint16_t> keys;
         KeyFeed(&T.decoder, T.table, std::string(buf, static_cast<size_t>(n)), &keys);
         Queue(keys);
-        T.pendingSinceMs = NowMs();
+        T.pendingSinceMs = MonotonicMs();
         T.pendingIdleMs = 0;
         continue;
       }
@@ -433,8 +426,8 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
 
 int TerminalKeyDueMs() {
   if (!T.open || !KeyPending(T.decoder)) return -1;
-  int64_t waited = std::max<int64_t>(NowMs() - T.pendingSinceMs, T.pendingIdleMs);
-  return static_cast<int>(std::max<int64_t>(0, EscapeWaitMs - waited));
+  int64_t waited = std::max<int64_t>(MonotonicMs() - T.pendingSinceMs, T.pendingIdleMs);
+  return static_cast<int>(std::max<int64_t>(0, KeyEscapeWaitMs - waited));
 }
 
 bool TerminalGone() { return T.open && T.gone; }
@@ -483,8 +476,8 @@ void TerminalAskForFullSize() {
     // ESC[8;25;80t: xterm and most of its kind resize their text area.
     Resized = 0;
     WriteAll(T.fd, "\x1b[8;25;80t");
-    int64_t deadline = NowMs() + ResizeWaitMs;
-    while (!Resized && NowMs() < deadline) {
+    int64_t deadline = MonotonicMs() + ResizeWaitMs;
+    while (!Resized && MonotonicMs() < deadline) {
       timespec pause{0, 10 * 1000000L};
       nanosleep(&pause, nullptr);
     }

@@ -66,8 +66,7 @@ bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
 }
 
 void DoorStart() {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenClearAll(&ConsoleScreen);
   DorinfoResult read = ReadDorinfo();
   if (read != DorinfoResult::Read) DropFileNotice(read);
   SetPortFromText(Visit.ComPortText);

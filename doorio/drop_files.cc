@@ -96,8 +96,7 @@ int DorinfoNodeOfName(const std::string& name) {
 
 bool ReadDoorConfig(const std::string& configPath, std::string* err,
                     std::vector<std::string>* linesRead) {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenClearAll(&ConsoleScreen);
   std::vector<std::string> own;
   std::vector<std::string>& lines = linesRead != nullptr ? *linesRead : own;
   lines.clear();

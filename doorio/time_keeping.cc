@@ -150,9 +150,8 @@ void ReturnToBbs(VisitEnd why) {
   DoorPause(2);
   // The local screen is cleared before the release, which hands the console
   // terminal back: so that terminal is left showing the cleared screen.
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
   ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenClearAll(&ConsoleScreen);
   DoorFossil(FossilDeinit, 0);
   LogVisitEnd(why);
   ExitDoor(ExitOrderly);

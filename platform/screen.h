@@ -53,6 +53,9 @@ void ScreenSetWindow(Screen* s, int top, int left, int bottom, int right);
 void ScreenSetColor(Screen* s, int fg, int bg);
 /// Fills the text window with blanks in the current colour; cursor to its top left.
 void ScreenClearWindow(Screen* s);
+/// The whole screen made the text window again and cleared in the current
+/// colour; cursor to the top left.
+void ScreenClearAll(Screen* s);
 /// Erases from the cursor to the window's right edge in the current colour.
 void ScreenClearToEol(Screen* s);
 /// Moves the cursor to (row, col), 1-based and relative to the text window.

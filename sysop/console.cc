@@ -66,10 +66,7 @@ void ResetSysopConsole() { SysopConsole = SysopConsoleState{}; }
 
 void SetColor(int fg, int bg) { ScreenSetColor(&ConsoleScreen, fg, bg); }
 
-void ClearScreen() {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
-}
+void ClearScreen() { ScreenClearAll(&ConsoleScreen); }
 
 void WriteText(const std::string& text) {
   size_t start = 0;

@@ -4,12 +4,11 @@
 
 #include "common/records.h"
 #include "door/door_state.h"
+#include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 #include "platform/clock.h"
 
 namespace {
-
-void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
 
 void EntryForm(std::string* name, std::string lines[4]) {
   DoorCls();

@@ -9,6 +9,8 @@ int CenteringBlanks(double length) {
   return blanks < 0 ? 0 : static_cast<int>(blanks);
 }
 
+void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
+
 void CenterLine(const std::string& text) {
   // Every character counts, a line end inside the text included.
   DoorPrint(

@@ -22,8 +22,6 @@ const char* const Entries[5] = {
     "  [ Q ] - Quit to Main Menu  ",
 };
 
-void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
 void Select(int entry) {
   SearchMenu.SearchSelection = entry;
   SearchMenu.SearchRow = entry + 5;

@@ -20,6 +20,7 @@
 #include "platform/monotonic.h"
 #include "platform/render.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 
 // After our own headers: term.h defines many short macros.
 #include <curses.h>
@@ -225,16 +226,7 @@ bool OurHandlerIsIn(int sig, void (*handler)(int)) {
 
 void InstallHandlers() {
   for (size_t i = 0; i < std::size(HandledSignals); ++i) {
-    int sig = HandledSignals[i];
-    Installed[i] = false;
-    if (sigaction(sig, nullptr, &OldActions[i]) != 0) continue;
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (OldActions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction act {};
-    act.sa_handler = OnSignal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESETHAND;
-    Installed[i] = sigaction(sig, &act, nullptr) == 0;
+    Installed[i] = SignalCatchOnce(HandledSignals[i], OnSignal, &OldActions[i]);
   }
   struct sigaction winch {};
   winch.sa_handler = OnResize;

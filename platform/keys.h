@@ -8,7 +8,8 @@
 #include <vector>
 
 /// The characters of the control keys, as a terminal sends them: Enter,
-/// Backspace, Escape, and DEL, which most terminals send for Backspace.
+/// Backspace, Escape, and DEL, which most terminals send for Backspace. ESC
+/// also starts every control sequence a terminal is sent.
 constexpr char EnterChar = '\r', BackspaceChar = 8, EscapeChar = 27, DelChar = 127;
 
 constexpr uint16_t KeyF1 = 0x3B00, KeyF2 = 0x3C00, KeyF3 = 0x3D00, KeyF4 = 0x3E00, KeyF5 = 0x3F00,

@@ -23,8 +23,8 @@ constexpr int DoorKeyUp = '8', DoorKeyDown = '2';
 
 void ResetInput();
 /// One key from the caller (first) or the console: 3-126, DoorKeyEnter,
-/// DoorKeyBackspace, DoorKeyEscape; 0 for anything the door does not use and after
-/// a SysOp action.
+/// DoorKeyBackspace, DoorKeyEscape; 0 for anything the door does not use
+/// and after a SysOp action.
 /// Ends the visit on lost carrier, inactivity, F8.
 int DoorGetKey();
 /// Edits `text` in place until Enter, at most `max` characters.

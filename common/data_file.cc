@@ -200,16 +200,26 @@ bool ReplaceScratch(const DataFileRewrite& w, const std::string& scratch, std::s
 
 std::string DataFilePath(const std::string& name) { return DosResolve("", name); }
 
-bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::string* err) {
+namespace {
+
+// What both opens do first. A link another user planted would lead us to a
+// file of their choosing, with our rights.
+bool StartOpen(DataFile* f, const std::string& name, int recordSize, std::string* path,
+               std::string* err) {
   DataFileClose(f);
   if (recordSize <= 0) {
     if (err) *err = name + ": bad record size";
     return false;
   }
-  std::string path = DataFilePath(name);
-  // A link another user planted would lead the change to a file of their
-  // choosing, with our rights.
-  if (!DosLinkTrusted(path, err)) return false;
+  *path = DataFilePath(name);
+  return DosLinkTrusted(*path, err);
+}
+
+}  // namespace
+
+bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::string* err) {
+  std::string path;
+  if (!StartOpen(f, name, recordSize, &path, err)) return false;
   int fd = DosOpen(path, true, err);
   if (fd < 0) return false;
   f->fd = fd;
@@ -219,13 +229,8 @@ bool DataFileOpen(DataFile* f, const std::string& name, int recordSize, std::str
 }
 
 bool DataFileOpenRead(DataFile* f, const std::string& name, int recordSize, std::string* err) {
-  DataFileClose(f);
-  if (recordSize <= 0) {
-    if (err) *err = name + ": bad record size";
-    return false;
-  }
-  std::string path = DataFilePath(name);
-  if (!DosLinkTrusted(path, err)) return false;
+  std::string path;
+  if (!StartOpen(f, name, recordSize, &path, err)) return false;
   bool refused = false;
   std::string reason;
   int fd = DosOpenReadCreate(path, &refused, &reason);

@@ -10,8 +10,6 @@
 
 namespace {
 
-void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
 void NoItemsScreen() {
   DoorCls();
   GotoXY(10, 1);

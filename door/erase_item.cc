@@ -11,8 +11,6 @@ namespace {
 
 constexpr int RecordNumberDigits = 5;
 
-void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
 bool OwnedByCaller(const ItemRecord& r) { return SameName(FieldText(r.EnteredBy), CallerName()); }
 
 void Header() {

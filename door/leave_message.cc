@@ -59,7 +59,15 @@ void FlashWord(const std::string& word) {
   DoorBackspace(static_cast<int>(word.size()));
 }
 
-// Asks for a line number on row 19 until it is 1..10 (true) or empty (false).
+void ShowChosenLine(int k, const std::string& typed) {
+  GotoXY(19, 1);
+  ClearToEol();
+  DoorPrint(std::string(Cyan) + typed + HiBlue + ": " + HiCyan +
+            Editor.MessageLines[static_cast<size_t>(k - 1)]);
+}
+
+// Asks for a line number on row 19 until it is 1..10 (true, and the line is
+// shown there) or empty (false).
 bool ChooseLine(const std::string& question, int* k, std::string* typed) {
   while (true) {
     // Counted afresh on every asking, so that wrong answers do not scroll the
@@ -79,16 +87,10 @@ bool ChooseLine(const std::string& question, int* k, std::string* typed) {
     if (value >= 1 && value <= 10) {
       *k = static_cast<int>(value);
       *typed = in;
+      ShowChosenLine(*k, *typed);
       return true;
     }
   }
-}
-
-void ShowChosenLine(int k, const std::string& typed) {
-  GotoXY(19, 1);
-  ClearToEol();
-  DoorPrint(std::string(Cyan) + typed + HiBlue + ": " + HiCyan +
-            Editor.MessageLines[static_cast<size_t>(k - 1)]);
 }
 
 void ClearRows(int first, int last) {
@@ -104,7 +106,6 @@ void DeleteDialog() {
   int k = 0;
   std::string typed;
   if (!ChooseLine("Which line do you wish to Delete:   ", &k, &typed)) return;
-  ShowChosenLine(k, typed);
   GotoXY(20, 1);
   DoorPrint(std::string(Cyan) + "Is this the line you wish to delete (Y/N): ");
   std::string answer;
@@ -123,7 +124,6 @@ void EditDialog() {
   int k = 0;
   std::string typed;
   if (!ChooseLine("Which line do you wish to Edit:   ", &k, &typed)) return;
-  ShowChosenLine(k, typed);
   GotoXY(20, 1);
   DoorPrint(std::string(HiCyan) + "Type in the new line or press Enter to keep it as is. ");
   GotoXY(21, 1);

@@ -1,10 +1,10 @@
 // swapola: the classified-ads door a BBS starts for its caller.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/help_version.h"
 #include "door/command_line.h"
 #include "door/startup.h"
 #include "platform/log.h"
@@ -42,14 +42,8 @@ constexpr char Usage[] =
 int main(int argc, char** argv) {
   // Only these exact command lines are answered here; every other one is the
   // door's, a configuration file's path included.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(Usage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("swapola %s\n", SwapolaVersion);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  int status = 0;
+  if (AnswerHelpOrVersion(argc, argv, "swapola", SwapolaVersion, Usage, &status)) return status;
   std::vector<std::string> args(argv + 1, argv + argc);
   DoorCommand command;
   std::string err;

@@ -108,10 +108,10 @@ int ReadMenuChoice() {
   while (true) {
     DoorAnsi(HiYellow);
     int key = DoorGetKey();
-    if (key == '8' || key == '2') {
+    if (key == DoorKeyUp || key == DoorKeyDown) {
       DrawItem(Menu.MenuSelection, plain.c_str());
       // The bar wraps around at both ends.
-      if (key == '8') {
+      if (key == DoorKeyUp) {
         Menu.MenuSelection = Menu.MenuSelection == 1 ? 7 : Menu.MenuSelection - 1;
       } else {
         Menu.MenuSelection = Menu.MenuSelection == 7 ? 1 : Menu.MenuSelection + 1;
@@ -120,7 +120,7 @@ int ReadMenuChoice() {
       DrawItem(Menu.MenuSelection, lit.c_str());
       continue;
     }
-    if (key == 13) return Menu.MenuSelection;
+    if (key == DoorKeyEnter) return Menu.MenuSelection;
     key = UpperKey(key);
     for (int i = 0; i < 7; ++i) {
       if (key != 0 && key == MenuLetters[i]) {

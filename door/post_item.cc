@@ -4,12 +4,11 @@
 
 #include "common/records.h"
 #include "door/door_state.h"
+#include "door/screen_helpers.h"
 #include "doorio/doorio.h"
 #include "platform/clock.h"
 
 namespace {
-
-void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
 
 void EntryForm(std::string* name, std::string lines[DescriptionLineCount]) {
   DoorCls();
@@ -55,7 +54,7 @@ bool Review(const std::string& name, const std::string lines[DescriptionLineCoun
   for (;;) {
     int k = DoorGetKey();
     // Enter takes the capitalised answer.
-    if (k == 13 || k == 'Y' || k == 'y') return true;
+    if (k == DoorKeyEnter || k == 'Y' || k == 'y') return true;
     if (k == 'N' || k == 'n') return false;
   }
 }

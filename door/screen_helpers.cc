@@ -9,6 +9,8 @@ int CenteringBlanks(double length) {
   return blanks < 0 ? 0 : static_cast<int>(blanks);
 }
 
+void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
+
 void CenterLine(const std::string& text) {
   // Every character counts, a line end inside the text included.
   DoorPrint(
@@ -29,7 +31,7 @@ void GotoXY(int row, int col) {
 void PressEnterToContinue() {
   DoorPrint(std::string(HiCyan) + "Press " + HiBlue + "[" + HiWhite + "ENTER" + HiBlue + "]" +
             HiCyan + " to continue.");
-  while (DoorGetKey() != 13) {
+  while (DoorGetKey() != DoorKeyEnter) {
   }
 }
 

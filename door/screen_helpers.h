@@ -6,6 +6,9 @@
 /// The blanks that centre a text of `length` characters in 80 columns:
 /// 40 - length / 2, halves to even, none when that is negative.
 int CenteringBlanks(double length);
+/// The text, then one line end (counted, after the time update, as
+/// DoorNewline does).
+void PrintLine(const std::string& text);
 /// The text centred in 80 columns, then one line end.
 void CenterLine(const std::string& text);
 /// ESC[0K: erases from the cursor to the end of its line.

@@ -22,8 +22,6 @@ const char* const Entries[5] = {
     "  [ Q ] - Quit to Main Menu  ",
 };
 
-void PrintLine(const std::string& text) { DoorPrint(text + DoorNewline()); }
-
 void Select(int entry) {
   SearchMenu.SearchSelection = entry;
   SearchMenu.SearchRow = entry + 5;
@@ -152,7 +150,7 @@ bool ShowMatch(const ItemRecord& r, int recordNo) {
   for (;;) {
     int k = UpperKey(DoorGetKey());
     // Enter takes the capitalised answer.
-    if (k == 13 || k == 'Y') return true;
+    if (k == DoorKeyEnter || k == 'Y') return true;
     if (k == 'N') return false;
   }
 }
@@ -196,17 +194,18 @@ int SearchFieldMenu() {
     DoorAnsi(HiYellow);
     int k = UpperKey(DoorGetKey());
     switch (k) {
-      case 27:  // Escape leaves with the selection as it was.
+      case DoorKeyEscape:  // Escape leaves with the selection as it was.
         return 5;
-      case '8':
-      case '2':
+      case DoorKeyUp:
+      case DoorKeyDown:
         DrawEntry(SearchMenu.SearchSelection, false);
         // The bar wraps round at both ends.
-        Select(k == '8' ? (SearchMenu.SearchSelection == 1 ? 5 : SearchMenu.SearchSelection - 1)
-                        : (SearchMenu.SearchSelection == 5 ? 1 : SearchMenu.SearchSelection + 1));
+        Select(k == DoorKeyUp
+                   ? (SearchMenu.SearchSelection == 1 ? 5 : SearchMenu.SearchSelection - 1)
+                   : (SearchMenu.SearchSelection == 5 ? 1 : SearchMenu.SearchSelection + 1));
         DrawEntry(SearchMenu.SearchSelection, true);
         break;
-      case 13:
+      case DoorKeyEnter:
         return SearchMenu.SearchSelection;
       case 'N':
         Select(1);

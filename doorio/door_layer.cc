@@ -14,10 +14,20 @@
 
 namespace {
 
+// A file name as the notices spell it: the first letter capital, the rest
+// small ("Dorinfo1.def").
+std::string NoticeSpelling(std::string name) {
+  for (size_t i = 1; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
 // The notice of a drop file the door cannot read, where its notices stand.
 [[noreturn]] void DropFileNotice(DorinfoResult result) {
-  std::string name = !Visit.DorinfoFile.empty() ? Visit.DorinfoFile
-                                                : "Dorinfo" + std::to_string(Visit.Node) + ".def";
+  std::string name =
+      !Visit.DorinfoFile.empty() ? Visit.DorinfoFile : NoticeSpelling(DorinfoName(Visit.Node));
   std::string text = result == DorinfoResult::Missing      ? "Could not find " + name + "."
                      : result == DorinfoResult::Unreadable ? "Could not read " + name + "."
                                                            : name + " is incomplete.";
@@ -66,8 +76,7 @@ bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
 }
 
 void DoorStart() {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenClearAll(&ConsoleScreen);
   DorinfoResult read = ReadDorinfo();
   if (read != DorinfoResult::Read) DropFileNotice(read);
   SetPortFromText(Visit.ComPortText);

@@ -23,6 +23,17 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The lines of the drop file at `path`, which must have `count` at least.
+bool ReadDropFileLines(const std::string& path, int count, std::vector<std::string>* in,
+                       std::string* err) {
+  if (!DosReadLines(path, in, err)) return false;
+  if (static_cast<int>(in->size()) < count) {
+    *err = path + ": fewer than " + std::to_string(count) + " lines";
+    return false;
+  }
+  return true;
+}
+
 // An item ends at a comma or at the end of its line, blanks around it dropped.
 std::string FirstItem(const std::string& line) {
   return TrimBlanks(line.substr(0, line.find(',')));
@@ -98,8 +109,7 @@ int DorinfoNodeOfName(const std::string& name) {
 
 bool ReadDoorConfig(const std::string& configPath, std::string* err,
                     std::vector<std::string>* linesRead) {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenClearAll(&ConsoleScreen);
   std::vector<std::string> own;
   std::vector<std::string>& lines = linesRead != nullptr ? *linesRead : own;
   lines.clear();
@@ -118,13 +128,8 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err,
 
 bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
                     const std::string& sysopLast, const std::string& bbsName, std::string* err) {
-  std::string doorSys = DosResolve(dropDir, "DOOR.SYS");
   std::vector<std::string> in;
-  if (!DosReadLines(doorSys, &in, err)) return false;
-  if (static_cast<int>(in.size()) < DoorSysLines) {
-    *err = doorSys + ": fewer than 31 lines";
-    return false;
-  }
+  if (!ReadDropFileLines(DosResolve(dropDir, "DOOR.SYS"), DoorSysLines, &in, err)) return false;
   // Lines by their number in DOOR.SYS, counted from 1.
   auto line = [&in](int n) -> const std::string& { return in[static_cast<size_t>(n - 1)]; };
   std::string speed = line(1) == "COM0:" ? "0" : line(2);
@@ -154,11 +159,7 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
                       std::string* err) {
   std::string path = DosResolve(dropDir, "DOOR32.SYS");
   std::vector<std::string> in;
-  if (!DosReadLines(path, &in, err)) return false;
-  if (static_cast<int>(in.size()) < Door32Lines) {
-    *err = path + ": fewer than 11 lines";
-    return false;
-  }
+  if (!ReadDropFileLines(path, Door32Lines, &in, err)) return false;
   // Lines by their number in DOOR32.SYS, counted from 1.
   auto line = [&in](int n) -> const std::string& { return in[static_cast<size_t>(n - 1)]; };
   Door32Line read;

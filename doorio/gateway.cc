@@ -13,11 +13,6 @@ GatewayState Gateway;
 
 namespace {
 
-void ClearWholeLocalScreen() {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
-}
-
 const char* EndText(VisitEnd why) {
   switch (why) {
     case VisitEnd::Orderly:
@@ -63,7 +58,7 @@ void ExitDoor(int status) {
 
 void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
                         bool clearAfter, int status) {
-  ClearWholeLocalScreen();
+  ScreenClearAll(&ConsoleScreen);
   ScreenGotoXY(&ConsoleScreen, row, col);
   ScreenWrite(&ConsoleScreen, text);
   std::string plain;
@@ -73,7 +68,7 @@ void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeco
   if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
   FossilLocalNotice(plain, Gateway.PortNumber);
   DoorPause(pauseSeconds);
-  if (clearAfter) ClearWholeLocalScreen();
+  if (clearAfter) ScreenClearAll(&ConsoleScreen);
   ExitDoor(status);
 }
 

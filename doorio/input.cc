@@ -37,10 +37,10 @@ bool IsExtendedKey(uint16_t value) { return (value & 0xFF) == 0 && value != 0; }
 // menus take, from the console or from the caller's terminal.
 bool IsCursorKey(uint16_t value) {
   switch (value) {
-    case KeyUp | '8':
-    case KeyDown | '2':
-    case KeyLeft | '4':
-    case KeyRight | '6':
+    case KeypadUp:
+    case KeypadDown:
+    case KeypadLeft:
+    case KeypadRight:
       return true;
     default:
       return false;
@@ -95,7 +95,7 @@ int NextKey(bool* cursorKey) {
   }
   int k = value & 0xFF;
   // DEL is what most terminals send for their Backspace key.
-  if (k == 127) k = 8;
+  if (k == DelChar) k = DoorKeyBackspace;
   // Characters above 127 are letters typed, in CP437: the driver has made the
   // caller's UTF-8 and the console terminal's keys CP437 already.
   bool typed = k >= 128 && k <= 254;
@@ -121,12 +121,12 @@ void InputLine(std::string* text, int max) {
     int k = NextKey(&cursorKey);
     // The text cannot be moved about in: a cursor key is no digit here.
     if (cursorKey) continue;
-    if (k == 13) {
+    if (k == DoorKeyEnter) {
       ClearLocalCursor();
       DoorPrint(DoorNewline());
       return;
     }
-    if (k == 8) {
+    if (k == DoorKeyBackspace) {
       if (!text->empty()) {
         DoorBackspace(1);
         text->pop_back();
@@ -175,15 +175,15 @@ void SysopChat() {
   for (;;) {
     ShowLocalCursor();
     int k = DoorGetKey();
-    if (k == 27) break;
-    if (k == 13) {
+    if (k == DoorKeyEscape) break;
+    if (k == DoorKeyEnter) {
       ClearLocalCursor();
       line.clear();
       ClearLocalCursor();
       DoorPrint(DoorNewline());
       continue;
     }
-    if (k == 8) {
+    if (k == DoorKeyBackspace) {
       if (!line.empty()) {
         DoorBackspace(1);
         line.pop_back();

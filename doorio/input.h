@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
+
 /// The key wait's state (owned here).
 struct InputState {
   int InChat = 0;       ///< 1 while the SysOp chat runs
@@ -12,9 +14,17 @@ struct InputState {
 };
 extern InputState Input;
 
+/// The door's key codes besides the typed characters: Enter, Backspace (DEL
+/// too), Escape; and the digits the menus move their bars with, which the
+/// keypad's cursor keys give.
+constexpr int DoorKeyEnter = EnterChar, DoorKeyBackspace = BackspaceChar,
+              DoorKeyEscape = EscapeChar;
+constexpr int DoorKeyUp = '8', DoorKeyDown = '2';
+
 void ResetInput();
-/// One key from the caller (first) or the console: 3-126, 13 Enter, 8 BS,
-/// 27 Escape; 0 for anything the door does not use and after a SysOp action.
+/// One key from the caller (first) or the console: 3-126, DoorKeyEnter,
+/// DoorKeyBackspace, DoorKeyEscape; 0 for anything the door does not use
+/// and after a SysOp action.
 /// Ends the visit on lost carrier, inactivity, F8.
 int DoorGetKey();
 /// Edits `text` in place until Enter, at most `max` characters.

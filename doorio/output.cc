@@ -1,6 +1,7 @@
 #include "doorio/output.h"
 
 #include <algorithm>
+#include <string>
 
 #include "doorio/colors.h"
 #include "doorio/drop_files.h"
@@ -31,8 +32,11 @@ void SendChar(int function, unsigned char c) {
   AnsiPut(&Output.CallerAnsi, &Output.CallerView, c);
 }
 
-// The last row of the console's text window, 0-based (row 23).
-constexpr int WindowBottom = 22;
+// ESC[row;1H: the cursor to column 1 of `row`.
+std::string CursorTo(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
+
+// The last row of the console's text window, 0-based.
+constexpr int WindowBottom = LocalWindowRows - 1;
 // What the console shows of the caller's 25 rows in its window of 23 is made
 // by ShowCallerOnConsole. The bytes written to it as they come only must never
 // run into the status rows: a line end on row 23 leaves the cursor there, and
@@ -44,7 +48,7 @@ void ConsoleByte(unsigned char c) {
   int rowBefore = ConsoleScreen.cursorRow;
   PutConsole(c);
   if (rowBefore == WindowBottom && ConsoleScreen.cursorRow > WindowBottom) {
-    for (char p : std::string("\x1b[23;1H")) PutConsole(static_cast<unsigned char>(p));
+    for (char p : CursorTo(LocalWindowRows)) PutConsole(static_cast<unsigned char>(p));
   }
 }
 
@@ -112,11 +116,11 @@ void DoorPrint(const std::string& text) {
 
 std::string DoorNewline() {
   UpdateTimeLeft();
-  if (Output.WindowLine < 23) ++Output.WindowLine;
-  if (Output.WindowLine == 23) {
+  if (Output.WindowLine < LocalWindowRows) ++Output.WindowLine;
+  if (Output.WindowLine == LocalWindowRows) {
     ScrollLocalWindow();
-    // ESC[22;1H: the CR LF about to be printed lands on the fresh row 23.
-    SendToConsole("\x1b[22;1H");
+    // One row up: the CR LF about to be printed lands on the fresh last row.
+    SendToConsole(CursorTo(LocalWindowRows - 1));
   }
   return "\r\n";
 }
@@ -139,7 +143,7 @@ void DoorCls() {
   SendToCaller(AnsiEnabled() ? "\x1b[2J\x1b[H" : "\f");
   // A form feed clears the caller's screen as ESC[2J does.
   if (!AnsiEnabled()) ScreenClearWindow(&Output.CallerView);
-  ScreenSetWindow(&ConsoleScreen, 1, 1, 23, ScreenCols);
+  ScreenSetWindow(&ConsoleScreen, 1, 1, LocalWindowRows, ScreenCols);
   ScreenClearWindow(&ConsoleScreen);
   DrawStatusLine();
 }
@@ -186,4 +190,6 @@ void ClearLocalCursor() {
   SendToConsole(" ");
 }
 
-void ScrollLocalWindow() { ScreenScrollUp(&ConsoleScreen, 0, 0, 22, 79, 1, 0); }
+void ScrollLocalWindow() {
+  ScreenScrollUp(&ConsoleScreen, 0, 0, WindowBottom, ScreenCols - 1, 1, 0);
+}

@@ -9,9 +9,14 @@
 #include "platform/ansi.h"
 #include "platform/screen.h"
 
+/// The console's rows: the window that shows the caller's screen, then the
+/// two status rows (the caller's name and speed; the time left and the keys).
+constexpr int LocalWindowRows = ScreenRows - 2;
+constexpr int StatusNameRow = ScreenRows - 1, StatusTimeRow = ScreenRows;
+
 /// The output layer's state (owned here).
 struct OutputState {
-  int WindowLine = 0;      ///< line ends printed since the last clear, 0..23
+  int WindowLine = 0;      ///< line ends printed since the last clear, 0..LocalWindowRows
   int LocalScreenOff = 0;  ///< 1 while the SysOp has blanked the console with F9
   Screen CallerView;       ///< the caller's 25 rows, as every byte sent has made them
   AnsiState CallerAnsi;    ///< the interpreter of CallerView

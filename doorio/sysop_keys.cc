@@ -14,14 +14,12 @@
 
 void ToggleLocalScreen() {
   if (Output.LocalScreenOff != 1) {
-    ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-    ScreenSetColor(&ConsoleScreen, 0, 0);
-    ScreenClearWindow(&ConsoleScreen);
+    ScreenSetColor(&ConsoleScreen, PcBlack, PcBlack);
+    ScreenClearAll(&ConsoleScreen);
     Output.LocalScreenOff = 1;
   } else {
-    ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-    ScreenSetColor(&ConsoleScreen, 7, 0);
-    ScreenClearWindow(&ConsoleScreen);
+    ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
+    ScreenClearAll(&ConsoleScreen);
     Output.LocalScreenOff = 0;
     // Back at once with the caller's screen as it stands and the status rows,
     // not only from the next clear on.
@@ -36,8 +34,7 @@ void SysopShell() {
   DoorAnsi(HiGreen);
   DoorPrint("The Sysop has Shelled to DOS, please wait....");
   DoorPause(1);
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenClearAll(&ConsoleScreen);
   FossilFlush();  // the cleared console is what the terminal shows when released
   DoorFossil(FossilDeinit, 0);
   if (DosGetEnv("PROMPT").size() >= 35) {

@@ -75,7 +75,8 @@ void UpdateTimeLeft() {
   // Written into the cells, so the console cursor stays put without the
   // ESC[s / ESC[u pair: that pair would overwrite the one saved place, which
   // the two-minute warning holds while its own line ends run this update.
-  ConsoleWriteAt(25, 1, " Time left:" + TimeFieldText(TimeKeeping.TimeLeft), 12, 0);
+  ConsoleWriteAt(StatusTimeRow, 1, " Time left:" + TimeFieldText(TimeKeeping.TimeLeft), PcHiRed,
+                 PcBlack);
   RunTimeChecks();
 }
 
@@ -125,15 +126,15 @@ void DrawStatusLine() {
   SendToConsole("\x1b[s");  // ESC[s: keep the console cursor
   RecomputeTimeLeft(true);
   std::string name = Field(" " + CallerName(), 28);
-  std::string row24 =
+  std::string nameRow =
       name + "   * Swapola v2.2 *                      " + Field(Visit.BaudText, 10) + " ";
-  std::string row25 = " Time left:" + TimeFieldText(TimeKeeping.TimeLeft) + " " +
-                      "  [F5=Dos Shell] [F8=BBS] [F9=Screen] [F10=Chat] [ESC=End Chat] ";
-  ScreenSetWindow(&ConsoleScreen, 24, 1, 25, ScreenCols);
-  ConsoleWriteAt(24, 1, row24, 14, 1);
-  ConsoleWriteAt(25, 1, row25, 12, 1);
-  ScreenSetWindow(&ConsoleScreen, 1, 1, 23, ScreenCols);
-  ScreenSetColor(&ConsoleScreen, 7, 0);
+  std::string timeRow = " Time left:" + TimeFieldText(TimeKeeping.TimeLeft) + " " +
+                        "  [F5=Dos Shell] [F8=BBS] [F9=Screen] [F10=Chat] [ESC=End Chat] ";
+  ScreenSetWindow(&ConsoleScreen, StatusNameRow, 1, StatusTimeRow, ScreenCols);
+  ConsoleWriteAt(StatusNameRow, 1, nameRow, PcHiYellow, PcBlue);
+  ConsoleWriteAt(StatusTimeRow, 1, timeRow, PcHiRed, PcBlue);
+  ScreenSetWindow(&ConsoleScreen, 1, 1, LocalWindowRows, ScreenCols);
+  ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
   SendToConsole("\x1b[u");  // ESC[u: the cursor back where it stood
   RunTimeChecks();
 }
@@ -149,9 +150,8 @@ void ReturnToBbs(VisitEnd why) {
   DoorPause(2);
   // The local screen is cleared before the release, which hands the console
   // terminal back: so that terminal is left showing the cleared screen.
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenSetColor(&ConsoleScreen, 7, 0);
-  ScreenClearWindow(&ConsoleScreen);
+  ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
+  ScreenClearAll(&ConsoleScreen);
   DoorFossil(FossilDeinit, 0);
   LogVisitEnd(why);
   ExitDoor(ExitOrderly);

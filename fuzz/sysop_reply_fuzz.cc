@@ -71,7 +71,7 @@ std::vector<std::string> Replies(const KeyTable& table, const std::string& bytes
   for (size_t i = 0; i < keys.size(); ++i) {
     int key = (keys[i] & 0xFF) != 0 ? (keys[i] & 0xFF) : keys[i];
     std::string& reply = replies.back();
-    if (key == KeyEnterCode) {
+    if (key == EnterChar) {
       if (i + 1 < keys.size()) replies.emplace_back();
     } else if (key == 8 || key == 127) {
       if (!reply.empty()) reply.pop_back();

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
+
 namespace {
 
-constexpr unsigned char Esc = 27;
 constexpr int ParamCap = 999;
 constexpr int ParamMax = 16;
 
@@ -142,7 +143,7 @@ void AnsiPut(AnsiState* a, Screen* s, unsigned char c) {
       return;
     }
     a->state = 0;
-    if (c == Esc) {
+    if (c == EscapeChar) {
       a->state = 1;
       return;
     }
@@ -175,11 +176,11 @@ void AnsiPut(AnsiState* a, Screen* s, unsigned char c) {
     }
     // A control or high byte breaks the sequence; the byte itself is shown.
     a->state = 0;
-    if (c == Esc) {
+    if (c == EscapeChar) {
       a->state = 1;
       return;
     }
-  } else if (c == Esc) {
+  } else if (c == EscapeChar) {
     a->state = 1;
     return;
   }

@@ -4,19 +4,17 @@
 
 namespace {
 
-constexpr char Esc = 27;
-
 // The keypad key of a cursor sequence's final byte, or 0.
 uint16_t KeypadKey(char final) {
   switch (final) {
     case 'A':
-      return KeyUp | '8';
+      return KeypadUp;
     case 'B':
-      return KeyDown | '2';
+      return KeypadDown;
     case 'C':
-      return KeyRight | '6';
+      return KeypadRight;
     case 'D':
-      return KeyLeft | '4';
+      return KeypadLeft;
     default:
       return 0;
   }
@@ -56,8 +54,8 @@ bool DecodeHeld(CursorKeys* k, std::vector<uint16_t>* out) {
       break;
     case KeySequence::NotASequence: {
       unsigned char next = static_cast<unsigned char>(h[1]);
-      if (next == Esc || next < 0x20) {
-        out->push_back(Esc);  // Escape typed just before another key
+      if (next == EscapeChar || next < 0x20) {
+        out->push_back(EscapeChar);  // Escape typed just before another key
         h.erase(0, 1);
       } else {
         out->push_back(0);  // Alt and a key
@@ -79,7 +77,7 @@ bool DecodeHeld(CursorKeys* k, std::vector<uint16_t>* out) {
 void CursorKeysFeed(CursorKeys* k, const char* data, size_t size, std::vector<uint16_t>* out) {
   for (size_t i = 0; i < size; ++i) {
     char c = data[i];
-    if (k->held.empty() && c != Esc) {
+    if (k->held.empty() && c != EscapeChar) {
       PlainByte(k, static_cast<unsigned char>(c), out);
       continue;
     }
@@ -93,7 +91,7 @@ bool CursorKeysPending(const CursorKeys& k) { return !k.held.empty(); }
 
 void CursorKeysFlush(CursorKeys* k, std::vector<uint16_t>* out) {
   if (k->held == "\x1b") {
-    out->push_back(Esc);
+    out->push_back(EscapeChar);
     k->afterCr = false;
   }
   k->held.clear();

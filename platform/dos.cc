@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/signals.h"
+
 namespace {
 
 std::string Reason(int error) { return strerror(error); }
@@ -473,14 +475,9 @@ void DosDeleteOnSignal(const std::string& path) {
       DeleteInstalled[i] = false;
       continue;
     }
-    if (DeleteInstalled[i] || sigaction(sig, nullptr, &DeleteOldActions[i]) != 0) continue;
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (DeleteOldActions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction act {};
-    act.sa_handler = DeleteAndRaise;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESETHAND;
-    DeleteInstalled[i] = sigaction(sig, &act, nullptr) == 0;
+    if (!DeleteInstalled[i]) {
+      DeleteInstalled[i] = SignalCatchOnce(sig, DeleteAndRaise, &DeleteOldActions[i]);
+    }
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -26,6 +26,7 @@
 #include "platform/keys.h"
 #include "platform/line.h"
 #include "platform/log.h"
+#include "platform/monotonic.h"
 #include "platform/pc_colors.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
@@ -41,7 +42,6 @@ constexpr int ModemCheckMs = 1000;        // how often a serial line's carrier d
 constexpr int LongWaitMs = 60000;         // a wait with nothing to wake it for still looks
 constexpr int RefuseWaitMs = 10;          // how long 0Bh waits for room before refusing
 constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is dead
-constexpr int EscapeWaitMs = 500;         // a lone ESC from the caller is Escape after this
 constexpr int ProbeWaitMs = 1000;         // a terminal that has not told its cursor by then won't
 
 volatile sig_atomic_t HangupSeen = 0;
@@ -77,12 +77,6 @@ struct Driver {
 };
 
 Driver D;
-
-double Now() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 // The device a terminal descriptor is: /dev/tty and /dev/console are other
 // names of a terminal, which the kernel tells (TIOCGDEV).
@@ -144,7 +138,7 @@ bool ConsoleUsable() { return TerminalIsOpen() && !TerminalGone() && !D.consoleR
 bool ConsoleLost() { return HangupSeen != 0 || (TerminalIsOpen() && TerminalGone()); }
 
 void Queue(const char* data, size_t size) {
-  if (D.out.empty()) D.lastProgress = Now();
+  if (D.out.empty()) D.lastProgress = MonotonicMs();
   D.out.append(data, size);
 }
 
@@ -154,7 +148,7 @@ void PushOut() {
   size_t n = LineWrite(&D.line, D.out.data(), D.out.size());
   if (n > 0) {
     D.out.erase(0, n);
-    D.lastProgress = Now();
+    D.lastProgress = MonotonicMs();
   }
   if (D.line.gone) D.out.clear();
 }
@@ -162,7 +156,7 @@ void PushOut() {
 // A line that has taken nothing for the drain limit counts as hung up, so that
 // a dead caller cannot hold the door for ever.
 bool GiveUpIfDead() {
-  if (D.out.empty() || Now() - D.lastProgress < D.drainMs) return false;
+  if (D.out.empty() || MonotonicMs() - D.lastProgress < D.drainMs) return false;
   D.line.gone = true;
   D.out.clear();
   return true;
@@ -205,7 +199,7 @@ void FlushLine() {
   PushOut();
   while (!D.out.empty() && !D.line.gone && HangupSeen == 0) {
     if (GiveUpIfDead()) break;
-    double left = D.drainMs - (Now() - D.lastProgress);
+    double left = D.drainMs - (MonotonicMs() - D.lastProgress);
     WaitWritable(left < 100 ? static_cast<int>(left) + 1 : 100);
     PushOut();
   }
@@ -218,7 +212,7 @@ void DeliverKeys(const std::string& bytes) {
   std::vector<uint16_t> keys;
   CursorKeysFeed(&D.cursor, bytes.data(), bytes.size(), &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
-  if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = Now();
+  if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = MonotonicMs();
 }
 
 // The caller's keys after telnet, the character set and the cursor keys: what
@@ -231,19 +225,19 @@ void Deliver(const char* data, size_t size) {
   }
   std::string decoded;
   Utf8ToCp437(&D.utf8In, data, size, &decoded);
-  if (!D.utf8In.held.empty()) D.utf8HeldSince = Now();
+  if (!D.utf8In.held.empty()) D.utf8HeldSince = MonotonicMs();
   DeliverKeys(decoded);
 }
 
 // A character the caller never finished is the CP437 bytes it began with, and
 // an ESC held for a cursor key that never came is the Escape key after all.
 void ReleaseDueEscape() {
-  if (!D.utf8In.held.empty() && Now() - D.utf8HeldSince >= EscapeWaitMs) {
+  if (!D.utf8In.held.empty() && MonotonicMs() - D.utf8HeldSince >= KeyEscapeWaitMs) {
     std::string bytes;
     Utf8Flush(&D.utf8In, &bytes);
     DeliverKeys(bytes);
   }
-  if (!CursorKeysPending(D.cursor) || Now() - D.cursorHeldSince < EscapeWaitMs) return;
+  if (!CursorKeysPending(D.cursor) || MonotonicMs() - D.cursorHeldSince < KeyEscapeWaitMs) return;
   std::vector<uint16_t> keys;
   CursorKeysFlush(&D.cursor, &keys);
   D.in.insert(D.in.end(), keys.begin(), keys.end());
@@ -283,13 +277,13 @@ bool LineIntake() {
 uint16_t KeypadKey(uint16_t key) {
   switch (key) {
     case KeyUp:
-      return KeyUp | '8';
+      return KeypadUp;
     case KeyDown:
-      return KeyDown | '2';
+      return KeypadDown;
     case KeyRight:
-      return KeyRight | '6';
+      return KeypadRight;
     case KeyLeft:
-      return KeyLeft | '4';
+      return KeypadLeft;
     default:
       return key;
   }
@@ -316,11 +310,11 @@ void Wait(int port, int ms) {
   }
   if (ConsoleUsable()) p[n++] = {TerminalFd(), POLLIN, 0};
   if (CursorKeysPending(D.cursor)) {
-    double due = EscapeWaitMs - (Now() - D.cursorHeldSince);
+    double due = KeyEscapeWaitMs - (MonotonicMs() - D.cursorHeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
   if (!D.utf8In.held.empty()) {
-    double due = EscapeWaitMs - (Now() - D.utf8HeldSince);
+    double due = KeyEscapeWaitMs - (MonotonicMs() - D.utf8HeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
   if (ConsoleUsable()) {
@@ -382,10 +376,10 @@ bool TakeCursorReport(std::string* bytes, int* row, int* col) {
 bool AskCursor(int port, int* row, int* col) {
   Queue("\x1b[6n", 4);
   FlushLine();
-  double asked = Now();
+  double asked = MonotonicMs();
   for (;;) {
     if (TakeCursorReport(&D.probeIn, row, col)) return true;
-    double left = ProbeWaitMs - (Now() - asked);
+    double left = ProbeWaitMs - (MonotonicMs() - asked);
     if (left <= 0 || !LineUsable(port)) return false;
     FlushLine();  // telnet answers to what the caller offered meanwhile
     struct pollfd p = {D.line.readFd, POLLIN, 0};

@@ -5,23 +5,21 @@
 
 namespace {
 
-constexpr char Esc = 27;
-
 // A sequence that grows past this without ending is taken as complete.
 constexpr size_t LongestSequence = 32;
 
 uint16_t PlainKey(unsigned char c) {
   switch (c) {
-    case '\r':
+    case EnterChar:
     case '\n':
       return KeyEnter;
-    case 8:
-    case 127:
+    case BackspaceChar:
+    case DelChar:
       return KeyBackspace;
     case '\t':
-      return 0x0F09;
-    case 0:  // Ctrl-@ as the PC reports it
-      return 0x0300;
+      return KeyTab;
+    case 0:
+      return KeyCtrlAt;
     default:
       return c;
   }
@@ -43,7 +41,7 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
     }
     d->inLongSequence = false;
   }
-  if (c == Esc) {
+  if (c == EscapeChar) {
     if (p.size() == 1) return false;
     size_t best = 0;
     uint16_t bestKey = 0;
@@ -81,7 +79,7 @@ bool DecodeOne(KeyDecoder* d, const KeyTable& table, std::vector<uint16_t>* keys
         break;
     }
     unsigned char next = static_cast<unsigned char>(p[1]);
-    if (next == Esc || next < 0x20) {
+    if (next == EscapeChar || next < 0x20) {
       keys->push_back(KeyEscape);  // Escape typed just before another key
       p.erase(0, 1);
     } else {
@@ -151,27 +149,27 @@ void KeyTableAddDefaults(KeyTable* table) {
   static const std::pair<const char*, uint16_t> defaults[] = {
       // F1-F4: xterm, VT220 and the Linux console
       {"\x1bOP", KeyF1},
-      {"\x1bOQ", 0x3C00},
-      {"\x1bOR", 0x3D00},
-      {"\x1bOS", 0x3E00},
+      {"\x1bOQ", KeyF2},
+      {"\x1bOR", KeyF3},
+      {"\x1bOS", KeyF4},
       {"\x1b[11~", KeyF1},
-      {"\x1b[12~", 0x3C00},
-      {"\x1b[13~", 0x3D00},
-      {"\x1b[14~", 0x3E00},
+      {"\x1b[12~", KeyF2},
+      {"\x1b[13~", KeyF3},
+      {"\x1b[14~", KeyF4},
       {"\x1b[[A", KeyF1},
-      {"\x1b[[B", 0x3C00},
-      {"\x1b[[C", 0x3D00},
-      {"\x1b[[D", 0x3E00},
+      {"\x1b[[B", KeyF2},
+      {"\x1b[[C", KeyF3},
+      {"\x1b[[D", KeyF4},
       {"\x1b[[E", KeyF5},
       // F5-F12
       {"\x1b[15~", KeyF5},
-      {"\x1b[17~", 0x4000},
-      {"\x1b[18~", 0x4100},
+      {"\x1b[17~", KeyF6},
+      {"\x1b[18~", KeyF7},
       {"\x1b[19~", KeyF8},
       {"\x1b[20~", KeyF9},
       {"\x1b[21~", KeyF10},
-      {"\x1b[23~", 0x8500},
-      {"\x1b[24~", 0x8600},
+      {"\x1b[23~", KeyF11},
+      {"\x1b[24~", KeyF12},
       // Alt-F1
       {"\x1b[1;3P", KeyAltF1},
       {"\x1bO3P", KeyAltF1},
@@ -186,18 +184,18 @@ void KeyTableAddDefaults(KeyTable* table) {
       {"\x1bOC", KeyRight},
       {"\x1bOD", KeyLeft},
       // Home, End, Insert, Delete, Page Up, Page Down
-      {"\x1b[H", 0x4700},
-      {"\x1bOH", 0x4700},
-      {"\x1b[1~", 0x4700},
-      {"\x1b[7~", 0x4700},
-      {"\x1b[F", 0x4F00},
-      {"\x1bOF", 0x4F00},
-      {"\x1b[4~", 0x4F00},
-      {"\x1b[8~", 0x4F00},
-      {"\x1b[2~", 0x5200},
-      {"\x1b[3~", 0x5300},
-      {"\x1b[5~", 0x4900},
-      {"\x1b[6~", 0x5100},
+      {"\x1b[H", KeyHome},
+      {"\x1bOH", KeyHome},
+      {"\x1b[1~", KeyHome},
+      {"\x1b[7~", KeyHome},
+      {"\x1b[F", KeyEnd},
+      {"\x1bOF", KeyEnd},
+      {"\x1b[4~", KeyEnd},
+      {"\x1b[8~", KeyEnd},
+      {"\x1b[2~", KeyInsert},
+      {"\x1b[3~", KeyDelete},
+      {"\x1b[5~", KeyPageUp},
+      {"\x1b[6~", KeyPageDown},
   };
   for (const auto& [seq, key] : defaults) table->sequences.emplace_back(seq, key);
 }

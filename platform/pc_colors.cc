@@ -3,9 +3,10 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace {
 
-constexpr char Esc = 27;
 // A sequence longer than this is none the door sends: it goes as it came.
 constexpr size_t LongestHeld = 32;
 
@@ -61,14 +62,14 @@ std::string PaintedSgr(const std::string& params, bool painted) {
 void PcColorsPut(PcColors* p, unsigned char c, std::string* out) {
   std::string& h = p->held;
   if (h.empty()) {
-    if (c == Esc) {
+    if (c == EscapeChar) {
       h.push_back(static_cast<char>(c));
     } else {
       out->push_back(static_cast<char>(c));
     }
     return;
   }
-  if (c == Esc) {  // the sequence held was broken off by the next one
+  if (c == EscapeChar) {  // the sequence held was broken off by the next one
     PcColorsFlush(p, out);
     h.push_back(static_cast<char>(c));
     return;

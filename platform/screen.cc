@@ -59,6 +59,11 @@ void ScreenClearWindow(Screen* s) {
   s->wrapPending = false;
 }
 
+void ScreenClearAll(Screen* s) {
+  ScreenSetWindow(s, 1, 1, ScreenRows, ScreenCols);
+  ScreenClearWindow(s);
+}
+
 void ScreenClearToEol(Screen* s) {
   ClampCursorToWindow(s);
   FillRect(s, s->cursorRow, s->cursorCol, s->cursorRow, s->winRight, s->attr);

@@ -8,6 +8,12 @@
 constexpr int ScreenRows = 25;
 constexpr int ScreenCols = 80;
 
+/// The PC's colours by number, named as the door's ANSI colours are: 0-7 the
+/// plain ones, which a background may be, 8-15 the bright ones ("Hi").
+constexpr int PcBlack = 0, PcBlue = 1, PcGreen = 2, PcCyan = 3, PcRed = 4, PcMagenta = 5,
+              PcBrown = 6, PcGrey = 7, PcDarkGrey = 8, PcHiBlue = 9, PcHiGreen = 10, PcHiCyan = 11,
+              PcHiRed = 12, PcHiMagenta = 13, PcHiYellow = 14, PcHiWhite = 15;
+
 /// The PC's colours 0-7 (blue first) and ANSI's (red first) are one set in
 /// two orders: entry i is the ANSI colour of PC colour i, and the PC colour of
 /// ANSI colour i, as the swap is its own inverse.
@@ -47,6 +53,9 @@ void ScreenSetWindow(Screen* s, int top, int left, int bottom, int right);
 void ScreenSetColor(Screen* s, int fg, int bg);
 /// Fills the text window with blanks in the current colour; cursor to its top left.
 void ScreenClearWindow(Screen* s);
+/// The whole screen made the text window again and cleared in the current
+/// colour; cursor to the top left.
+void ScreenClearAll(Screen* s);
 /// Erases from the cursor to the window's right edge in the current colour.
 void ScreenClearToEol(Screen* s);
 /// Moves the cursor to (row, col), 1-based and relative to the text window.

@@ -66,6 +66,23 @@ TEST(Screen, ClearWindowAndClearToEolUseCurrentColourAndStayInWindow) {
   EXPECT_EQ("xxxxxxxxxxxxxx      xxx", ScreenRowText(s, 24).substr(0, 23));
 }
 
+TEST(Screen, ClearAllClearsPastAnyWindowAndKeepsTheWholeScreenAsWindow) {
+  Screen s;
+  ScreenReset(&s);
+  for (int r = 1; r <= 25; ++r) ScreenWrite(&s, std::string(80, 'x'));
+  ScreenSetWindow(&s, 24, 11, 25, 20);
+  ScreenSetColor(&s, 14, 1);
+  ScreenClearAll(&s);
+  EXPECT_EQ(std::string(80, ' '), ScreenRowText(s, 1));
+  EXPECT_EQ(std::string(80, ' '), ScreenRowText(s, 25));
+  EXPECT_EQ(0x1E, s.cells[0][0].attr);
+  EXPECT_EQ(0x1E, s.cells[24][79].attr);
+  EXPECT_EQ(0, s.cursorRow);
+  EXPECT_EQ(0, s.cursorCol);
+  EXPECT_EQ(24, s.winBottom);
+  EXPECT_EQ(79, s.winRight);
+}
+
 TEST(Screen, ScrollUpMovesOnlyTheRectangle) {
   Screen s;
   ScreenReset(&s);

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/monotonic.h"
 #include "platform/render.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 
 // After our own headers: term.h defines many short macros.
 #include <curses.h>
@@ -26,8 +28,6 @@
 
 namespace {
 
-// How long the rest of a key sequence may take before a lone ESC is Escape.
-constexpr int EscapeWaitMs = 500;
 // How long a terminal asked to grow may take to do it.
 constexpr int ResizeWaitMs = 300;
 
@@ -70,12 +70,6 @@ termios SignalSaved;
 volatile sig_atomic_t SignalArmed = 0;
 volatile sig_atomic_t Resized = 0;
 bool AtExitHooked = false;
-
-int64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Terminfo strings may carry padding ("$<5>"), which only matters for real
 // delays on slow terminals; it is left out.
@@ -155,17 +149,17 @@ void SetSizeNotice() {
 // The keys of the terminfo entry loaded, before the built-in forms.
 void AddTerminfoKeys(KeyTable* table) {
   static const std::pair<const char*, uint16_t> keyCaps[] = {
-      {"kf1", KeyF1},      {"kf2", 0x3C00},   {"kf3", 0x3D00},    {"kf4", 0x3E00},
-      {"kf5", KeyF5},      {"kf6", 0x4000},   {"kf7", 0x4100},    {"kf8", KeyF8},
-      {"kf9", KeyF9},      {"kf10", KeyF10},  {"kf11", 0x8500},   {"kf12", 0x8600},
-      {"kf49", KeyAltF1},  {"kcuu1", KeyUp},  {"kcud1", KeyDown}, {"kcub1", KeyLeft},
-      {"kcuf1", KeyRight}, {"khome", 0x4700}, {"kend", 0x4F00},   {"kich1", 0x5200},
-      {"kdch1", 0x5300},   {"kpp", 0x4900},   {"knp", 0x5100},
+      {"kf1", KeyF1},       {"kf2", KeyF2},     {"kf3", KeyF3},       {"kf4", KeyF4},
+      {"kf5", KeyF5},       {"kf6", KeyF6},     {"kf7", KeyF7},       {"kf8", KeyF8},
+      {"kf9", KeyF9},       {"kf10", KeyF10},   {"kf11", KeyF11},     {"kf12", KeyF12},
+      {"kf49", KeyAltF1},   {"kcuu1", KeyUp},   {"kcud1", KeyDown},   {"kcub1", KeyLeft},
+      {"kcuf1", KeyRight},  {"khome", KeyHome}, {"kend", KeyEnd},     {"kich1", KeyInsert},
+      {"kdch1", KeyDelete}, {"kpp", KeyPageUp}, {"knp", KeyPageDown},
   };
   for (const auto& [name, key] : keyCaps) {
     std::string seq = Cap(name);
     // Only escape sequences: a single control byte is decoded as itself.
-    if (seq.size() >= 2 && seq[0] == 27) table->sequences.emplace_back(seq, key);
+    if (seq.size() >= 2 && seq[0] == EscapeChar) table->sequences.emplace_back(seq, key);
   }
 }
 
@@ -232,16 +226,7 @@ bool OurHandlerIsIn(int sig, void (*handler)(int)) {
 
 void InstallHandlers() {
   for (size_t i = 0; i < std::size(HandledSignals); ++i) {
-    int sig = HandledSignals[i];
-    Installed[i] = false;
-    if (sigaction(sig, nullptr, &OldActions[i]) != 0) continue;
-    // A signal the program was told to ignore (nohup) stays ignored.
-    if (OldActions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction act {};
-    act.sa_handler = OnSignal;
-    sigemptyset(&act.sa_mask);
-    act.sa_flags = SA_RESETHAND;
-    Installed[i] = sigaction(sig, &act, nullptr) == 0;
+    Installed[i] = SignalCatchOnce(HandledSignals[i], OnSignal, &OldActions[i]);
   }
   struct sigaction winch {};
   winch.sa_handler = OnResize;
@@ -277,7 +262,7 @@ void Queue(const std::vector<uint16_t>& keys) {
 }
 
 bool EscapeWaitOver(int64_t now) {
-  return now - T.pendingSinceMs >= EscapeWaitMs || T.pendingIdleMs >= EscapeWaitMs;
+  return now - T.pendingSinceMs >= KeyEscapeWaitMs || T.pendingIdleMs >= KeyEscapeWaitMs;
 }
 
 }  // namespace
@@ -377,7 +362,7 @@ void TerminalShow() {
 
 bool TerminalReadKey(int timeoutMs, uint16_t* key) {
   if (!T.open || T.suspended) return false;
-  int64_t deadline = NowMs() + std::max(0, timeoutMs);
+  int64_t deadline = MonotonicMs() + std::max(0, timeoutMs);
   for (;;) {
     if (!T.keys.empty()) {
       *key = T.keys.front();
@@ -385,7 +370,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
       return true;
     }
     if (T.gone) return false;
-    int64_t now = NowMs();
+    int64_t now = MonotonicMs();
     bool pending = KeyPending(T.decoder);
     if (pending && EscapeWaitOver(now)) {
       std::vector<uint16_t> keys;
@@ -397,7 +382,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
     int wait = static_cast<int>(std::clamp<int64_t>(left, 0, 60000));
     if (pending) {
       int64_t waited = std::max<int64_t>(now - T.pendingSinceMs, T.pendingIdleMs);
-      wait = std::min(wait, static_cast<int>(std::max<int64_t>(0, EscapeWaitMs - waited)));
+      wait = std::min(wait, static_cast<int>(std::max<int64_t>(0, KeyEscapeWaitMs - waited)));
     }
     pollfd p{T.fd, POLLIN, 0};
     int ready = poll(&p, 1, wait);
@@ -408,7 +393,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
     }
     if (ready == 0) {
       if (pending) T.pendingIdleMs += wait;
-      if (left <= 0 && !(pending && EscapeWaitOver(NowMs()))) return false;
+      if (left <= 0 && !(pending && EscapeWaitOver(MonotonicMs()))) return false;
       continue;
     }
     if ((p.revents & POLLIN) != 0) {
@@ -418,7 +403,7 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
         std::vector<uint16_t> keys;
         KeyFeed(&T.decoder, T.table, std::string(buf, static_cast<size_t>(n)), &keys);
         Queue(keys);
-        T.pendingSinceMs = NowMs();
+        T.pendingSinceMs = MonotonicMs();
         T.pendingIdleMs = 0;
         continue;
       }
@@ -433,8 +418,8 @@ bool TerminalReadKey(int timeoutMs, uint16_t* key) {
 
 int TerminalKeyDueMs() {
   if (!T.open || !KeyPending(T.decoder)) return -1;
-  int64_t waited = std::max<int64_t>(NowMs() - T.pendingSinceMs, T.pendingIdleMs);
-  return static_cast<int>(std::max<int64_t>(0, EscapeWaitMs - waited));
+  int64_t waited = std::max<int64_t>(MonotonicMs() - T.pendingSinceMs, T.pendingIdleMs);
+  return static_cast<int>(std::max<int64_t>(0, KeyEscapeWaitMs - waited));
 }
 
 bool TerminalGone() { return T.open && T.gone; }
@@ -483,8 +468,8 @@ void TerminalAskForFullSize() {
     // ESC[8;25;80t: xterm and most of its kind resize their text area.
     Resized = 0;
     WriteAll(T.fd, "\x1b[8;25;80t");
-    int64_t deadline = NowMs() + ResizeWaitMs;
-    while (!Resized && NowMs() < deadline) {
+    int64_t deadline = MonotonicMs() + ResizeWaitMs;
+    while (!Resized && MonotonicMs() < deadline) {
       timespec pause{0, 10 * 1000000L};
       nanosleep(&pause, nullptr);
     }

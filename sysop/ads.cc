@@ -17,36 +17,37 @@ void WriteAdBox(const ItemRecord& ad, int recordNo) {
   const std::string number = NumberBetween(recordNo);
   // The number's width changes, the line does not: 76 characters in all.
   const std::string filler = AdBoxFiller(RecordNoLabel, number.size());
-  WriteRuns({{14, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
-  WriteRuns(
-      {{14, Box(BoxVertical)}, {13, RecordNoLabel}, {14, number + filler + Box(BoxVertical)}});
-  WriteRuns(
-      {{14, Box(BoxVertical)},
-       {12, EnteredByLabel},
-       {14, FieldText(ad.EnteredBy) + AdBoxFiller(EnteredByLabel, NameWidth) + Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {11, DateEnteredLabel},
-             {14, FieldText(ad.DateEntered) + AdBoxFiller(DateEnteredLabel, DateWidth) +
-                      Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical)},
-             {10, ItemNameLabel},
-             {14, FieldText(ad.ItemName) + AdBoxFiller(ItemNameLabel, ItemNameWidth) +
-                      Box(BoxVertical)}});
-  WriteRuns({{14, Box(BoxVertical) + AdBoxFiller("") + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxTopLeft) + Across + Box(BoxTopRight)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiMagenta, RecordNoLabel},
+             {PcHiYellow, number + filler + Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiRed, EnteredByLabel},
+             {PcHiYellow, FieldText(ad.EnteredBy) + AdBoxFiller(EnteredByLabel, NameWidth) +
+                              Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiCyan, DateEnteredLabel},
+             {PcHiYellow, FieldText(ad.DateEntered) + AdBoxFiller(DateEnteredLabel, DateWidth) +
+                              Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical)},
+             {PcHiGreen, ItemNameLabel},
+             {PcHiYellow, FieldText(ad.ItemName) + AdBoxFiller(ItemNameLabel, ItemNameWidth) +
+                              Box(BoxVertical)}});
+  WriteRuns({{PcHiYellow, Box(BoxVertical) + AdBoxFiller("") + Box(BoxVertical)}});
   for (int i = 0; i < DescriptionLineCount; ++i) {
     const std::string label = DescriptionLineLabel(i + 1);
-    WriteRuns({{14, Box(BoxVertical)},
-               {3, label},
-               {11, FieldText(ad.Description[i])},
-               {14, AdBoxFiller(label, DescriptionWidth) + Box(BoxVertical)}});
+    WriteRuns({{PcHiYellow, Box(BoxVertical)},
+               {PcCyan, label},
+               {PcHiCyan, FieldText(ad.Description[i])},
+               {PcHiYellow, AdBoxFiller(label, DescriptionWidth) + Box(BoxVertical)}});
   }
-  WriteRuns({{14, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
+  WriteRuns({{PcHiYellow, Box(BoxBottomLeft) + Across + Box(BoxBottomRight)}});
   WriteLine("");
   ContinuePrompt();
 }
 
 void ListAds() {
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   ClearScreen();
   DataFile f;
   int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
@@ -64,7 +65,7 @@ void EraseAd() {
   DataFile f;
   int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
   if (count < 1) return;
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   WriteAt(10, 20,
           "Enter the Record No. to Erase [Max =" + NumberBetween(count) + "] (or Enter to quit): ");
   int n = ReadNumber();
@@ -72,13 +73,13 @@ void EraseAd() {
     DataFileClose(&f);
     return;
   }
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   WriteAt(11, 10, "Are you SURE you wish to Erase Record No.");
-  SetColor(3, 0);
+  SetColor(PcCyan, PcBlack);
   WriteText(NumberBetween(n));
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   WriteText("(Y/N)? ");
-  SetColor(3, 0);
+  SetColor(PcCyan, PcBlack);
   std::string reply = ReadReply();
   DataFileClose(&f);
   // Only a lone "Y" or "y" erases; "yes" does not.

@@ -54,9 +54,9 @@ void SysopMain(const std::string& commandLine) {
     SysopConsole.PlainOutput = !isatty(STDOUT_FILENO) || !TerminalOpen(STDOUT_FILENO, false, &err);
   }
 
-  SetColor(7, 0);
+  SetColor(PcGrey, PcBlack);
   ClearScreen();
-  SetColor(14, 1);
+  SetColor(PcHiYellow, PcBlue);
   if (command.mode == SysopMode::PurgeByDate) {
     PurgeByDate(command.dateText, true);
     SysopEnd(0);
@@ -68,7 +68,7 @@ void SysopMain(const std::string& commandLine) {
 
   WriteAt(11, 22, "Swapola v2.2 - SysOp Editor Program");
   WriteAt(12, 21, "Upkeep of the ads and messages of the Swapola door");
-  SetColor(11, 0);
+  SetColor(PcHiCyan, PcBlack);
   ContinuePrompt(23, 1);
   ResetSysopMenu();
   SysopMenu();

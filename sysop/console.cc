@@ -20,8 +20,6 @@ namespace {
 // Longest reply ReadReply takes; it is also kept within the row it starts on.
 constexpr int MaxReply = 70;
 
-constexpr int KeyBackspaceCode = 8;
-
 // The bytes ScreenWrite acts on instead of showing.
 bool IsScreenControl(unsigned char c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 
@@ -68,10 +66,7 @@ void ResetSysopConsole() { SysopConsole = SysopConsoleState{}; }
 
 void SetColor(int fg, int bg) { ScreenSetColor(&ConsoleScreen, fg, bg); }
 
-void ClearScreen() {
-  ScreenSetWindow(&ConsoleScreen, 1, 1, ScreenRows, ScreenCols);
-  ScreenClearWindow(&ConsoleScreen);
-}
+void ClearScreen() { ScreenClearAll(&ConsoleScreen); }
 
 void WriteText(const std::string& text) {
   size_t start = 0;
@@ -99,7 +94,7 @@ std::string NumberBetween(long n) { return NumberText(n) + " "; }
 
 void WriteRuns(std::initializer_list<ColorRun> runs) {
   for (const ColorRun& r : runs) {
-    SetColor(r.fg, 0);
+    SetColor(r.fg, PcBlack);
     WriteText(r.text);
   }
   ScreenWrite(&ConsoleScreen, "\r\n");
@@ -125,8 +120,8 @@ std::string ReadReply() {
   std::string reply;
   for (;;) {
     int key = WaitKey();
-    if (key == KeyEnterCode) break;
-    if (key == KeyBackspaceCode) {  // the key decoder makes DEL Backspace too
+    if (key == EnterChar) break;
+    if (key == BackspaceChar) {  // the key decoder makes DEL Backspace too
       if (reply.empty()) continue;
       reply.pop_back();
       int at = col + static_cast<int>(reply.size());
@@ -166,7 +161,7 @@ void ContinuePrompt(int row, int col) {
 }
 
 void EmptyFileNotice(const std::string& text, int col) {
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   WriteAt(11, col, text);
   ContinuePrompt(20, 1);
 }

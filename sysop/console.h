@@ -7,13 +7,10 @@
 #include <string>
 
 #include "common/data_file.h"
+#include "platform/screen.h"
 
 /// A box character as a text, for the screen writes.
 inline std::string Box(char c) { return std::string(1, c); }
-
-/// Key codes of WaitKey the program's prompts and menu act on.
-constexpr int KeyEnterCode = 13;
-constexpr int KeyEscapeCode = 27;
 
 /// How the program writes (owned by console.cc).
 struct SysopConsoleState {
@@ -26,7 +23,8 @@ extern SysopConsoleState SysopConsole;
 /// Back to program start: screen output.
 void ResetSysopConsole();
 
-/// Sets the current colour pair: foreground 0-15 on background 0-7.
+/// Sets the current colour pair: a PC colour (PcBlack...PcHiWhite of
+/// platform/screen.h) on a plain one (PcBlack...PcGrey).
 void SetColor(int fg, int bg);
 /// Blanks the screen in the current background; cursor to row 1, column 1.
 void ClearScreen();
@@ -48,7 +46,8 @@ struct ColorRun {
 /// piece's colour stays in force.
 void WriteRuns(std::initializer_list<ColorRun> runs);
 
-/// Waits for a key: the character code, or 256 x scan code for an extended key.
+/// Waits for a key: the character code (EnterChar, BackspaceChar, EscapeChar
+/// of platform/keys.h), or 256 x scan code for an extended key.
 int WaitKey();
 /// Reads one echoed line at the cursor, ended by Enter; Backspace corrects.
 /// Afterwards the cursor is at column 1 of the next row.

@@ -1,10 +1,9 @@
 // swsysop: the SysOp's maintenance program for the Swapola data files.
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/help_version.h"
 #include "platform/log.h"
 #include "swapola_version.h"
 #include "sysop/command_line.h"
@@ -43,14 +42,8 @@ constexpr char Usage[] =
 int main(int argc, char** argv) {
   // Only these exact command lines are answered here; every other one is read
   // as the SysOp program's own command line.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(Usage, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("swsysop %s\n", SwapolaVersion);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  int status = 0;
+  if (AnswerHelpOrVersion(argc, argv, "swsysop", SwapolaVersion, Usage, &status)) return status;
   LogOpen("swsysop");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (IsExportCommandLine(args)) ExportMain(args);

@@ -33,22 +33,22 @@ const MenuEntry& EntryOfRow(int row) { return MenuEntries[std::clamp(row, 5, 9) 
 
 void DrawMenuLabel(int row, bool lit) {
   if (lit) {
-    SetColor(1, 7);
+    SetColor(PcBlue, PcGrey);
   } else {
-    SetColor(11, 1);
+    SetColor(PcHiCyan, PcBlue);
   }
   WriteAt(row, 27, EntryOfRow(row).label);
 }
 
 void DrawMenu() {
   ClearScreen();
-  SetColor(10, 1);
+  SetColor(PcHiGreen, PcBlue);
   const std::string across(42, BoxHorizontal);
   WriteAt(1, 17, Box(BoxTopLeft) + across + Box(BoxTopRight));
   for (int row = 2; row <= 10; ++row)
     WriteAt(row, 17, Box(BoxVertical) + std::string(42, ' ') + Box(BoxVertical));
   WriteAt(11, 17, Box(BoxBottomLeft) + across + Box(BoxBottomRight));
-  SetColor(14, 1);
+  SetColor(PcHiYellow, PcBlue);
   WriteAt(3, 21, "Make your selection, or [ESC] to quit");
   for (int row = 5; row <= 9; ++row) DrawMenuLabel(row, false);
   DrawMenuLabel(SysopMenuBar.MenuRow, true);
@@ -61,9 +61,9 @@ void MoveBar(int row) {
 }
 
 void RunEntry(int row) {
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   WriteAt(14, 1, "You have selected: ");
-  SetColor(9, 0);
+  SetColor(PcHiBlue, PcBlack);
   WriteLine(EntryOfRow(row).name);
   if (TerminalIsOpen()) TerminalShow();
   ClockPause(1);
@@ -87,7 +87,7 @@ void RunEntry(int row) {
 }
 
 [[noreturn]] void EndFromMenu() {
-  SetColor(15, 0);
+  SetColor(PcHiWhite, PcBlack);
   ClearScreen();
   std::string err;
   // A missing or undeletable scratch file is no reason to complain.
@@ -104,8 +104,8 @@ void SysopMenu() {
     DrawMenu();
     for (;;) {
       int key = WaitKey();
-      if (key == KeyEscapeCode) EndFromMenu();
-      if (key == KeyEnterCode) break;
+      if (key == EscapeChar) EndFromMenu();
+      if (key == EnterChar) break;
       // Lower case only: "A" to "E" are not menu keys.
       if (key >= 'a' && key <= 'e') MoveBar(key - 92);
       if (key == KeyUp) MoveBar(SysopMenuBar.MenuRow == 5 ? 9 : SysopMenuBar.MenuRow - 1);

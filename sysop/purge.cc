@@ -40,7 +40,7 @@ std::string RuleText(const PurgeRule& rule) {
 void RunPurge(const PurgeRule& rule, bool unattended, const std::string& headline) {
   if (unattended) {
     LastPlainLine.clear();
-    SetColor(15, 0);
+    SetColor(PcHiWhite, PcBlack);
     UnattendedLine(1, headline);
   }
   std::string err;
@@ -129,18 +129,18 @@ void PurgeMenu() {
   if (OpenForMenu(&f, ItemFileName, ItemRecordSize,
                   "There aren't any ads in the database to purge!", 20) < 1)
     return;
-  SetColor(15, 0);
+  SetColor(PcHiWhite, PcBlack);
   WriteAt(3, 1, "1) Purge by date (MM-DD-YYYY)");
   WriteLine("");
   WriteAt(4, 1, "2) Purge by # days");
   WriteLine("");
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   WriteAt(6, 1, "Enter your choice: ");
   int key = 0;
   while (key != '1' && key != '2') key = WaitKey();
   if (key == '1') {
     ClearScreen();
-    SetColor(14, 0);
+    SetColor(PcHiYellow, PcBlack);
     WriteAt(4, 1, "The Current Date is :" + ClockDate());
     WriteLine("");
     WriteAt(5, 1, "Enter the date to purge ads older than (MM-DD-YYYY): ");
@@ -149,7 +149,7 @@ void PurgeMenu() {
     if (!reply.empty()) PurgeByDate(reply, false);
     return;
   }
-  SetColor(14, 0);
+  SetColor(PcHiYellow, PcBlack);
   WriteAt(4, 1, "Enter the number of days to keep in database (Enter quits): ");
   int days = ReadNumber();
   DataFileClose(&f);

@@ -169,10 +169,16 @@ void Obey(const Tokens& tokens, const RenderStrings& rs, const std::string& out,
       auto it = tokens.byText.find(rest.substr(0, std::min(length, rest.size())));
       if (it != tokens.byText.end()) token = &it->second;
     }
+    // The notice is the reset and the notice's first letters: on a narrow
+    // terminal it reads as a reset and a glyph too, and it is the notice only
+    // where the renderer moved to its row.
+    bool atNotice = term->row == rows && term->col == 0;
     for (size_t i = 0; i < tokens.lengths.size() && token == nullptr; ++i) {
       if (tokens.lengths[i] > rest.size()) continue;
       auto it = tokens.byText.find(rest.substr(0, tokens.lengths[i]));
-      if (it != tokens.byText.end()) token = &it->second;
+      if (it != tokens.byText.end() && (it->second.act != Act::Notice || atNotice)) {
+        token = &it->second;
+      }
     }
     FuzzCheck(token != nullptr, "the renderer sent bytes that are none of its strings");
     rest.remove_prefix(token->length);

@@ -304,6 +304,39 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err) {
   return true;
 }
 
+bool DataFileReadRecords(const DataFile& f, int first, int n, void* buf, std::string* err) {
+  if (f.recordSize <= 0 || n < 0) return false;
+  const int64_t bytes = static_cast<int64_t>(n) * f.recordSize;
+  char* to = static_cast<char*>(buf);
+  auto blankFrom = [&](int64_t have) {
+    std::memset(to + have, ' ', static_cast<size_t>(bytes - have));
+  };
+  if (f.fd < 0) {
+    blankFrom(0);
+    if (err) *err = f.path + ": not open";
+    return false;
+  }
+  if (f.length < 0) CountUnlocked(f);
+  const int count = CountOfLength(f, f.length);
+  if (n == 0) return true;
+  if (first < 1 || first > count || n > count - first + 1) {
+    blankFrom(0);
+    if (err) *err = NoRecord(f.path, first < 1 || first > count ? first : count + 1);
+    return false;
+  }
+  int64_t offset = RecordOffset(f, first);
+  // Never past the counted length: beyond it an append may be half done.
+  int64_t got = DosReadAt(f.fd, offset, to, std::min(bytes, f.length - offset));
+  if (got < 0) {
+    blankFrom(0);
+    if (err) *err = f.path + ": " + strerror(errno);
+    return false;
+  }
+  // The bytes a short file lacks are blanks.
+  if (got < bytes) blankFrom(got);
+  return true;
+}
+
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {
   int lockFd = -1;
   if (!LockAndReopen(f, &lockFd, err)) return false;

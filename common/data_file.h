@@ -49,6 +49,12 @@ int DataFileCount(const DataFile& f);
 /// count last taken (taken here when there is none yet; then `buf` is all
 /// blanks).
 bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err);
+/// Reads records first ... first + n - 1 straight into `buf` (n records), in
+/// one read of the file, for a scan that wants many records at once: no
+/// copy through the read-ahead buffer. As DataFileRead otherwise: bytes past
+/// the end of the file read as blanks; false with `err` (and `buf` all
+/// blanks) on a read failure or when a record is outside 1 ... the count.
+bool DataFileReadRecords(const DataFile& f, int first, int n, void* buf, std::string* err);
 /// Writes record n from `buf` into the file now on disk under the name (not an
 /// older version a rewrite replaced), extending it when n is one past the end.
 /// False with `err` when n is outside 1 ... count + 1, or when the write fails

@@ -738,6 +738,19 @@ TEST_F(DataFileTest, BufferedReadsGiveEveryRecordOfFilesOfEveryLength) {
     }
     EXPECT_FALSE(DataFileRead(f, r.count + 1, one.data(), &err));
     EXPECT_EQ(std::string(ItemRecordSize, ' '), one);
+    // Many at once, straight into the caller's memory: all of them, and the
+    // last three (across the end of a read block, and the fragment).
+    std::string all(r.records.size(), '?');
+    ASSERT_TRUE(DataFileReadRecords(f, 1, r.count, all.data(), &err)) << err;
+    EXPECT_EQ(r.records, all);
+    if (r.count >= 3) {
+      std::string three(3 * ItemRecordSize, '?');
+      ASSERT_TRUE(DataFileReadRecords(f, r.count - 2, 3, three.data(), &err)) << err;
+      EXPECT_EQ(r.records.substr(r.records.size() - three.size()), three);
+      // One past the count is no record: nothing read, all blanks.
+      EXPECT_FALSE(DataFileReadRecords(f, r.count - 1, 3, three.data(), &err));
+      EXPECT_EQ(std::string(three.size(), ' '), three);
+    }
     DataFileClose(&f);
   }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "common/records.h"
 #include "platform/clock.h"
@@ -21,6 +22,9 @@ namespace {
 // never held whole, and a small piece is few fresh pages of memory, each of
 // which costs more than a write.
 constexpr size_t WriteChunk = 64 * 1024;
+// Ads are written straight into the piece being filled, which has room for
+// one more past its size.
+constexpr size_t PieceRoom = WriteChunk + AdTextRoom;
 
 const char* FormatName(ExportFormat f) {
   switch (f) {
@@ -60,7 +64,9 @@ struct Output {
   std::string hiddenPath;
   int fd = -1;
   int64_t written = 0;
-  std::string pending;
+  // Left unset: every byte is written before it goes out.
+  std::unique_ptr<char[]> piece{new char[PieceRoom]};
+  size_t pending = 0;  ///< bytes of the piece not yet written
 };
 
 void Discard(Output* o) {
@@ -108,24 +114,43 @@ void OutputOpen(Output* o, const std::string& file) {
   }
 }
 
-void Flush(Output* o, const std::string& file) {
-  if (o->pending.empty()) return;
+void Write(Output* o, const char* bytes, size_t n, const std::string& file) {
+  if (n == 0) return;
   if (o->toStdout) {
-    if (std::fwrite(o->pending.data(), 1, o->pending.size(), stdout) != o->pending.size())
+    if (std::fwrite(bytes, 1, n, stdout) != n)
       Fail(o, std::string("standard output: ") + std::strerror(errno));
   } else {
     std::string err;
-    if (!DosWriteAt(o->fd, o->written, o->pending.data(), static_cast<int64_t>(o->pending.size()),
-                    &err))
+    if (!DosWriteAt(o->fd, o->written, bytes, static_cast<int64_t>(n), &err))
       Fail(o, file + ": " + err);
   }
-  o->written += static_cast<int64_t>(o->pending.size());
-  o->pending.clear();
+  o->written += static_cast<int64_t>(n);
 }
 
-// Flushes what is pending once it is a piece's worth.
-void Pace(Output* o, const std::string& file) {
-  if (o->pending.size() >= WriteChunk) Flush(o, file);
+void Flush(Output* o, const std::string& file) {
+  Write(o, o->piece.get(), o->pending, file);
+  o->pending = 0;
+}
+
+// Where the next ad is written: room for AdTextRoom bytes.
+char* Room(const Output& o) { return o.piece.get() + o.pending; }
+
+// Takes what was written at Room() up to `end`, and flushes once that makes a
+// piece's worth.
+void Added(Output* o, const char* end, const std::string& file) {
+  o->pending = static_cast<size_t>(end - o->piece.get());
+  if (o->pending >= WriteChunk) Flush(o, file);
+}
+
+// Text made elsewhere (the page's start and end, the feed), of any length.
+void AddText(Output* o, const std::string& text, const std::string& file) {
+  if (o->pending + text.size() > PieceRoom) Flush(o, file);
+  if (text.size() > PieceRoom) {
+    Write(o, text.data(), text.size(), file);
+    return;
+  }
+  std::memcpy(Room(*o), text.data(), text.size());
+  Added(o, Room(*o) + text.size(), file);
 }
 
 void OutputFinish(Output* o, const std::string& file) {
@@ -163,10 +188,11 @@ void OpenAds(ItemSource* s, Output* o) {
   s->count = DataFileCount(s->f);
 }
 
-// A failed read takes the unfinished export with it.
-void ReadAd(const ItemSource& s, int n, ItemRecord* ad, Output* o) {
+// Reads ads first ... last into `ads`, in one read. A failed read takes the
+// unfinished export with it.
+void ReadAds(const ItemSource& s, int first, int last, ItemRecord* ads, Output* o) {
   std::string err;
-  if (!DataFileRead(s.f, n, ad, &err)) Fail(o, err);
+  if (!DataFileReadRecords(s.f, first, last - first + 1, ads, &err)) Fail(o, err);
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -256,23 +282,20 @@ void ExportMain(const std::vector<std::string>& args) {
   }
   Output out;
   OutputOpen(&out, c.file);
-  out.pending.reserve(WriteChunk + 4096);
   ItemSource items;
   OpenAds(&items, &out);
   const int count = items.count;
   int exported = count;
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
-  // The ads go a stretch at a time: read, their ids counted, written. A
-  // stretch is what one block read of the data file holds, so that the page,
-  // read from the end, reads each byte once.
+  // The ads go a stretch at a time: read in one piece, their ids counted,
+  // written. A stretch stays in the processor's cache while it is worked on.
   constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
   std::vector<ItemRecord> stretch(Stretch);
   std::vector<AdId> stretchIds(Stretch);
   // Reads records first ... last (at most a stretch) and counts their ids.
   auto readStretch = [&](int first, int last) {
-    for (int n = first; n <= last; ++n)
-      ReadAd(items, n, &stretch[static_cast<size_t>(n - first)], &out);
+    ReadAds(items, first, last, stretch.data(), &out);
     NextAdIds(&counter, stretch.data(), static_cast<size_t>(last - first + 1), stretchIds.data());
   };
   switch (c.format) {
@@ -282,34 +305,38 @@ void ExportMain(const std::vector<std::string>& args) {
         readStretch(first, last);
         for (int n = first; n <= last; ++n) {
           size_t k = static_cast<size_t>(n - first);
-          AppendJsonLine(stretch[k], n, stretchIds[k], &out.pending);
-          Pace(&out, c.file);
+          Added(&out, PutJsonLine(stretch[k], n, stretchIds[k], Room(out)), c.file);
         }
       }
       break;
     case ExportFormat::Html: {
       // Ads are appended, so the last record is the newest: the page is
-      // written from the end, a stretch at a time, once the ids are counted
-      // from the start.
+      // written from the end once the ids are counted from the start, over
+      // the same stretches backwards; the last is still at hand.
       std::vector<AdId> ids;
       ids.reserve(static_cast<size_t>(count));
+      int lastFirst = 1;
       for (int first = 1; first <= count; first += Stretch) {
         int last = std::min(count, first + Stretch - 1);
         readStretch(first, last);
         ids.insert(ids.end(), stretchIds.begin(), stretchIds.begin() + (last - first + 1));
+        lastFirst = first;
       }
-      AppendHtmlStart(c.title, count, &out.pending);
-      for (int high = count; high >= 1; high -= Stretch) {
-        int low = std::max(1, high - Stretch + 1);
-        for (int n = low; n <= high; ++n)
-          ReadAd(items, n, &stretch[static_cast<size_t>(n - low)], &out);
-        for (int n = high; n >= low; --n) {
-          AppendHtmlAd(stretch[static_cast<size_t>(n - low)], ids[static_cast<size_t>(n - 1)],
-                       &out.pending);
-          Pace(&out, c.file);
-        }
+      std::string text;
+      AppendHtmlStart(c.title, count, &text);
+      AddText(&out, text, c.file);
+      for (int first = lastFirst; first >= 1 && count > 0; first -= Stretch) {
+        int last = std::min(count, first + Stretch - 1);
+        if (first != lastFirst) ReadAds(items, first, last, stretch.data(), &out);
+        for (int n = last; n >= first; --n)
+          Added(&out,
+                PutHtmlAd(stretch[static_cast<size_t>(n - first)], ids[static_cast<size_t>(n - 1)],
+                          Room(out)),
+                c.file);
       }
-      AppendHtmlEnd(count, &out.pending);
+      text.clear();
+      AppendHtmlEnd(count, &text);
+      AddText(&out, text, c.file);
       break;
     }
     case ExportFormat::Atom: {
@@ -331,7 +358,9 @@ void ExportMain(const std::vector<std::string>& args) {
         newest.push_back({&ring[at], ringIds[at]});
       }
       exported = static_cast<int>(newest.size());
-      AppendAtomFeed(c.title, newest, ClockDate(), &out.pending);
+      std::string feed;
+      AppendAtomFeed(c.title, newest, ClockDate(), &feed);
+      AddText(&out, feed, c.file);
       break;
     }
   }

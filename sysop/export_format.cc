@@ -1,7 +1,11 @@
 #include "sysop/export_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
@@ -112,10 +116,9 @@ char* PutText(const char* field, size_t width, Escape escape, char* at) {
 // The room PutText needs for a field.
 constexpr size_t TextRoom(size_t width) { return width * LongestPiece + sizeof(Piece); }
 
-// The most a JSON line or an article of the page takes: every byte of the
-// record at its longest piece, and the fixed text around the fields (some
-// 200 bytes).
-constexpr size_t AdRoom = TextRoom(ItemRecordSize) + 512;
+// A JSON line or an article of the page fits: every byte of the record at its
+// longest piece, and the fixed text around the fields (some 200 bytes).
+static_assert(AdTextRoom >= TextRoom(ItemRecordSize) + 512);
 
 void AppendText(const char* field, size_t width, Escape escape, std::string* out) {
   size_t before = out->size();
@@ -135,30 +138,128 @@ void Append(std::string* out, const char (&text)[N]) {
   out->append(text, N - 1);
 }
 
-template <size_t N>
-char* PutField(const char (&field)[N], Escape escape, char* at) {
-  return PutText(field, N, escape, at);
-}
-template <size_t N>
-void AppendField(const char (&field)[N], Escape escape, std::string* out) {
-  AppendText(field, N, escape, out);
+// Eight bytes as one word, the first in the lowest byte whatever the machine.
+uint64_t Word(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
 }
 
-// True when the field holds any character that shows; filler is skipped
-// eight blanks at a time.
-template <size_t N>
-bool HasText(const char (&field)[N]) {
-  size_t i = 0;
-  for (; i + 8 <= N; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, field + i, 8);
-    if (word == 0x2020202020202020ULL) continue;
-    for (size_t k = i; k < i + 8; ++k)
-      if (!DroppedAtEnd(static_cast<unsigned char>(field[k]))) return true;
+constexpr uint64_t EightBlanks = 0x2020202020202020ULL;
+
+// One past the last byte of f[0, n) that is no blank; 0 when all are.
+size_t EndOfText(const unsigned char* f, size_t n) {
+  for (; n >= 16; n -= 16) {
+    uint64_t high = Word(f + n - 8) ^ EightBlanks, low = Word(f + n - 16) ^ EightBlanks;
+    if (high != 0) return n - 8 + static_cast<size_t>(7 - std::countl_zero(high) / 8) + 1;
+    if (low != 0) return n - 16 + static_cast<size_t>(7 - std::countl_zero(low) / 8) + 1;
   }
-  for (; i < N; ++i)
+  while (n > 0 && f[n - 1] == ' ') --n;
+  return n;
+}
+
+// The first byte of f[0, end) that is no blank; `end` when all are.
+size_t StartOfText(const unsigned char* f, size_t end) {
+  size_t i = 0;
+  for (; end - i >= 8; i += 8) {
+    uint64_t w = Word(f + i) ^ EightBlanks;
+    if (w != 0) return i + static_cast<size_t>(std::countr_zero(w) / 8);
+  }
+  while (i < end && f[i] == ' ') ++i;
+  return i;
+}
+
+using Bytes16 = signed char __attribute__((vector_size(16)));
+using Bytes8 = signed char __attribute__((vector_size(8)));
+
+// The bytes of `p` that do not stand for themselves in text of the kind E,
+// as -1 (the others 0): a control code, a code above 126 (below 0 as a
+// signed byte), or one to escape. Pairs of them are told by one compare:
+// '&' | 1 is '\'', '<' | 2 is '>'.
+template <Escape E, typename V>
+V NotPlain(const unsigned char* p) {
+  V c;
+  std::memcpy(&c, p, sizeof c);
+  V bad = (c < 0x20) | (c == 0x7F);
+  if constexpr (E == Escape::Json) bad |= (c == '"') | (c == '\\');
+  if constexpr (E == Escape::Markup) bad |= (c == '"') | ((c | 1) == '\'') | ((c | 2) == '>');
+  return bad;
+}
+
+template <typename V>
+bool AllZero(V v) {
+  uint64_t w[sizeof v / 8];
+  std::memcpy(w, &v, sizeof v);
+  uint64_t any = 0;
+  for (uint64_t x : w) any |= x;
+  return any == 0;
+}
+
+// What a field holds between the blanks at its ends.
+struct FieldSpan {
+  size_t start = 0, end = 0;  ///< end 0: blanks only
+  bool plain = true;          ///< every byte from start to end stands for itself
+};
+
+// The field's text in text of the kind E. Its bytes are looked at 16 (or 8)
+// at a time, the last piece moved back to end within the field: the bytes
+// outside start ... end are blanks, which stand for themselves.
+template <Escape E, size_t N>
+FieldSpan TextOf(const char (&field)[N]) {
+  static_assert(N >= 8);
+  const unsigned char* f = reinterpret_cast<const unsigned char*>(field);
+  FieldSpan t;
+  t.end = EndOfText(f, N);
+  t.start = StartOfText(f, t.end);
+  using V = std::conditional_t<(N >= 16), Bytes16, Bytes8>;
+  V bad = {};
+  for (size_t k = t.start; k < t.end; k += sizeof(V))
+    bad |= NotPlain<E, V>(f + std::min(k, N - sizeof(V)));
+  t.plain = AllZero(bad);
+  return t;
+}
+
+// PutText for a field whose text is looked at already.
+template <Escape E, size_t N>
+char* PutKnownField(const char (&field)[N], FieldSpan t, char* at) {
+  if (!t.plain) return PutText(field, N, E, at);
+  const unsigned char* f = reinterpret_cast<const unsigned char*>(field);
+  if (t.start == 0) {
+    // The whole width in one move of known size; what lies past the text is
+    // written over next.
+    std::memcpy(at, f, N);
+    return at + t.end;
+  }
+  std::memcpy(at, f + t.start, t.end - t.start);
+  return at + (t.end - t.start);
+}
+
+template <Escape E, size_t N>
+char* PutField(const char (&field)[N], char* at) {
+  return PutKnownField<E>(field, TextOf<E>(field), at);
+}
+template <Escape E, size_t N>
+void AppendField(const char (&field)[N], std::string* out) {
+  size_t before = out->size();
+  out->resize(before + TextRoom(N));
+  char* end = PutField<E>(field, out->data() + before);
+  out->resize(static_cast<size_t>(end - out->data()));
+}
+
+// True when the field holds any character that shows: plain text does,
+// blanks do not, and otherwise it is seen byte by byte.
+template <size_t N>
+bool HasText(const char (&field)[N], FieldSpan t) {
+  if (t.end == 0) return false;
+  if (t.plain) return true;
+  for (size_t i = t.start; i < t.end; ++i)
     if (!DroppedAtEnd(static_cast<unsigned char>(field[i]))) return true;
   return false;
+}
+template <size_t N>
+bool HasText(const char (&field)[N]) {
+  return HasText(field, TextOf<Escape::None>(field));
 }
 
 // UTF-8 text (the SysOp's, already clean) escaped for HTML and XML.
@@ -230,11 +331,16 @@ std::string IsoOfAd(const ItemRecord& ad) {
   return IsoOf(ad.DateEntered, iso) ? std::string(iso, 10) : std::string();
 }
 
-// The description's lines up to the last one with text.
-int LinesUsed(const ItemRecord& ad) {
+// The description's lines up to the last one with text, from their texts.
+int LinesUsed(const ItemRecord& ad, const FieldSpan* texts) {
   int used = DescriptionLineCount;
-  while (used > 0 && !HasText(ad.Description[used - 1])) --used;
+  while (used > 0 && !HasText(ad.Description[used - 1], texts[used - 1])) --used;
   return used;
+}
+int LinesUsed(const ItemRecord& ad) {
+  FieldSpan texts[DescriptionLineCount];
+  for (int k = 0; k < DescriptionLineCount; ++k) texts[k] = TextOf<Escape::None>(ad.Description[k]);
+  return LinesUsed(ad, texts);
 }
 
 // An ad's day as an Atom date: the stored date has no time of day or zone.
@@ -243,13 +349,13 @@ std::string AtomTime(const std::string& isoDate) { return isoDate + "T00:00:00Z"
 // A name, or in its place a literal when the field shows nothing.
 template <size_t N, size_t M>
 char* PutNameOr(const char (&field)[N], const char (&missing)[M], char* at) {
-  char* end = PutField(field, Escape::Markup, at);
+  char* end = PutField<Escape::Markup>(field, at);
   return end == at ? Put(at, missing) : end;
 }
 template <size_t N, size_t M>
 void AppendNameOr(const char (&field)[N], const char (&missing)[M], std::string* out) {
   size_t before = out->size();
-  AppendField(field, Escape::Markup, out);
+  AppendField<Escape::Markup>(field, out);
   if (out->size() == before) Append(out, missing);
 }
 
@@ -295,33 +401,38 @@ std::string CleanUtf8(const std::string& text) {
   return out;
 }
 
-void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* out) {
-  // Written whole on the stack and appended in one piece.
-  char line[AdRoom];
-  char* at = Put(line, "{\"record\":");
+char* PutJsonLine(const ItemRecord& ad, int recordNo, AdId id, char* at) {
+  at = Put(at, "{\"record\":");
   at = PutNumber(recordNo, at);
   at = Put(at, ",\"id\":\"");
   at = PutAdId(id, at);
   at = Put(at, "\",\"entered_by\":\"");
-  at = PutField(ad.EnteredBy, Escape::Json, at);
+  at = PutField<Escape::Json>(ad.EnteredBy, at);
   at = Put(at, "\",\"date_entered\":\"");
-  at = PutField(ad.DateEntered, Escape::Json, at);
   char iso[10];
   if (IsoOf(ad.DateEntered, iso)) {
-    at = Put(at, "\",\"date\":\"");
+    // Digits and dashes: stored as they go out.
+    std::memcpy(at, ad.DateEntered, DateWidth);
+    at = Put(at + DateWidth, "\",\"date\":\"");
     std::memcpy(at, iso, 10);
     at = Put(at + 10, "\",\"item_name\":\"");
   } else {
+    at = PutField<Escape::Json>(ad.DateEntered, at);
     at = Put(at, "\",\"date\":null,\"item_name\":\"");
   }
-  at = PutField(ad.ItemName, Escape::Json, at);
+  at = PutField<Escape::Json>(ad.ItemName, at);
   at = Put(at, "\",\"description\":[\"");
   for (int k = 0; k < DescriptionLineCount; ++k) {
     if (k > 0) at = Put(at, "\",\"");
-    at = PutField(ad.Description[k], Escape::Json, at);
+    at = PutField<Escape::Json>(ad.Description[k], at);
   }
-  at = Put(at, "\"]}\n");
-  out->append(line, static_cast<size_t>(at - line));
+  return Put(at, "\"]}\n");
+}
+
+void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* out) {
+  // Written whole on the stack and appended in one piece.
+  char line[AdTextRoom];
+  out->append(line, static_cast<size_t>(PutJsonLine(ad, recordNo, id, line) - line));
 }
 
 void AppendHtmlStart(const std::string& title, int adCount, std::string* out) {
@@ -361,39 +472,45 @@ void AppendHtmlStart(const std::string& title, int adCount, std::string* out) {
       "<main>\n";
 }
 
-void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out) {
-  // Written whole on the stack and appended in one piece.
-  char article[AdRoom];
-  char* at = Put(article, "<article id=\"ad-");
+char* PutHtmlAd(const ItemRecord& ad, AdId id, char* at) {
+  at = Put(at, "<article id=\"ad-");
   at = PutUuid(id, at);
   at = Put(at, "\">\n<h2>");
   at = PutNameOr(ad.ItemName, "(no name)", at);
   at = Put(at, "</h2>\n<p class=\"by\">By ");
   at = PutNameOr(ad.EnteredBy, "(unknown)", at);
-  if (HasText(ad.DateEntered)) {
+  char iso[10];
+  if (IsoOf(ad.DateEntered, iso)) {
+    at = Put(at, ", <time datetime=\"");
+    std::memcpy(at, iso, 10);
+    at = Put(at + 10, "\">");
+    // Digits and dashes: stored as they go out.
+    std::memcpy(at, ad.DateEntered, DateWidth);
+    at = Put(at + DateWidth, "</time>");
+  } else if (HasText(ad.DateEntered)) {
     at = Put(at, ", ");
-    char iso[10];
-    bool isDate = IsoOf(ad.DateEntered, iso);
-    if (isDate) {
-      at = Put(at, "<time datetime=\"");
-      std::memcpy(at, iso, 10);
-      at = Put(at + 10, "\">");
-    }
-    at = PutField(ad.DateEntered, Escape::Markup, at);
-    if (isDate) at = Put(at, "</time>");
+    at = PutField<Escape::Markup>(ad.DateEntered, at);
   }
   at = Put(at, "</p>\n");
-  int used = LinesUsed(ad);
+  FieldSpan texts[DescriptionLineCount];
+  for (int k = 0; k < DescriptionLineCount; ++k)
+    texts[k] = TextOf<Escape::Markup>(ad.Description[k]);
+  int used = LinesUsed(ad, texts);
   if (used > 0) {
     at = Put(at, "<p class=\"text\">");
     for (int k = 0; k < used; ++k) {
       if (k > 0) at = Put(at, "<br>");
-      at = PutField(ad.Description[k], Escape::Markup, at);
+      at = PutKnownField<Escape::Markup>(ad.Description[k], texts[k], at);
     }
     at = Put(at, "</p>\n");
   }
-  at = Put(at, "</article>\n");
-  out->append(article, static_cast<size_t>(at - article));
+  return Put(at, "</article>\n");
+}
+
+void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out) {
+  // Written whole on the stack and appended in one piece.
+  char article[AdTextRoom];
+  out->append(article, static_cast<size_t>(PutHtmlAd(ad, id, article) - article));
 }
 
 void AppendHtmlEnd(int adCount, std::string* out) {
@@ -437,7 +554,7 @@ void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
     int used = LinesUsed(ad);
     for (int k = 0; k < used; ++k) {
       if (k > 0) *out += '\n';
-      AppendField(ad.Description[k], Escape::Markup, out);
+      AppendField<Escape::Markup>(ad.Description[k], out);
     }
     Append(out, "</content>\n</entry>\n");
   }

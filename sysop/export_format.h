@@ -19,12 +19,21 @@ std::string IsoDate(const std::string& stored);
 /// no well-formed UTF-8 become U+FFFD, control codes go.
 std::string CleanUtf8(const std::string& text);
 
+/// The most one ad takes as a JSON line or an article of the page.
+constexpr size_t AdTextRoom = ItemRecordSize * 6 + 8 + 512;
+
 /// Ad `recordNo` (from 1) as a JSON object and a line end: record, id,
 /// entered_by, date_entered, date (ISO, or null), item_name, description.
 void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* out);
+/// The same written at `at`, which has room for AdTextRoom bytes; returns the
+/// end.
+char* PutJsonLine(const ItemRecord& ad, int recordNo, AdId id, char* at);
 /// The web page: its start, each ad (newest first), its end. `title` is UTF-8.
 void AppendHtmlStart(const std::string& title, int adCount, std::string* out);
 void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out);
+/// An ad of the page written at `at` (room for AdTextRoom bytes); returns the
+/// end.
+char* PutHtmlAd(const ItemRecord& ad, AdId id, char* at);
 void AppendHtmlEnd(int adCount, std::string* out);
 
 /// One entry of the feed.

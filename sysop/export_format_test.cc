@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ TEST(ExportFormat, StoredDatesAsIso) {
       {"00-10-1991", ""},           {"01-00-1991", ""},           {"04-31-1991", ""},
       {"12-31-0000", ""},           {"1-15-1991 ", ""},           {"01/15/1991", ""},
       {"01-15-199x", ""},           {"          ", ""},           {"01-15-91", ""},
+      {"01-15-199 ", ""},           {" 1-15-1991", ""},           {"01-15-19:1", ""},
+      {"01-15-19/1", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.stored);
@@ -77,6 +80,98 @@ TEST(ExportFormat, JsonLineEscapesAndNullDate) {
                 "\"date\":null,\"item_name\":\"back\\\\slash\",\"description\":[\"x\",\"\",\"\","
                 "\"\"]}\n",
             line);
+}
+
+std::string JsonEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string MarkupEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+// Every field of a line or an article holds what ExportText makes of it,
+// escaped, whichever way it is written: text that goes out as it is, with
+// the character to escape, the control code or the CP437 letter at the start,
+// in the middle or at the end of the field (the last bytes are looked at
+// apart from the rest), behind blanks or before them.
+TEST(ExportFormat, EveryFieldAsExportTextMakesIt) {
+  const std::string texts[] = {
+      "",         "plain words", "x",
+      "&",        "\"quoted\"",  "back\\slash",
+      "<tag>",    "it's",        "\x01",
+      "\x7f",     "a\x1b[1mb",   "Caf\x82",
+      "\xDB\xB0", "~tilde~",     "ends with \x02",
+  };
+  // The widest field, so that every place fits every field.
+  for (const std::string& text : texts) {
+    for (size_t at : {size_t{0}, size_t{1}, size_t{7}, size_t{9}, size_t{30}, size_t{50}}) {
+      for (bool fill : {false, true}) {
+        ItemRecord ad;
+        BlankItem(&ad);
+        std::string field = std::string(at, ' ') + text;
+        if (fill) field += std::string(70, 'f');
+        SCOPED_TRACE(field);
+        auto set = [&](char* f, size_t width) {
+          std::memcpy(f, field.data(), std::min(width, field.size()));
+          return ExportText(f, width);
+        };
+        std::string by = set(ad.EnteredBy, NameWidth);
+        std::string date = set(ad.DateEntered, DateWidth);
+        std::string name = set(ad.ItemName, ItemNameWidth);
+        std::string lines[DescriptionLineCount];
+        for (int k = 0; k < DescriptionLineCount; ++k)
+          lines[k] = set(ad.Description[k], DescriptionWidth);
+        AdId id = AdIds(&ad, 1)[0];
+        std::string line;
+        AppendJsonLine(ad, 1, id, &line);
+        std::string json = "\"entered_by\":\"" + JsonEscaped(by) + "\",\"date_entered\":\"" +
+                           JsonEscaped(date) + "\",\"date\":null,\"item_name\":\"" +
+                           JsonEscaped(name) + "\",\"description\":[\"" + JsonEscaped(lines[0]);
+        for (int k = 1; k < DescriptionLineCount; ++k) json += "\",\"" + JsonEscaped(lines[k]);
+        EXPECT_NE(std::string::npos, line.find(json + "\"]}\n")) << line;
+        std::string page;
+        AppendHtmlAd(ad, id, &page);
+        std::string html = "<h2>" + (name.empty() ? "(no name)" : MarkupEscaped(name)) +
+                           "</h2>\n<p class=\"by\">By " +
+                           (by.empty() ? "(unknown)" : MarkupEscaped(by)) +
+                           (date.empty() ? "" : ", " + MarkupEscaped(date)) + "</p>\n";
+        if (!lines[0].empty()) {
+          html += "<p class=\"text\">" + MarkupEscaped(lines[0]);
+          for (int k = 1; k < DescriptionLineCount; ++k) html += "<br>" + MarkupEscaped(lines[k]);
+          html += "</p>\n";
+        }
+        EXPECT_NE(std::string::npos, page.find(html + "</article>\n")) << page;
+      }
+    }
+  }
 }
 
 // Every field full to its width with the character of the longest form: each

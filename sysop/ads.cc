@@ -49,15 +49,7 @@ void WriteAdBox(const ItemRecord& ad, int recordNo) {
 void ListAds() {
   SetColor(PcHiYellow, PcBlack);
   ClearScreen();
-  DataFile f;
-  int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
-  for (int n = 1; n <= count; ++n) {
-    ItemRecord ad;
-    std::string err;
-    if (!DataFileRead(f, n, &ad, &err)) SysopFail(err);
-    WriteAdBox(ad, n);
-  }
-  DataFileClose(&f);
+  ShowEachRecord(ItemFileName, NoAdsNotice, WriteAdBox);
 }
 
 void EraseAd() {

@@ -74,3 +74,18 @@ int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string
 /// The end after a failure: the terminal restored, then `why` (naming the file
 /// and the reason for a file failure) on standard error, exit status 1.
 [[noreturn]] void SysopFail(const std::string& why);
+/// The listings: every record of data file `name` in turn, given to `show`
+/// with its number; with none, `emptyText` as OpenForMenu shows it.
+template <typename Record>
+void ShowEachRecord(const char* name, const std::string& emptyText,
+                    void (*show)(const Record& record, int recordNo)) {
+  DataFile f;
+  int count = OpenForMenu(&f, name, sizeof(Record), emptyText, 25);
+  for (int n = 1; n <= count; ++n) {
+    Record r;
+    std::string err;
+    if (!DataFileRead(f, n, &r, &err)) SysopFail(err);
+    show(r, n);
+  }
+  DataFileClose(&f);
+}

@@ -45,16 +45,7 @@ void WriteMessageBox(const MessageRecord& m, int recordNo) {
 
 void ReadMessages() {
   ClearScreen();
-  DataFile f;
-  int count =
-      OpenForMenu(&f, MessageFileName, MessageRecordSize, "There are no messages to read!", 25);
-  for (int n = 1; n <= count; ++n) {
-    MessageRecord m;
-    std::string err;
-    if (!DataFileRead(f, n, &m, &err)) SysopFail(err);
-    WriteMessageBox(m, n);
-  }
-  DataFileClose(&f);
+  ShowEachRecord(MessageFileName, "There are no messages to read!", WriteMessageBox);
 }
 
 void DeleteMessage() {

@@ -199,6 +199,23 @@ int ProgramFd(const char* path) {
   FailStart(reportFd, std::string("running ") + program, 127);
 }
 
+// In a started program's child: `inheritFd` (when not -1) handed over as
+// `inheritAs`, surviving exec, and the signals as a program finds them.
+void PrepareChild(int inheritFd, int inheritAs) {
+  if (inheritFd >= 0) {
+    // dup2 onto itself keeps close-on-exec; the descriptor must survive exec.
+    if (inheritFd == inheritAs) {
+      fcntl(inheritFd, F_SETFD, 0);
+    } else {
+      dup2(inheritFd, inheritAs);
+    }
+  }
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 // A pipe the child reports a failed start on; its end closes at exec.
 bool OpenReport(int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -484,10 +501,7 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<
   if (pid == 0) {
     setsid();
     for (int fd = 0; fd < 3; ++fd) dup2(sv[1], fd);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    PrepareChild(-1, -1);
     RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
   close(sv[1]);
@@ -546,18 +560,7 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    if (inheritFd >= 0) {
-      // dup2 onto itself keeps close-on-exec; the descriptor must survive exec.
-      if (inheritFd == inheritAs) {
-        fcntl(inheritFd, F_SETFD, 0);
-      } else {
-        dup2(inheritFd, inheritAs);
-      }
-    }
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    PrepareChild(inheritFd, inheritAs);
     BecomeChosenUser(slave, report[1]);
     RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
@@ -628,17 +631,7 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
     setsid();
     if (ioctl(slave, TIOCSCTTY, 0) != 0) FailStart(report[1], "taking the terminal", 124);
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    if (inheritFd >= 0) {
-      if (inheritFd == inheritAs) {
-        fcntl(inheritFd, F_SETFD, 0);
-      } else {
-        dup2(inheritFd, inheritAs);
-      }
-    }
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    PrepareChild(inheritFd, inheritAs);
     BecomeChosenUser(slave, report[1]);
     RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
@@ -685,17 +678,8 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
       dup2(null, 0);
       dup2(out[1], 1);
       dup2(err[1], 2);
-      // dup2 onto itself keeps close-on-exec; the descriptor must survive exec.
-      if (inheritFd >= 0 && inheritFd == inheritAs) {
-        fcntl(inheritFd, F_SETFD, 0);
-      } else if (inheritFd >= 0) {
-        dup2(inheritFd, inheritAs);
-      }
     }
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    PrepareChild(onPty ? -1 : inheritFd, inheritAs);
     RunProgram(report[1], dir, args[0], -1, args, envp);
   }
   p->pid = pid;
@@ -759,10 +743,7 @@ void StartInTerminal(Program* p, const std::string& dir, const std::string& path
     return;
   }
   if (pid == 0) {
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    PrepareChild(-1, -1);
     BecomeChosenUser(-1, report[1]);
     RunProgram(report[1], dir, path.c_str(), programFd, argv, envp);
   }

@@ -24,34 +24,15 @@
 
 namespace {
 
-std::set<std::string> Entries() {
-  std::set<std::string> names;
-  DIR* d = opendir(".");
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      names.insert(e->d_name);
-  }
-  closedir(d);
-  return names;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// a / b rounded to the nearest whole number, halves to the even one.
-long RoundedQuotient(long a, long b) {
-  long q = a / b, r = a % b;
-  return 2 * r > b || (2 * r == b && q % 2 == 1) ? q + 1 : q;
-}
-
 // The model: the file's bytes and what follows from them.
 struct Model {
   std::string bytes;
   long size = 1;
 };
 
-long Count(const Model& m) { return RoundedQuotient(static_cast<long>(m.bytes.size()), m.size); }
+long Count(const Model& m) {
+  return static_cast<long>(FuzzRoundedQuotient(static_cast<long>(m.bytes.size()), m.size));
+}
 
 // Record n (from 1) as a read gives it: blanks for what the file lacks.
 std::string Record(const Model& m, long n) {
@@ -85,14 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string scratchName = ScratchFileName;
   if (choices & 2) {
     scratchName = "swapola.$$$";
-    WriteAll(scratchName, "left by an earlier removal");
+    FuzzWriteFile(scratchName, "left by an earlier removal");
   }
   bool scratchThere = choices & 2;
   std::string scratch = scratchThere ? "left by an earlier removal" : "";
   size_t first = FuzzByte(&in) | (FuzzByte(&in) & 7) << 8;
   m.bytes = FuzzBytes(&in, first);
   // A missing file is created empty by the first opening.
-  if (!m.bytes.empty() || (choices & 1)) WriteAll(dataName, m.bytes);
+  if (!m.bytes.empty() || (choices & 1)) FuzzWriteFile(dataName, m.bytes);
 
   std::string err;
   // Open all along, as a command keeps the file it appends to: a removal puts
@@ -129,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         record.resize(static_cast<size_t>(m.size), 'R');
         int recordNo = 0;
         bool ok = DataFileAppend(&f, record.data(), &recordNo, &err);
-        long at = RoundedQuotient(static_cast<long>(m.bytes.size()) + m.size, m.size);
+        long at = static_cast<long>(
+            FuzzRoundedQuotient(static_cast<long>(m.bytes.size()) + m.size, m.size));
         FuzzCheck(ok == (at <= MaxRecordCount), "an append succeeded or failed wrongly");
         if (!ok) break;
         FuzzCheck(recordNo == at, "an append reported another record number");
@@ -177,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       names.insert(scratchName);
       FuzzCheck(FuzzReadFile(scratchName) == scratch, "the scratch file is not the old bytes");
     }
-    FuzzCheck(Entries() == names,
+    FuzzCheck(FuzzEntries() == names,
               "the directory holds other files than the data and scratch files");
   }
   DataFileClose(&f);

@@ -47,10 +47,6 @@ std::vector<std::string> Lines(std::string text) {
   return lines;
 }
 
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 bool HasControl(const std::string& s) {
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -103,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t lf = config.find('\n');
   if (lf == std::string::npos) lf = config.size();
   config.replace(0, lf > 0 && config[lf - 1] == '\r' ? lf - 1 : lf, cwd);
-  WriteAll("swapola.cfg", config);
+  FuzzWriteFile("swapola.cfg", config);
   // Drop-file names are matched ignoring letter case.
   bool lower = files[1].size() % 2 == 1;
-  if (!files[2].empty()) WriteAll(lower ? "Dorinfo1.def" : "DORINFO1.DEF", files[2]);
+  if (!files[2].empty()) FuzzWriteFile(lower ? "Dorinfo1.def" : "DORINFO1.DEF", files[2]);
   std::string dorinfoName = files[2].empty() ? "DORINFO1.DEF"
                             : lower          ? "Dorinfo1.def"
                                              : "DORINFO1.DEF";
@@ -120,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string type = Upper(lines[5]);
   if (!files[1].empty()) {
     std::string name = type == "DOOR32" ? "DOOR32.SYS" : "DOOR.SYS";
-    WriteAll(lower ? Lower(name) : name, files[1]);
+    FuzzWriteFile(lower ? Lower(name) : name, files[1]);
   }
   // The SysOp's name split as the door's start splits it.
   std::string sysopFirst, sysopLast;

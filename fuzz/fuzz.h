@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,4 +107,27 @@ inline std::string FuzzReadFile(const std::string& path) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
   std::fclose(f);
   return bytes;
+}
+
+/// `bytes` as the whole of file `path`.
+inline void FuzzWriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+/// The names in the current directory, "." and ".." left out.
+inline std::set<std::string> FuzzEntries() {
+  std::set<std::string> names;
+  DIR* d = opendir(".");
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.insert(e->d_name);
+  }
+  closedir(d);
+  return names;
+}
+
+/// a / b rounded to the nearest whole number, halves to the even one.
+inline long long FuzzRoundedQuotient(long long a, long long b) {
+  long long q = a / b, r = a % b;
+  return 2 * r > b || (2 * r == b && q % 2 == 1) ? q + 1 : q;
 }

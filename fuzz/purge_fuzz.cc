@@ -33,27 +33,6 @@ const char* const Dates[] = {"01-15-1991", "01-14-1991", "12-31-1990", "02-29-19
                              "01-01-2000", "1-5-1991",   "13-01-1991", "00-00-0000"};
 constexpr size_t DateCount = sizeof Dates / sizeof Dates[0];
 
-std::set<std::string> Entries() {
-  std::set<std::string> names;
-  DIR* d = opendir(".");
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      names.insert(e->d_name);
-  }
-  closedir(d);
-  return names;
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// a / b rounded to the nearest whole number, halves to the even one.
-size_t RoundedQuotient(size_t a, size_t b) {
-  size_t q = a / b, r = a % b;
-  return 2 * r > b || (2 * r == b && q % 2 == 1) ? q + 1 : q;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     date.resize(std::min<size_t>(DateWidth, bytes.size() - field), ' ');
     bytes.replace(field, date.size(), date);
   }
-  WriteAll(ItemFileName, bytes);
+  FuzzWriteFile(ItemFileName, bytes);
   bool inTheWay = choices & 2;
-  if (inTheWay) WriteAll(PurgeFileName, "ads of an interrupted purge");
+  if (inTheWay) FuzzWriteFile(PurgeFileName, "ads of an interrupted purge");
 
   std::string err;
   int kept = -1, total = -1;
@@ -92,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FuzzCheck(ok, "a purge of a damaged file failed");
 
-  size_t count = RoundedQuotient(bytes.size(), record);
+  size_t count = static_cast<size_t>(
+      FuzzRoundedQuotient(static_cast<long long>(bytes.size()), static_cast<long long>(record)));
   std::string padded = bytes;
   padded.resize(count * record, ' ');
   std::string expected;
@@ -108,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(kept == keeps, "the purge reported another number of ads kept");
   std::string after = FuzzReadFile(ItemFileName);
   FuzzCheck(after == expected, "the item file is not the ads the rule keeps, whole and in order");
-  FuzzCheck(Entries() == std::set<std::string>{ItemFileName}, "the purge left other files");
+  FuzzCheck(FuzzEntries() == std::set<std::string>{ItemFileName}, "the purge left other files");
 
   FuzzCheck(PurgeItems(rule, false, &err, &kept, &total), "a second purge failed");
   FuzzCheck(kept == keeps && total == keeps, "a second purge by the same rule removed ads");

@@ -751,6 +751,14 @@ TEST_F(DataFileTest, BufferedReadsGiveEveryRecordOfFilesOfEveryLength) {
       EXPECT_FALSE(DataFileReadRecords(f, r.count - 1, 3, three.data(), &err));
       EXPECT_EQ(std::string(three.size(), ' '), three);
     }
+    // All at hand at once: mapped from a whole file, read where the file
+    // ends in part of a record, the same records either way.
+    DataFileRecords held;
+    ASSERT_TRUE(DataFileTakeRecords(f, &held, &err)) << err;
+    EXPECT_EQ(r.count, held.count);
+    EXPECT_EQ(r.records, std::string(held.at, r.records.size()));
+    EXPECT_EQ(r.count > 0 && r.records.size() <= r.bytes.size(), held.mapped > 0);
+    EXPECT_TRUE(DataFileDropRecords(f, &held, &err)) << err;
     DataFileClose(&f);
   }
 }
@@ -793,7 +801,12 @@ TEST_F(DataFileTest, ScanSeesWhatItsCountSaysWhatEverOthersDoMeanwhile) {
     ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
     ASSERT_EQ(300, DataFileCount(f));
     std::string seen = ReadAllRecords(f, 150, ItemRecordSize);
+    DataFileRecords held;
+    ASSERT_TRUE(DataFileTakeRecords(f, &held, &err)) << err;
     ASSERT_EQ(0, WaitAll({Spawn(r.other, 0)}));
+    // Records taken all at once, and held meanwhile, are the old file's too.
+    EXPECT_EQ(ItemsNumbered(1, 300), std::string(held.at, 300 * ItemRecordSize));
+    EXPECT_TRUE(DataFileDropRecords(f, &held, &err)) << err;
     std::string rest(ItemRecordSize, ' ');
     for (int n = 151; n <= 300; ++n) {
       ASSERT_TRUE(DataFileRead(f, n, rest.data(), &err)) << err;

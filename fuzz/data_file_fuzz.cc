@@ -90,6 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DataFile g;
         FuzzCheck(DataFileOpenRead(&g, ItemFileName, static_cast<int>(m.size), &err), "open");
         FuzzCheck(DataFileCount(g) == count, "the count is not the rounded length");
+        // Every record at once, mapped or read: as one by one.
+        DataFileRecords held;
+        FuzzCheck(DataFileTakeRecords(g, &held, &err) && held.count == count, "taking all");
+        for (long k = 1; k <= count; ++k)
+          FuzzCheck(std::memcmp(held.at + (k - 1) * m.size, Record(m, k).data(),
+                                static_cast<size_t>(m.size)) == 0,
+                    "a record taken with all the others is not its bytes padded with blanks");
+        FuzzCheck(DataFileDropRecords(g, &held, &err), "letting all go");
         DataFileClose(&g);
         break;
       }

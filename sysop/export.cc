@@ -170,29 +170,17 @@ void OutputFinish(Output* o, const std::string& file) {
   DosDeleteOnSignal("");
 }
 
-// The item file, read as the listings read it: a count taken behind any
+// Opens the item file as the listings read it: a count taken behind any
 // append in flight, and a rewrite that replaces the file leaves the version
 // opened here whole.
-struct ItemSource {
-  DataFile f;
-  int count = 0;
-};
-
-void OpenAds(ItemSource* s, Output* o) {
+void OpenAds(DataFile* f, Output* o) {
   std::string path = DataFilePath(ItemFileName);
   // As for the purge: a run in the wrong directory says so, rather than
   // publishing an empty board.
   if (!DosFileExists(path)) Fail(o, path + ": No such file or directory");
   std::string err;
-  if (!DataFileOpenRead(&s->f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
-  s->count = DataFileCount(s->f);
-}
-
-// Reads ads first ... last into `ads`, in one read. A failed read takes the
-// unfinished export with it.
-void ReadAds(const ItemSource& s, int first, int last, ItemRecord* ads, Output* o) {
-  std::string err;
-  if (!DataFileReadRecords(s.f, first, last - first + 1, ads, &err)) Fail(o, err);
+  if (!DataFileOpenRead(f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
+  DataFileCount(*f);
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -282,81 +270,55 @@ void ExportMain(const std::vector<std::string>& args) {
   }
   Output out;
   OutputOpen(&out, c.file);
-  ItemSource items;
+  DataFile items;
   OpenAds(&items, &out);
-  const int count = items.count;
+  DataFileRecords held;
+  if (!DataFileTakeRecords(items, &held, &err)) Fail(&out, err);
+  const ItemRecord* ads = reinterpret_cast<const ItemRecord*>(held.at);
+  const int count = held.count;
   int exported = count;
+  // Ids are counted over every ad in order, a stretch at a time, so that a
+  // stretch's hashes are still in the processor's cache when they are counted.
+  constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
-  // The ads go a stretch at a time: read in one piece, their ids counted,
-  // written. A stretch stays in the processor's cache while it is worked on.
-  constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
-  std::vector<ItemRecord> stretch(Stretch);
-  std::vector<AdId> stretchIds(Stretch);
-  // Reads records first ... last (at most a stretch) and counts their ids.
-  auto readStretch = [&](int first, int last) {
-    ReadAds(items, first, last, stretch.data(), &out);
-    NextAdIds(&counter, stretch.data(), static_cast<size_t>(last - first + 1), stretchIds.data());
+  std::vector<AdId> ids(static_cast<size_t>(count));
+  auto countIds = [&](int first, int last) {
+    NextAdIds(&counter, ads + first - 1, static_cast<size_t>(last - first + 1),
+              ids.data() + first - 1);
   };
   switch (c.format) {
     case ExportFormat::Json:
       for (int first = 1; first <= count; first += Stretch) {
         int last = std::min(count, first + Stretch - 1);
-        readStretch(first, last);
-        for (int n = first; n <= last; ++n) {
-          size_t k = static_cast<size_t>(n - first);
-          Added(&out, PutJsonLine(stretch[k], n, stretchIds[k], Room(out)), c.file);
-        }
+        countIds(first, last);
+        for (int n = first; n <= last; ++n)
+          Added(&out, PutJsonLine(ads[n - 1], n, ids[static_cast<size_t>(n - 1)], Room(out)),
+                c.file);
       }
       break;
     case ExportFormat::Html: {
       // Ads are appended, so the last record is the newest: the page is
-      // written from the end once the ids are counted from the start, over
-      // the same stretches backwards; the last is still at hand.
-      std::vector<AdId> ids;
-      ids.reserve(static_cast<size_t>(count));
-      int lastFirst = 1;
-      for (int first = 1; first <= count; first += Stretch) {
-        int last = std::min(count, first + Stretch - 1);
-        readStretch(first, last);
-        ids.insert(ids.end(), stretchIds.begin(), stretchIds.begin() + (last - first + 1));
-        lastFirst = first;
-      }
+      // written from the end once the ids are counted from the start.
+      for (int first = 1; first <= count; first += Stretch)
+        countIds(first, std::min(count, first + Stretch - 1));
       std::string text;
       AppendHtmlStart(c.title, count, &text);
       AddText(&out, text, c.file);
-      for (int first = lastFirst; first >= 1 && count > 0; first -= Stretch) {
-        int last = std::min(count, first + Stretch - 1);
-        if (first != lastFirst) ReadAds(items, first, last, stretch.data(), &out);
-        for (int n = last; n >= first; --n)
-          Added(&out,
-                PutHtmlAd(stretch[static_cast<size_t>(n - first)], ids[static_cast<size_t>(n - 1)],
-                          Room(out)),
-                c.file);
-      }
+      for (int n = count; n >= 1; --n)
+        Added(&out, PutHtmlAd(ads[n - 1], ids[static_cast<size_t>(n - 1)], Room(out)), c.file);
       text.clear();
       AppendHtmlEnd(count, &text);
       AddText(&out, text, c.file);
       break;
     }
     case ExportFormat::Atom: {
-      // Every ad counts for the ids; the newest are kept, round the ring.
-      std::vector<ItemRecord> ring(AtomFeedAds);
-      std::vector<AdId> ringIds(AtomFeedAds);
-      for (int first = 1; first <= count; first += Stretch) {
-        int last = std::min(count, first + Stretch - 1);
-        readStretch(first, last);
-        for (int n = std::max(first, count - AtomFeedAds + 1); n <= last; ++n) {
-          size_t at = static_cast<size_t>(n % AtomFeedAds);
-          ring[at] = stretch[static_cast<size_t>(n - first)];
-          ringIds[at] = stretchIds[static_cast<size_t>(n - first)];
-        }
-      }
+      // Every ad counts for the ids; the newest are in the feed.
+      for (int first = 1; first <= count; first += Stretch)
+        countIds(first, std::min(count, first + Stretch - 1));
       std::vector<FeedAd> newest;
-      for (int n = count; n >= 1 && n > count - AtomFeedAds; --n) {
-        size_t at = static_cast<size_t>(n % AtomFeedAds);
-        newest.push_back({&ring[at], ringIds[at]});
-      }
+      for (int n = count; n >= 1 && n > count - AtomFeedAds; --n)
+        newest.push_back({&ads[n - 1], ids[static_cast<size_t>(n - 1)]});
       exported = static_cast<int>(newest.size());
       std::string feed;
       AppendAtomFeed(c.title, newest, ClockDate(), &feed);
@@ -364,7 +326,9 @@ void ExportMain(const std::vector<std::string>& args) {
       break;
     }
   }
-  DataFileClose(&items.f);
+  // Pages of a file cut short meanwhile read as zeros: no page is made of them.
+  if (!DataFileDropRecords(items, &held, &err)) Fail(&out, err);
+  DataFileClose(&items);
   OutputFinish(&out, c.file);
   LogInfo("export of " + std::to_string(exported) + " ads as " + FormatName(c.format) + " to " +
           (toFile ? c.file : std::string("standard output")));

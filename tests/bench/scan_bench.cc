@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,25 +64,43 @@ struct Run {
   std::string fresh;
 };
 
-// The best time of each run over many rounds, the runs taking turns within a
-// round, so that what else the machine does falls on each alike. Empty when
-// one fails.
-std::vector<double> BestInTurn(const std::vector<Run>& runs, int rounds) {
-  std::vector<double> best(runs.size(), -1);
+// Each run's times over many rounds (times[run][round]), the runs taking turns
+// within a round, so that what else the machine does falls on each alike.
+// Empty when one fails.
+using Times = std::vector<std::vector<double>>;
+Times InTurn(const std::vector<Run>& runs, int rounds) {
+  Times times(runs.size());
   for (int round = 0; round < rounds; ++round) {
     for (size_t i = 0; i < runs.size(); ++i) {
       if (!runs[i].fresh.empty()) std::remove(runs[i].fresh.c_str());
       double t = Spawned(runs[i].args, runs[i].out.c_str());
       if (t < 0) return {};
-      if (best[i] < 0 || t < best[i]) best[i] = t;
+      times[i].push_back(t);
     }
   }
-  return best;
+  return times;
+}
+
+double Best(const std::vector<double>& t) { return *std::min_element(t.begin(), t.end()); }
+
+// Run i against run 0: the median of their ratios round by round. The
+// machine's speed drifts over a whole benchmark, but hardly within a round.
+double PairedRatio(const Times& times, size_t i) {
+  std::vector<double> ratios;
+  for (size_t r = 0; r < times[i].size(); ++r) ratios.push_back(times[i][r] / times[0][r]);
+  std::sort(ratios.begin(), ratios.end());
+  return ratios[ratios.size() / 2];
 }
 
 void Row(const char* what, double seconds, const char* anchor, double floor) {
   std::printf("%-60s %9.1f ms  %6.2f x %s (%.1f ms)\n", what, seconds * 1e3, seconds / floor,
               anchor, floor * 1e3);
+}
+
+// A run of a round against run 0 of it: its best time, and the paired ratio.
+void PairedRow(const std::string& what, const Times& times, size_t i, const char* anchor) {
+  std::printf("%-60s %9.1f ms  %6.2f x %s (%.1f ms)\n", what.c_str(), Best(times[i]) * 1e3,
+              PairedRatio(times, i), anchor, Best(times[0]) * 1e3);
 }
 
 }  // namespace
@@ -117,26 +136,35 @@ int main() {
       {"export of every ad as a web page", "html"},
       {"export of the Atom feed of the newest 50", "atom"},
   };
-  std::vector<Run> runs = {{{"cat", ItemFileName}, "/dev/null", ""},
-                           {{"cat", ItemFileName}, "copy.dat", "copy.dat"}};
+  // The two kinds take turns apart: the files written by one round are
+  // written out by the system while the next runs, and would slow whatever
+  // runs then, cat to /dev/null as much as any.
+  std::vector<Run> toNull = {{{"cat", ItemFileName}, "/dev/null", ""}};
   for (const Export& e : exports)
-    runs.push_back({{sysop, "--export", e.format, "-"}, "/dev/null", ""});
+    toNull.push_back({{sysop, "--export", e.format, "-"}, "/dev/null", ""});
+  std::vector<Run> toFile = {{{"cat", ItemFileName}, "copy.dat", "copy.dat"}};
   for (const Export& e : exports) {
     std::string file = std::string("ads.") + e.format;
-    runs.push_back({{sysop, "--export", e.format, file}, "/dev/null", file});
+    toFile.push_back({{sysop, "--export", e.format, file}, "/dev/null", file});
   }
-  runs.push_back({{sysop, "--export", "json", "ads.old"}, "/dev/null", ""});
-  std::vector<double> best = BestInTurn(runs, 15);
-  if (best.empty()) return 1;
-  const double catFloor = best[0], catToFile = best[1];
-  std::printf("cat of the item file: to /dev/null %.1f ms, into a new file %.1f ms\n",
-              catFloor * 1e3, catToFile * 1e3);
-  size_t at = 2;
+  toFile.push_back({{sysop, "--export", "json", "ads.old"}, "/dev/null", ""});
+  sync();
+  const Times toNullTimes = InTurn(toNull, 40);
+  sync();
+  const Times toFileTimes = InTurn(toFile, 15);
+  if (toNullTimes.empty() || toFileTimes.empty()) return 1;
+  std::printf(
+      "cat of the item file: to /dev/null %.1f ms, into a new file %.1f ms (best of their "
+      "rounds)\n",
+      Best(toNullTimes[0]) * 1e3, Best(toFileTimes[0]) * 1e3);
+  std::printf("each export: its best time, and the median of its time over cat's round by round\n");
+  size_t at = 1;
   for (const Export& e : exports)
-    Row((std::string(e.what) + ", to /dev/null").c_str(), best[at++], "cat", catFloor);
+    PairedRow(std::string(e.what) + ", to /dev/null", toNullTimes, at++, "cat");
+  at = 1;
   for (const Export& e : exports)
-    Row((std::string(e.what) + ", into a new file").c_str(), best[at++], "cat", catToFile);
-  Row("export of every ad as JSON Lines, over the file before", best[at], "cat", catToFile);
+    PairedRow(std::string(e.what) + ", into a new file", toFileTimes, at++, "cat");
+  PairedRow("export of every ad as JSON Lines, over the file before", toFileTimes, at, "cat");
   for (const char* file : {"copy.dat", "ads.json", "ads.html", "ads.atom", "ads.old"})
     std::remove(file);
 

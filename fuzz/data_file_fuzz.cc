@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -90,13 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DataFile g;
         FuzzCheck(DataFileOpenRead(&g, ItemFileName, static_cast<int>(m.size), &err), "open");
         FuzzCheck(DataFileCount(g) == count, "the count is not the rounded length");
-        // Every record at once, mapped or read: as one by one.
+        // Every record at once, mapped or read: the file's bytes, blanks for
+        // what its last record lacks.
         DataFileRecords held;
         FuzzCheck(DataFileTakeRecords(g, &held, &err) && held.count == count, "taking all");
-        for (long k = 1; k <= count; ++k)
-          FuzzCheck(std::memcmp(held.at + (k - 1) * m.size, Record(m, k).data(),
-                                static_cast<size_t>(m.size)) == 0,
-                    "a record taken with all the others is not its bytes padded with blanks");
+        const size_t all = static_cast<size_t>(count * m.size);
+        const size_t had = std::min(all, m.bytes.size());
+        FuzzCheck(
+            all == 0 || (std::memcmp(held.at, m.bytes.data(), had) == 0 &&
+                         std::string(held.at + had, all - had) == std::string(all - had, ' ')),
+            "the records taken all at once are not the file's bytes padded with blanks");
         FuzzCheck(DataFileDropRecords(g, &held, &err), "letting all go");
         DataFileClose(&g);
         break;

@@ -36,8 +36,9 @@ uint64_t Mix(uint64_t h) {
 }
 
 // Four lanes over the record's words, so that the multiplications overlap;
-// not a secret, only an id that every byte of the ad moves.
-AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
+// not a secret, only an id that every byte of the ad moves. Inlined into the
+// loop over every ad, so that one ad's hash overlaps the next one's.
+[[gnu::always_inline]] inline AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
   uint64_t lane[4] = {0x9e3779b97f4a7c15ULL ^ copy, 0xc2b2ae3d27d4eb4fULL + copy,
                       0x165667b19e3779f9ULL - copy, 0x27d4eb2f165667c5ULL ^ (copy << 32)};
   size_t i = 0;

@@ -204,9 +204,10 @@ struct FieldSpan {
 
 // The field's text in text of the kind E. Its bytes are looked at 16 (or 8)
 // at a time, the last piece moved back to end within the field: the bytes
-// outside start ... end are blanks, which stand for themselves.
+// outside start ... end are blanks, which stand for themselves. Always
+// inlined: a span handed back through memory costs about what finding it does.
 template <Escape E, size_t N>
-FieldSpan TextOf(const char (&field)[N]) {
+[[gnu::always_inline]] inline FieldSpan TextOf(const char (&field)[N]) {
   static_assert(N >= 8);
   const unsigned char* f = reinterpret_cast<const unsigned char*>(field);
   FieldSpan t;
@@ -409,13 +410,13 @@ char* PutJsonLine(const ItemRecord& ad, int recordNo, AdId id, char* at) {
   at = Put(at, "\",\"entered_by\":\"");
   at = PutField<Escape::Json>(ad.EnteredBy, at);
   at = Put(at, "\",\"date_entered\":\"");
-  char iso[10];
+  // The ISO date straight in its place, as on the page.
+  char* iso = at + DateWidth + sizeof "\",\"date\":\"" - 1;
   if (IsoOf(ad.DateEntered, iso)) {
     // Digits and dashes: stored as they go out.
     std::memcpy(at, ad.DateEntered, DateWidth);
-    at = Put(at + DateWidth, "\",\"date\":\"");
-    std::memcpy(at, iso, 10);
-    at = Put(at + 10, "\",\"item_name\":\"");
+    Put(at + DateWidth, "\",\"date\":\"");
+    at = Put(iso + 10, "\",\"item_name\":\"");
   } else {
     at = PutField<Escape::Json>(ad.DateEntered, at);
     at = Put(at, "\",\"date\":null,\"item_name\":\"");
@@ -479,11 +480,11 @@ char* PutHtmlAd(const ItemRecord& ad, AdId id, char* at) {
   at = PutNameOr(ad.ItemName, "(no name)", at);
   at = Put(at, "</h2>\n<p class=\"by\">By ");
   at = PutNameOr(ad.EnteredBy, "(unknown)", at);
-  char iso[10];
+  // The ISO date goes straight to its place: read back from a buffer on the
+  // stack, its pieces would stall the copy.
+  char* iso = Put(at, ", <time datetime=\"");
   if (IsoOf(ad.DateEntered, iso)) {
-    at = Put(at, ", <time datetime=\"");
-    std::memcpy(at, iso, 10);
-    at = Put(at + 10, "\">");
+    at = Put(iso + 10, "\">");
     // Digits and dashes: stored as they go out.
     std::memcpy(at, ad.DateEntered, DateWidth);
     at = Put(at + DateWidth, "</time>");

@@ -54,7 +54,8 @@ uint64_t Mix(uint64_t h) {
     lane[k] = Mix((lane[k] ^ w) * 0xc4ceb9fe1a85ec53ULL);
   }
   AdId id;
-  id.hi = Mix(lane[0] ^ (lane[1] << 21 | lane[1] >> 43) ^ lane[2]);
+  id.hi =
+      Mix(lane[0] ^ (lane[1] << 21 | lane[1] >> 43) ^ lane[2] ^ (lane[3] << 42 | lane[3] >> 22));
   id.lo = Mix(lane[3] ^ (lane[2] << 13 | lane[2] >> 51) ^ lane[1] ^ id.hi);
   return id;
 }

@@ -38,10 +38,15 @@ TEST(AdId, ComesFromTheAdNotItsPlace) {
   EXPECT_EQ('8', before[0][9 + 14]);  // version 8: a name-based id of our own
   EXPECT_NE(std::string::npos, std::string("89ab").find(before[0][9 + 19]));
 
-  // A change of one byte anywhere is another ad.
-  ItemRecord d = a;
-  d.Description[3][65] = 'x';
-  EXPECT_NE(before[0], Ids({d})[0]);
+  // A change of one byte anywhere is another ad, in both halves of its id:
+  // ads that differ a little have ids that differ throughout.
+  const AdId base = AdIds(&a, 1)[0];
+  for (size_t at = 0; at < sizeof a; ++at) {
+    ItemRecord d = a;
+    reinterpret_cast<char*>(&d)[at] ^= 0x01;
+    AdId id = AdIds(&d, 1)[0];
+    ASSERT_TRUE(id.hi != base.hi && id.lo != base.lo) << "byte " << at;
+  }
 
   // Copies of one ad each get their own id; the first keeps the one it had.
   std::vector<std::string> copies = Ids({a, b, a, a});

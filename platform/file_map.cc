@@ -46,12 +46,15 @@ const char* FileMapRead(int fd, int64_t length, std::string* err) {
   }
   long page = sysconf(_SC_PAGESIZE);
   if (page > 0) PageSize = static_cast<size_t>(page);
-  void* at =
-      mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  // Pages are mapped as they are first read, many at each fault: quicker than
+  // mapping all of them beforehand. Read in order, a file not yet in the
+  // system's cache is read ahead.
+  void* at = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_PRIVATE, fd, 0);
   if (at == MAP_FAILED) {
     if (err) *err = strerror(errno);
     return nullptr;
   }
+  madvise(at, static_cast<size_t>(length), MADV_SEQUENTIAL);
   struct sigaction act {};
   act.sa_sigaction = ZeroPagesPastTheEnd;
   sigemptyset(&act.sa_mask);

@@ -4,7 +4,9 @@
 // takes), and a door search that matches none, from the Enter on the search
 // text to the notice, against cat of the file; the exports for the web and
 // for scripts against cat of the file too, both started straight (no shell)
-// and writing to the same place: /dev/null, or a new file. Figures only.
+// and writing to the same place: /dev/null, or a new file, taking turns in
+// rounds (an export's figure is the median of its time over cat's in the same
+// round). Figures only.
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -35,28 +35,32 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
-// Four lanes over the record's words, so that the multiplications overlap;
-// not a secret, only an id that every byte of the ad moves. Inlined into the
-// loop over every ad, so that one ad's hash overlaps the next one's.
+// Eight lanes over the record's words, so that the multiplications overlap;
+// not a secret, only an id that every byte of the ad moves, in both halves.
+// Inlined into the loop over every ad, so that one ad's hash overlaps the
+// next one's.
 [[gnu::always_inline]] inline AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
-  uint64_t lane[4] = {0x9e3779b97f4a7c15ULL ^ copy, 0xc2b2ae3d27d4eb4fULL + copy,
-                      0x165667b19e3779f9ULL - copy, 0x27d4eb2f165667c5ULL ^ (copy << 32)};
+  uint64_t lane[8];
+  for (int k = 0; k < 8; ++k)
+    lane[k] = (0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(2 * k + 1)) ^ copy;
   size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    for (int k = 0; k < 4; ++k) {
+  for (; i + 64 <= n; i += 64) {
+    for (int k = 0; k < 8; ++k) {
       lane[k] = (lane[k] ^ Load64(bytes + i + 8 * k)) * 0xff51afd7ed558ccdULL;
       lane[k] ^= lane[k] >> 29;
     }
   }
-  // The rest, up to 31 bytes, and the length, in a last block of zeros.
-  for (int k = 0; k < 4; ++k) {
-    uint64_t w = WordBefore(bytes, n, i + 8 * k) ^ (k == 3 ? static_cast<uint64_t>(n) << 48 : 0);
-    lane[k] = Mix((lane[k] ^ w) * 0xc4ceb9fe1a85ec53ULL);
+  // The rest, up to 63 bytes, and the length, in a last block of zeros.
+  for (int k = 0; k < 8; ++k) {
+    uint64_t w = WordBefore(bytes, n, i + 8 * k) ^ (k == 7 ? static_cast<uint64_t>(n) << 48 : 0);
+    lane[k] = (lane[k] ^ w) * 0xc4ceb9fe1a85ec53ULL;
+    lane[k] ^= lane[k] >> 32;
   }
+  uint64_t a = lane[0] ^ std::rotl(lane[1], 21) ^ lane[2] ^ std::rotl(lane[3], 42);
+  uint64_t b = lane[4] ^ std::rotl(lane[5], 13) ^ lane[6] ^ std::rotl(lane[7], 51);
   AdId id;
-  id.hi =
-      Mix(lane[0] ^ (lane[1] << 21 | lane[1] >> 43) ^ lane[2] ^ (lane[3] << 42 | lane[3] >> 22));
-  id.lo = Mix(lane[3] ^ (lane[2] << 13 | lane[2] >> 51) ^ lane[1] ^ id.hi);
+  id.hi = Mix(a ^ std::rotl(b, 32));
+  id.lo = Mix(b ^ (a * 0x94d049bb133111ebULL) ^ id.hi);
   return id;
 }
 

@@ -763,6 +763,23 @@ TEST_F(DataFileTest, BufferedReadsGiveEveryRecordOfFilesOfEveryLength) {
   }
 }
 
+TEST_F(DataFileTest, RecordsTakenAtOnceFromAFileCutShortMeanwhileAreNotTrusted) {
+  // Another program copies a shorter file over the item file in place.
+  WriteBytes(ItemFileName, ItemsNumbered(1, 300));
+  DataFile f;
+  std::string err;
+  ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
+  DataFileRecords held;
+  ASSERT_TRUE(DataFileTakeRecords(f, &held, &err)) << err;
+  ASSERT_GT(held.mapped, 0);
+  ASSERT_EQ(0, truncate(ItemFileName, 10 * ItemRecordSize));
+  std::string seen(held.at, 300 * ItemRecordSize);
+  EXPECT_EQ(ItemsNumbered(1, 10), seen.substr(0, 10 * ItemRecordSize));
+  EXPECT_FALSE(DataFileDropRecords(f, &held, &err));
+  EXPECT_NE(std::string::npos, err.find("cut short by another program")) << err;
+  DataFileClose(&f);
+}
+
 int AppendTen(int) {
   DataFile f;
   std::string err;

@@ -19,7 +19,8 @@ struct sigaction OldBusAction;
 
 // A page of the mapping past the file's end (the file was cut short under it)
 // is a bus error. The rest of the mapping from that page on becomes zeros, and
-// the read that faulted goes on. Any other bus error goes where it went before.
+// the read that faulted goes on (mmap is a plain system call, safe here). Any
+// other bus error goes where it went before.
 void ZeroPagesPastTheEnd(int, siginfo_t* info, void*) {
   char* at = MappedAt;
   size_t length = MappedLength;
@@ -41,7 +42,7 @@ void ZeroPagesPastTheEnd(int, siginfo_t* info, void*) {
 
 const char* FileMapRead(int fd, int64_t length, std::string* err) {
   if (MappedAt != nullptr || length <= 0) {
-    if (err) *err = "cannot map: another mapping is held, or nothing to map";
+    if (err) *err = MappedAt != nullptr ? "another mapping is held" : "nothing to map";
     return nullptr;
   }
   long page = sysconf(_SC_PAGESIZE);

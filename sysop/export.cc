@@ -326,7 +326,8 @@ void ExportMain(const std::vector<std::string>& args) {
       break;
     }
   }
-  // Pages of a file cut short meanwhile read as zeros: no page is made of them.
+  // What a file cut short meanwhile no longer holds read as zeros: nothing made
+  // of them is published.
   if (!DataFileDropRecords(items, &held, &err)) Fail(&out, err);
   DataFileClose(&items);
   OutputFinish(&out, c.file);

@@ -326,8 +326,8 @@ void ExportMain(const std::vector<std::string>& args) {
       break;
     }
   }
-  // What a file cut short meanwhile no longer holds read as zeros: nothing made
-  // of them is published.
+  // The bytes a file cut short meanwhile no longer holds read as zeros: nothing
+  // made of them is published.
   if (!DataFileDropRecords(items, &held, &err)) Fail(&out, err);
   DataFileClose(&items);
   OutputFinish(&out, c.file);

@@ -94,15 +94,15 @@ double PairedRatio(const Times& times, size_t i) {
   return ratios[ratios.size() / 2];
 }
 
-void Row(const char* what, double seconds, const char* anchor, double floor) {
-  std::printf("%-60s %9.1f ms  %6.2f x %s (%.1f ms)\n", what, seconds * 1e3, seconds / floor,
-              anchor, floor * 1e3);
+// A figure: its time, and that time as a multiple of the floor's (`ratio`).
+void Row(const std::string& what, double seconds, double ratio, const char* anchor, double floor) {
+  std::printf("%-60s %9.1f ms  %6.2f x %s (%.1f ms)\n", what.c_str(), seconds * 1e3, ratio, anchor,
+              floor * 1e3);
 }
 
-// A run of a round against run 0 of it: its best time, and the paired ratio.
+// Run i of rounds against run 0 of them: its best time, and the paired ratio.
 void PairedRow(const std::string& what, const Times& times, size_t i, const char* anchor) {
-  std::printf("%-60s %9.1f ms  %6.2f x %s (%.1f ms)\n", what.c_str(), Best(times[i]) * 1e3,
-              PairedRatio(times, i), anchor, Best(times[0]) * 1e3);
+  Row(what, Best(times[i]), PairedRatio(times, i), anchor, Best(times[0]));
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ int main() {
   double copy = Timed("cp Swapola.Dat copy.dat && sync copy.dat && rm copy.dat");
   double purge = Timed(std::string(SWSYSOP_BIN) + " /D 30000 >/dev/null");
   if (copy < 0 || purge < 0) return 1;
-  Row("unattended purge keeping every ad", purge, "cp + sync", copy);
+  Row("unattended purge keeping every ad", purge, purge / copy, "cp + sync", copy);
 
   // The exports read the whole file as a listing does. Against cat, each
   // writes where cat writes: to /dev/null (standard output), and into a new
@@ -195,7 +195,7 @@ int main() {
     Stop(&p);
     return 1;
   }
-  Row("door search matching none, Enter to notice", search, "cat", cat);
+  Row("door search matching none, Enter to notice", search, search / cat, "cat", cat);
   Stop(&p);
   TempDirRemove(&dir);
   return 0;

@@ -40,9 +40,13 @@ uint64_t Mix(uint64_t h) {
 // Inlined into the loop over every ad, so that one ad's hash overlaps the
 // next one's.
 [[gnu::always_inline]] inline AdId Hash(const unsigned char* bytes, size_t n, uint64_t copy) {
+  // A copy's number goes into each lane differently: the same number in every
+  // lane would give a copy the id of the ad that differs from it by that
+  // number in the first byte of each lane.
+  const uint64_t salt = copy == 0 ? 0 : Mix(copy * 0x9e3779b97f4a7c15ULL);
   uint64_t lane[8];
   for (int k = 0; k < 8; ++k)
-    lane[k] = (0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(2 * k + 1)) ^ copy;
+    lane[k] = (0x9e3779b97f4a7c15ULL * static_cast<uint64_t>(2 * k + 1)) ^ std::rotl(salt, 8 * k);
   size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     for (int k = 0; k < 8; ++k) {

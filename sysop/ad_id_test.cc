@@ -55,6 +55,13 @@ TEST(AdId, ComesFromTheAdNotItsPlace) {
   EXPECT_NE(copies[2], copies[3]);
   EXPECT_EQ(copies[2], Ids({b, a, a})[2]);
 
+  // An ad that differs from a copied one by the copy's number in a byte of
+  // every word is no copy, and its id is its own.
+  ItemRecord near = a;
+  for (size_t at = 0; at < 64; at += 8) reinterpret_cast<char*>(&near)[at] ^= 0x01;
+  std::vector<std::string> three = Ids({a, a, near});
+  EXPECT_EQ(3u, std::set<std::string>(three.begin(), three.end()).size());
+
   // Past the first size of the table of copies, every ad twice over.
   std::vector<ItemRecord> once;
   for (int i = 0; i < 1500; ++i) once.push_back(Ad("X", "01-15-1991", std::to_string(i)));

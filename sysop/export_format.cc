@@ -172,6 +172,16 @@ size_t StartOfText(const unsigned char* f, size_t end) {
 
 using Bytes16 = signed char __attribute__((vector_size(16)));
 using Bytes8 = signed char __attribute__((vector_size(8)));
+template <typename V>
+struct UnsignedOf;
+template <>
+struct UnsignedOf<Bytes16> {
+  using Type = unsigned char __attribute__((vector_size(16)));
+};
+template <>
+struct UnsignedOf<Bytes8> {
+  using Type = unsigned char __attribute__((vector_size(8)));
+};
 
 // The bytes of `p` that do not stand for themselves in text of the kind E,
 // as -1 (the others 0): a control code, a code above 126 (below 0 as a
@@ -181,7 +191,9 @@ template <Escape E, typename V>
 V NotPlain(const unsigned char* p) {
   V c;
   std::memcpy(&c, p, sizeof c);
-  V bad = (c < 0x20) | (c == 0x7F);
+  // One above the code, wrapping, is below 0x21 for 0-31, 127 and 128-255.
+  using Unsigned = typename UnsignedOf<V>::Type;
+  V bad = reinterpret_cast<V>(reinterpret_cast<Unsigned>(c) + 1) < 0x21;
   if constexpr (E == Escape::Json) bad |= (c == '"') | (c == '\\');
   if constexpr (E == Escape::Markup) bad |= (c == '"') | ((c | 1) == '\'') | ((c | 2) == '>');
   return bad;

@@ -51,32 +51,6 @@ std::string Json(const std::string& text) {
   return out;
 }
 
-std::string Markup(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // "YYYY-MM-DD" for a stored MM-DD-YYYY of the calendar (years 1 on); "".
 std::string Iso(const char* d) {
   auto digits = [&](int from, int n) {
@@ -131,17 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(line == json, "the JSON line is not the ad's fields, escaped");
 
   std::string article = "<article id=\"ad-" + IdText(id).substr(9) + "\">\n<h2>" +
-                        (name.empty() ? "(no name)" : Markup(name)) + "</h2>\n<p class=\"by\">By " +
-                        (by.empty() ? "(unknown)" : Markup(by));
+                        (name.empty() ? "(no name)" : MarkupText(name)) +
+                        "</h2>\n<p class=\"by\">By " + (by.empty() ? "(unknown)" : MarkupText(by));
   if (!iso.empty()) {
     article += ", <time datetime=\"" + iso + "\">" + date + "</time>";
   } else if (!date.empty()) {
-    article += ", " + Markup(date);
+    article += ", " + MarkupText(date);
   }
   article += "</p>\n";
   if (used > 0) {
     article += "<p class=\"text\">";
-    for (int k = 0; k < used; ++k) article += (k > 0 ? "<br>" : "") + Markup(lines[k]);
+    for (int k = 0; k < used; ++k) article += (k > 0 ? "<br>" : "") + MarkupText(lines[k]);
     article += "</p>\n";
   }
   article += "</article>\n";

@@ -275,33 +275,6 @@ bool HasText(const char (&field)[N]) {
   return HasText(field, TextOf<Escape::None>(field));
 }
 
-// UTF-8 text (the SysOp's, already clean) escaped for HTML and XML.
-std::string Markup(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 char* PutNumber(int n, char* at) { return std::to_chars(at, at + 11, n).ptr; }
 
 void AppendNumber(int n, std::string* out) {
@@ -386,6 +359,32 @@ std::string IsoDate(const std::string& stored) {
   return std::string(iso, 10);
 }
 
+std::string MarkupText(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 std::string CleanUtf8(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -449,7 +448,7 @@ void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* ou
 }
 
 void AppendHtmlStart(const std::string& title, int adCount, std::string* out) {
-  std::string t = Markup(title);
+  std::string t = MarkupText(title);
   *out +=
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -541,7 +540,7 @@ void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
   }
   if (newest.empty()) newest = IsoDate(today);
   if (newest.empty()) newest = "1970-01-01";
-  std::string t = Markup(title);
+  std::string t = MarkupText(title);
   // The feed's own id, from the BBS's name: the same feed keeps it.
   std::string name = "feed\n" + title;
   AdId feedId = NameId(name);

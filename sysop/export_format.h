@@ -15,6 +15,9 @@ std::string ExportText(const char* field, size_t width);
 /// "YYYY-MM-DD" for a stored "MM-DD-YYYY" that names a day of the calendar
 /// (years 1-9999); "" for anything else.
 std::string IsoDate(const std::string& stored);
+/// UTF-8 text (the SysOp's, already clean, or a field's as ExportText makes
+/// it) escaped for HTML and XML: & < > " and '.
+std::string MarkupText(const std::string& utf8);
 /// Text from the SysOp's command line made safe for any page: bytes that are
 /// no well-formed UTF-8 become U+FFFD, control codes go.
 std::string CleanUtf8(const std::string& text);

@@ -91,32 +91,6 @@ std::string JsonEscaped(const std::string& text) {
   return out;
 }
 
-std::string MarkupEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // Every field of a line or an article holds what ExportText makes of it,
 // escaped, whichever way it is written: text that goes out as it is, with
 // the character to escape, the control code or the CP437 letter at the start,
@@ -159,13 +133,13 @@ TEST(ExportFormat, EveryFieldAsExportTextMakesIt) {
         EXPECT_NE(std::string::npos, line.find(json + "\"]}\n")) << line;
         std::string page;
         AppendHtmlAd(ad, id, &page);
-        std::string html = "<h2>" + (name.empty() ? "(no name)" : MarkupEscaped(name)) +
+        std::string html = "<h2>" + (name.empty() ? "(no name)" : MarkupText(name)) +
                            "</h2>\n<p class=\"by\">By " +
-                           (by.empty() ? "(unknown)" : MarkupEscaped(by)) +
-                           (date.empty() ? "" : ", " + MarkupEscaped(date)) + "</p>\n";
+                           (by.empty() ? "(unknown)" : MarkupText(by)) +
+                           (date.empty() ? "" : ", " + MarkupText(date)) + "</p>\n";
         if (!lines[0].empty()) {
-          html += "<p class=\"text\">" + MarkupEscaped(lines[0]);
-          for (int k = 1; k < DescriptionLineCount; ++k) html += "<br>" + MarkupEscaped(lines[k]);
+          html += "<p class=\"text\">" + MarkupText(lines[0]);
+          for (int k = 1; k < DescriptionLineCount; ++k) html += "<br>" + MarkupText(lines[k]);
           html += "</p>\n";
         }
         EXPECT_NE(std::string::npos, page.find(html + "</article>\n")) << page;

@@ -151,7 +151,7 @@ int main() {
   }
   toFile.push_back({{sysop, "--export", "json", "ads.old"}, "/dev/null", ""});
   sync();
-  const Times toNullTimes = InTurn(toNull, 40);
+  const Times toNullTimes = InTurn(toNull, 100);
   sync();
   const Times toFileTimes = InTurn(toFile, 15);
   if (toNullTimes.empty() || toFileTimes.empty()) return 1;

@@ -191,7 +191,8 @@ template <Escape E, typename V>
 V NotPlain(const unsigned char* p) {
   V c;
   std::memcpy(&c, p, sizeof c);
-  // One above the code, wrapping, is below 0x21 for 0-31, 127 and 128-255.
+  // One above the code, wrapping, read as a signed byte, is below 0x21 for
+  // 0-31, 127 and 128-255 and for no other code.
   using Unsigned = typename UnsignedOf<V>::Type;
   V bad = reinterpret_cast<V>(reinterpret_cast<Unsigned>(c) + 1) < 0x21;
   if constexpr (E == Escape::Json) bad |= (c == '"') | (c == '\\');

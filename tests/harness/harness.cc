@@ -126,6 +126,24 @@ std::vector<std::string> MergeEnv(const std::vector<std::string>& extra) {
   return env;
 }
 
+// The environment a started program gets: a colour terminal, UTF-8, then
+// `settings` and the test's own `env` over them.
+std::vector<std::string> TerminalEnv(std::vector<std::string> settings,
+                                     const std::vector<std::string>& env) {
+  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
+  extra.insert(extra.end(), settings.begin(), settings.end());
+  extra.insert(extra.end(), env.begin(), env.end());
+  return MergeEnv(extra);
+}
+
+// Ends what `p` ran before and clears it for the next start; a program that
+// ends while the test writes to it must not end the test.
+void StartAfresh(Program* p) {
+  Stop(p);
+  *p = Program{};
+  signal(SIGPIPE, SIG_IGN);
+}
+
 std::vector<char*> CStrings(std::vector<std::string>& v) {
   std::vector<char*> out;
   for (std::string& s : v) out.push_back(s.data());
@@ -482,15 +500,11 @@ std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std:
 }
 
 void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
-  Stop(p);
-  *p = Program{};
-  signal(SIGPIPE, SIG_IGN);
+  StartAfresh(p);
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
-  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "FOSSIL_LINE=stdio",
-                                    "FOSSIL_CONSOLE=none"};
-  extra.insert(extra.end(), env.begin(), env.end());
-  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<std::string> envStrings =
+      TerminalEnv({"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env);
   std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
   std::vector<char*> argv = CStrings(argStrings);
@@ -522,9 +536,7 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
                 int inheritFd, int inheritAs, const std::vector<std::string>& env,
                 int consoleRows = Rows, int consoleCols = Cols,
                 const std::vector<std::string>& doorArgs = {"swapola.cfg"}) {
-  Stop(p);
-  *p = Program{};
-  signal(SIGPIPE, SIG_IGN);
+  StartAfresh(p);
   int in[2] = {-1, -1}, out[2], err[2];
   if (callerOnStdio ? pipe2(in, O_CLOEXEC) != 0
                     : (in[0] = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
@@ -541,11 +553,8 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
-                                    "FOSSIL_LINE=" + lineSpec,
-                                    std::string("FOSSIL_CONSOLE=") + name};
-  extra.insert(extra.end(), env.begin(), env.end());
-  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<std::string> envStrings =
+      TerminalEnv({"FOSSIL_LINE=" + lineSpec, std::string("FOSSIL_CONSOLE=") + name}, env);
   std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> argStrings = {"swapola"};
   argStrings.insert(argStrings.end(), doorArgs.begin(), doorArgs.end());
@@ -611,15 +620,10 @@ void StartDoorOnLine(Program* p, const std::string& dir, const std::string& line
 
 void StartDoorInTerminal(Program* p, const std::string& dir, int master, int slave,
                          const std::vector<std::string>& env, int inheritFd, int inheritAs) {
-  Stop(p);
-  *p = Program{};
-  signal(SIGPIPE, SIG_IGN);
+  StartAfresh(p);
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
-                                    "FOSSIL_LINE=", "FOSSIL_CONSOLE="};
-  extra.insert(extra.end(), env.begin(), env.end());
-  std::vector<std::string> envStrings = MergeEnv(extra);
+  std::vector<std::string> envStrings = TerminalEnv({"FOSSIL_LINE=", "FOSSIL_CONSOLE="}, env);
   std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
   std::vector<char*> argv = CStrings(argStrings);
@@ -647,9 +651,7 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
 
 void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& env, bool onPty, int inheritFd, int inheritAs) {
-  Stop(p);
-  *p = Program{};
-  signal(SIGPIPE, SIG_IGN);
+  StartAfresh(p);
   int master = -1, slave = -1, out[2] = {-1, -1}, err[2] = {-1, -1};
   if (onPty) {
     winsize ws{};
@@ -719,12 +721,8 @@ void CloseLine(Program* p) {
 void StartInTerminal(Program* p, const std::string& dir, const std::string& path,
                      const std::vector<std::string>& args, const std::vector<std::string>& env,
                      int rows, int cols) {
-  Stop(p);
-  *p = Program{};
-  signal(SIGPIPE, SIG_IGN);
-  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
-  extra.insert(extra.end(), env.begin(), env.end());
-  std::vector<std::string> envStrings = MergeEnv(extra);
+  StartAfresh(p);
+  std::vector<std::string> envStrings = TerminalEnv({}, env);
   std::vector<char*> envp = CStrings(envStrings);
   std::vector<std::string> argStrings = {path.substr(path.rfind('/') + 1)};
   argStrings.insert(argStrings.end(), args.begin(), args.end());

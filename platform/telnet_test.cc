@@ -13,6 +13,29 @@ const std::string Will = "\xfb", Wont = "\xfc", Do = "\xfd", Dont = "\xfe";
 const std::string Echo = "\x01", Sga = "\x03", Ttype = "\x18", Naws = "\x1f";
 const std::string Binary(1, '\0');
 
+// Bytes from the caller, and the keys and the reply they must give.
+struct PiecesRow {
+  const char* name;
+  std::string in, keys, reply;
+};
+
+// Receives the row's bytes cut into reads of each size in `pieces`: the keys
+// and the reply are the same however they are cut.
+void ExpectInPieces(const PiecesRow& r, std::initializer_list<size_t> pieces) {
+  for (size_t piece : pieces) {
+    SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
+    Telnet t;
+    TelnetStart(&t);
+    t.wire.clear();
+    for (size_t at = 0; at < r.in.size(); at += piece) {
+      TelnetReceive(&t, r.in.data() + at, std::min(piece, r.in.size() - at));
+    }
+    EXPECT_EQ(r.keys, t.keys);
+    EXPECT_EQ(r.reply, t.wire);
+    TelnetEnd(&t);
+  }
+}
+
 TEST(Telnet, StartOffersCharacterModeEchoAndEightBits) {
   Telnet t;
   TelnetStart(&t);
@@ -72,10 +95,7 @@ TEST(Telnet, LongSubnegotiationIsDroppedWholeInAnyPieces) {
     return s;
   }();
   const std::string Sb = Iac + "\xfa", Se = Iac + "\xf0";
-  struct Row {
-    const char* name;
-    std::string in, keys, reply;
-  } rows[] = {
+  const PiecesRow rows[] = {
       {"ended by IAC SE", "a" + Sb + Ttype + big + Se + "k", "ak", ""},
       {"escaped 255s", Sb + Ttype + escaped + Se + "k\r\n", "k\r", ""},
       {"option byte 255", Sb + Iac + big + Se + "k", "k", ""},
@@ -90,20 +110,7 @@ TEST(Telnet, LongSubnegotiationIsDroppedWholeInAnyPieces) {
       {"broken and ended by IAC WILL", Sb + "\x27" + std::string(3, '\0') + Iac + Will + Echo + "k",
        "k", Iac + Dont + Echo},
   };
-  for (const Row& r : rows) {
-    for (size_t piece : {r.in.size(), size_t{1}, size_t{7}, size_t{4096}}) {
-      SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
-      Telnet t;
-      TelnetStart(&t);
-      t.wire.clear();
-      for (size_t at = 0; at < r.in.size(); at += piece) {
-        TelnetReceive(&t, r.in.data() + at, std::min(piece, r.in.size() - at));
-      }
-      EXPECT_EQ(r.keys, t.keys);
-      EXPECT_EQ(r.reply, t.wire);
-      TelnetEnd(&t);
-    }
-  }
+  for (const PiecesRow& r : rows) ExpectInPieces(r, {r.in.size(), 1, 7, 4096});
 }
 
 TEST(Telnet, CompressionTheCallerAsksForIsRefusedAndNeverStarts) {
@@ -111,10 +118,7 @@ TEST(Telnet, CompressionTheCallerAsksForIsRefusedAndNeverStarts) {
   // "q" as zlib compresses it: a stream that would be inflated is a key.
   const std::string deflatedQ("\x78\x9c\x2b\x04\x00\x00\x72\x00\x72", 9);
   const std::string Start = Iac + "\xfa" + Compress2 + Iac + "\xf0";
-  struct Row {
-    const char* name;
-    std::string in, keys, reply;
-  } rows[] = {
+  const PiecesRow rows[] = {
       {"offered", Iac + Will + Compress2, "", Iac + Dont + Compress2},
       {"asked for", Iac + Do + Compress2, "", Iac + Wont + Compress2},
       {"started unasked", "a" + Start + deflatedQ, "a" + deflatedQ, ""},
@@ -122,20 +126,7 @@ TEST(Telnet, CompressionTheCallerAsksForIsRefusedAndNeverStarts) {
        Iac + Dont + Compress2},
       {"its data dropped", "a" + Iac + "\xfa" + Compress2 + "xyz" + Iac + "\xf0" + "k", "ak", ""},
   };
-  for (const Row& r : rows) {
-    for (size_t piece : {r.in.size(), size_t{1}}) {
-      SCOPED_TRACE(std::string(r.name) + ", pieces of " + std::to_string(piece));
-      Telnet t;
-      TelnetStart(&t);
-      t.wire.clear();
-      for (size_t at = 0; at < r.in.size(); at += piece) {
-        TelnetReceive(&t, r.in.data() + at, std::min(piece, r.in.size() - at));
-      }
-      EXPECT_EQ(r.keys, t.keys);
-      EXPECT_EQ(r.reply, t.wire);
-      TelnetEnd(&t);
-    }
-  }
+  for (const PiecesRow& r : rows) ExpectInPieces(r, {r.in.size(), 1});
 }
 
 TEST(Telnet, SendDoublesIacAndKeepsLineEnds) {

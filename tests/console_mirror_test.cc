@@ -54,6 +54,17 @@ class ConsoleMirror : public DoorProgramTest {
     Start(Clock);
   }
 
+  // Starts a visit with two letters for the caller and waits at the mail
+  // check's question over the first, which stands on the caller's row 24.
+  void ToMailboxQuestion() {
+    std::string mail = MessageBytes("01-14-1991", "Jane Doe", "John Smith", "Your lamp",
+                                    {"Is it still for sale?"});
+    StartVisit("", mail + mail);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+    ASSERT_NO_FATAL_FAILURE(Await(" Do you wish to delete this message (Y/n)? "));
+  }
+
   void ToMenu() {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
     SendCaller(&door, "\r");
@@ -216,13 +227,8 @@ TEST_F(ConsoleMirror, MessageEditorScreens) {
 }
 
 TEST_F(ConsoleMirror, MailboxShowsMovedUpOneRow) {
-  std::string mail =
-      MessageBytes("01-14-1991", "Jane Doe", "John Smith", "Your lamp", {"Is it still for sale?"});
-  StartVisit("", mail + mail);
-  ASSERT_TRUE(WaitCaller(&door, PressEnter));
-  SendCaller(&door, "\r");
   // The question stands on the caller's row 24: the console is one row up.
-  ASSERT_NO_FATAL_FAILURE(Await(" Do you wish to delete this message (Y/n)? "));
+  ASSERT_NO_FATAL_FAILURE(ToMailboxQuestion());
   ExpectMirror("mailbox", 1);
   // Passed over: the second box follows on; both screens scroll alike.
   ASSERT_NO_FATAL_FAILURE(Screen("x\r", "Is it still for sale?", "second mailbox", 2));
@@ -295,12 +301,7 @@ TEST_F(ConsoleMirror, RedrawsAfterAChatOrTheBlankedConsole) {
 // The mail check's question stands on the caller's row 24; a chat there runs
 // past the caller's last row.
 TEST_F(ConsoleMirror, ChatAtTheMailboxQuestion) {
-  std::string mail =
-      MessageBytes("01-14-1991", "Jane Doe", "John Smith", "Your lamp", {"Is it still for sale?"});
-  StartVisit("", mail + mail);
-  ASSERT_TRUE(WaitCaller(&door, PressEnter));
-  SendCaller(&door, "\r");
-  ASSERT_NO_FATAL_FAILURE(Await(" Do you wish to delete this message (Y/n)? "));
+  ASSERT_NO_FATAL_FAILURE(ToMailboxQuestion());
   SendConsole(&door, "\x1b[21~");
   ASSERT_NO_FATAL_FAILURE(Await("Hi John, this is Sam ... "));
   ExpectMirrorAtCursor("chat opened");

@@ -33,12 +33,70 @@ std::string Door32(const std::string& commType, const std::string& handle,
                    emulation, "1"});
 }
 
+// A port nobody listens on now.
+int FreePort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+int Connect(int port) {
+  for (int tries = 0; tries < 100; ++tries) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
+    close(fd);
+    usleep(50000);
+  }
+  return -1;
+}
+
 class Hosting : public DoorProgramTest {
  protected:
   // The configuration with drop-file type `type` and drop files in `dropDir`.
   void WriteConfig(const std::string& type, const std::string& dropDir) {
     WriteBytes(dir.path + "/swapola.cfg",
                DosLines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type}));
+  }
+  // Starts the telnet node `script` with `args` in a session of its own, as
+  // door.pid, so that Stop ends it and every connection it started. The
+  // folders of its calls go in the test's: the listener is killed, its
+  // clean-up never runs.
+  void StartNode(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argStrings = {script};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      setenv("SWAPOLA", SWAPOLA_BIN, 1);
+      setenv("TMPDIR", dir.path.c_str(), 1);
+      execv(script.c_str(), argv.data());
+      _exit(127);
+    }
+    door.pid = pid;
+  }
+  // Calls the node on `port` as the caller of `p`.
+  void Call(Program* p, int port) {
+    EmulatorOpen(&p->caller, true);
+    EmulatorOpen(&p->console, false);
+    int fd = Connect(port);
+    ASSERT_GE(fd, 0) << "nobody listens on " << port;
+    AttachCaller(p, fd);
   }
   void ToMenu(Program* p) {
     ASSERT_TRUE(WaitCaller(p, PressEnter)) << EmulatorText(p->caller);
@@ -249,57 +307,11 @@ TEST_F(Hosting, Utf8CallerSeesBoxesAndTypesLetters) {
             door.callerBytes.find("Caf\xc3\xa9 \xc3\x9f!\xe2\x94\x9c(\xc3\x87x"));
 }
 
-// A port nobody listens on now.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  close(fd);
-  return port;
-}
-
-int Connect(int port) {
-  for (int tries = 0; tries < 100; ++tries) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
-    close(fd);
-    usleep(50000);
-  }
-  return -1;
-}
-
 TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
   int port = FreePort();
   ASSERT_GT(port, 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    setenv("SWAPOLA", SWAPOLA_BIN, 1);
-    // Each connection's folder goes in the test's: the listener is killed,
-    // its clean-up never runs.
-    setenv("TMPDIR", dir.path.c_str(), 1);
-    std::string script = std::string(SOURCE_DIR) + "/scripts/telnet-node.sh";
-    execl(script.c_str(), script.c_str(), std::to_string(port).c_str(), dir.path.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  door.pid = pid;  // the listener: Stop ends it and every connection it started
-  EmulatorOpen(&door.caller, true);
-  EmulatorOpen(&door.console, false);
-  int fd = Connect(port);
-  ASSERT_GE(fd, 0) << "nobody listens on " << port;
-  AttachCaller(&door, fd);
+  StartNode(std::string(SOURCE_DIR) + "/scripts/telnet-node.sh", {std::to_string(port), dir.path});
+  ASSERT_NO_FATAL_FAILURE(Call(&door, port));
   ASSERT_TRUE(WaitCaller(&door, PressEnter, 15000)) << EmulatorText(door.caller);
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillEcho));
   SendCaller(&door, "\r\n");
@@ -319,25 +331,11 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
   ASSERT_EQ(0, chmod(node.c_str(), 0755));
   int port = FreePort();
   ASSERT_GT(port, 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    setenv("SWAPOLA", SWAPOLA_BIN, 1);
-    // Its drop folders go away with the test's, also when Stop kills them.
-    setenv("TMPDIR", dir.path.c_str(), 1);
-    execl(node.c_str(), node.c_str(), "-u", "Jane Doe", std::to_string(port).c_str(), data.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  door.pid = pid;  // the listener: Stop ends it and every connection it started
+  StartNode(node, {"-u", "Jane Doe", std::to_string(port), data});
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
     Program caller;  // one connection
-    EmulatorOpen(&caller.caller, true);
-    EmulatorOpen(&caller.console, false);
-    int fd = Connect(port);
-    ASSERT_GE(fd, 0) << "nobody listens on " << port;
-    AttachCaller(&caller, fd);
+    ASSERT_NO_FATAL_FAILURE(Call(&caller, port));
     ASSERT_NO_FATAL_FAILURE(ToMenu(&caller));
     EXPECT_NE(std::string::npos,
               EmulatorText(caller.caller).find("Welcome, Jane, to Telnet Node's Trading Post."));

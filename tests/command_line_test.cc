@@ -12,23 +12,9 @@
 
 namespace {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 // Runs `program args` through the shell in the current directory.
-RunResult RunProgram(const std::string& program, const std::string& args) {
-  RunResult r;
-  std::string command = "'" + program + "' " + args + " 2>stderr.txt </dev/null";
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+PipedRun RunProgram(const std::string& program, const std::string& args) {
+  PipedRun r = RunShell("'" + program + "' " + args + " 2>stderr.txt </dev/null");
   r.err = ReadBytes("stderr.txt");
   return r;
 }
@@ -54,7 +40,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " " + c.args);
-    RunResult r = RunProgram(c.program, c.args);
+    PipedRun r = RunProgram(c.program, c.args);
     EXPECT_EQ(0, r.status);
     EXPECT_EQ(c.firstLine, r.out.substr(0, r.out.find('\n')));
     EXPECT_EQ('\n', r.out.empty() ? 0 : r.out.back());
@@ -67,7 +53,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
 
 TEST_F(CommandLine, OnlyTheExactSingleArgumentIsAnOption) {
   // Anything else is the door's configuration path, whatever it looks like.
-  RunResult r = RunProgram(SWAPOLA_BIN, "--version x");
+  PipedRun r = RunProgram(SWAPOLA_BIN, "--version x");
   EXPECT_EQ(1, r.status);
   EXPECT_EQ("", r.out);
   EXPECT_NE(std::string::npos,
@@ -81,7 +67,7 @@ TEST_F(CommandLine, VersionIsWrittenWholeOrFailsTheRun) {
   // A full disk (or a closed pipe) must not pass for a version printed.
   for (const char* program : {SWAPOLA_BIN, SWSYSOP_BIN}) {
     SCOPED_TRACE(program);
-    RunResult r = RunProgram(program, "--version >/dev/full");
+    PipedRun r = RunProgram(program, "--version >/dev/full");
     EXPECT_NE(0, r.status);
   }
 }

@@ -70,23 +70,8 @@ for e in d.entries:
     print(e.id + '\t' + e.title + '\t' + e.author)
 )";
 
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
 // A shell command's status and standard output (standard error joins it).
-ShellRun Shell(const std::string& command) {
-  ShellRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return r;
-}
+PipedRun Shell(const std::string& command) { return RunShell(command + " 2>&1"); }
 
 // `text` as one word of a shell command: a checkout's path may hold blanks.
 std::string Quoted(const std::string& text) {
@@ -171,7 +156,7 @@ TEST_F(Export, JsonLinesHoldEachAdsFieldsExactly) {
   ASSERT_EQ(0, stat("ads.jsonl", &st));
   EXPECT_EQ(0640u, st.st_mode & 07777);
 
-  ShellRun check = Shell(Python() + " check_json.py Swapola.Dat ads.jsonl");
+  PipedRun check = Shell(Python() + " check_json.py Swapola.Dat ads.jsonl");
   EXPECT_EQ(0, check.status) << check.out;
   EXPECT_EQ("ok 7\n", check.out);
   const std::string json = ReadBytes("ads.jsonl");
@@ -223,7 +208,7 @@ TEST_F(Export, LargestItemFileExportsEveryAd) {
   WriteBytes("Swapola.Dat", items);
   PipedRun json = Sysop({"--export", "json", "ads.jsonl"});
   ASSERT_EQ(0, json.status) << json.err;
-  ShellRun check = Shell(Python() + " check_json.py Swapola.Dat ads.jsonl");
+  PipedRun check = Shell(Python() + " check_json.py Swapola.Dat ads.jsonl");
   EXPECT_EQ("ok 32767\n", check.out);
 
   PipedRun html = Sysop({"--export", "html", "ads.html", "--title", "Nimbulon BBS"});
@@ -241,7 +226,7 @@ TEST_F(Export, PagePassesTidyWithEveryFieldEscaped) {
   PipedRun run = Sysop({"--export", "html", "ads.html", "--title", "Nimbulon <BBS> & \"Friends\""});
   ASSERT_EQ(0, run.status) << run.err;
   // tidy's status: 0 clean, 1 warnings, 2 errors.
-  ShellRun tidy = Shell("tidy -e -q ads.html");
+  PipedRun tidy = Shell("tidy -e -q ads.html");
   EXPECT_EQ(0, tidy.status) << tidy.out;
   EXPECT_EQ("", tidy.out);
   const std::string page = ReadBytes("ads.html");
@@ -274,7 +259,7 @@ TEST_F(Export, PageOpenedInHeadlessChromiumShowsTheAds) {
                         Quoted(dir_.path + "/profile") + (geteuid() == 0 ? " --no-sandbox" : "") +
                         " --dump-dom " + Quoted("file://" + dir_.path + "/ads.html") +
                         " 2>/dev/null";
-  ShellRun dom = Shell(command);
+  PipedRun dom = Shell(command);
   ASSERT_EQ(0, dom.status) << dom.out;
   // What the browser made of the page: every ad an article, newest first,
   // the code page's letters and boxes as they should read.
@@ -292,7 +277,7 @@ TEST_F(Export, PageOpenedInHeadlessChromiumShowsTheAds) {
 
 // The feed's entries as "id<TAB>title<TAB>author" lines, after "ok TITLE".
 std::vector<std::string> FeedEntries(const std::string& file, std::string* head) {
-  ShellRun check = Shell(Python() + " check_feed.py " + file);
+  PipedRun check = Shell(Python() + " check_feed.py " + file);
   std::vector<std::string> lines;
   std::istringstream in(check.out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -494,7 +479,7 @@ TEST_F(Export, ExportsWhileADoorPostsLeaveBothFilesWhole) {
   EXPECT_EQ(items, after.substr(0, items.size()));
   EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "posted 3", {"while the export runs"}),
             after.substr(after.size() - ItemRecordSize));
-  ShellRun check = Shell(Python() + " check_json.py Swapola.Dat final.jsonl");
+  PipedRun check = Shell(Python() + " check_json.py Swapola.Dat final.jsonl");
   EXPECT_EQ("ok 3003\n", check.out);
   readPage();
   EXPECT_FALSE(seen.empty());

@@ -763,6 +763,18 @@ PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<s
   return RunPiped(SWSYSOP_BIN, args, env);
 }
 
+PipedRun RunShell(const std::string& command) {
+  PipedRun r;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return r;
+}
+
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env) {
   std::vector<std::string> argStrings = {std::filesystem::path(program).filename().string()};

@@ -176,6 +176,10 @@ PipedRun RunSysopPiped(const std::vector<std::string>& args, const std::vector<s
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env);
 
+/// Runs `command` through the shell in the current directory and waits for
+/// it: its exit code (128 when it did not exit) and its standard output.
+PipedRun RunShell(const std::string& command);
+
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);
 void SendConsole(Program* p, const std::string& bytes);

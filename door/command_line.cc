@@ -38,9 +38,9 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
   }
   if (option == "-n") {
     int node = 0;
-    // Node 0 is DORINFO0.DEF, as DOS hosts name node 10's file.
-    if (!WholeNumberText(value, &node) || node < 0) {
-      *err = "-n " + value + ": a node number is a whole number from 0";
+    // Nodes count from 1: DORINFO0.DEF is node 10's, as DOS hosts name it.
+    if (!WholeNumberText(value, &node) || node < 1) {
+      *err = "-n " + value + ": a node number is a whole number from 1";
       return false;
     }
     command->node = node;

@@ -30,17 +30,17 @@ TEST_F(DoorArguments, PathFirstThenOptions) {
       {{"cfg", "--help"}, false, "", "", 1, "unknown option --help"},
       {{"cfg", "-d"}, false, "", "", 1, "-d needs a value"},
       {{"cfg", "-d", "missing"}, false, "", "", 1, "-d missing: no such directory"},
-      // Node 0 is DORINFO0.DEF, as DOS hosts name node 10's file.
-      {{"cfg", "-n", "0"}, true, "cfg", "", 0, ""},
-      {{"cfg", "-n", "-1"}, false, "", "", 1, "-n -1: a node number is a whole number from 0"},
-      {{"cfg", "-n", "abc"}, false, "", "", 1, "-n abc: a node number is a whole number from 0"},
-      {{"cfg", "-n", "2x"}, false, "", "", 1, "-n 2x: a node number is a whole number from 0"},
+      // Nodes count from 1: DORINFO0.DEF is node 10's.
+      {{"cfg", "-n", "0"}, false, "", "", 1, "-n 0: a node number is a whole number from 1"},
+      {{"cfg", "-n", "-1"}, false, "", "", 1, "-n -1: a node number is a whole number from 1"},
+      {{"cfg", "-n", "abc"}, false, "", "", 1, "-n abc: a node number is a whole number from 1"},
+      {{"cfg", "-n", "2x"}, false, "", "", 1, "-n 2x: a node number is a whole number from 1"},
       {{"cfg", "-n", "99999999999"},
        false,
        "",
        "",
        1,
-       "-n 99999999999: a node number is a whole number from 0"},
+       "-n 99999999999: a node number is a whole number from 1"},
       {{"cfg", "-n", "2", "extra"}, false, "", "", 1, "unexpected argument extra"},
   };
   for (const Row& r : rows) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -382,26 +381,6 @@ TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
   }
 }
 
-// True once process `pid` is stopped (SIGSTOP).
-bool Stopped(pid_t pid) {
-  std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-  size_t paren = stat.rfind(')');
-  return paren != std::string::npos && stat.compare(paren + 1, 3, " T ") == 0;
-}
-
-// True while process `pid` waits for a file lock another process holds.
-bool WaitsForLock(pid_t pid) {
-  std::istringstream locks(ReadBytes("/proc/locks"));
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream words(line);
-    std::string word, kind, advisory, mode, who;
-    words >> word >> word;
-    if (word != "->" || !(words >> kind >> advisory >> mode >> who)) continue;
-    if (who == std::to_string(pid)) return true;
-  }
-  return false;
-}
-
 // Two nodes on one empty data file: one appends to it while the other's file
 // test finds it empty. The appending door is stopped just before its write,
 // with the file open, so the other door's test falls into that window.
@@ -437,8 +416,9 @@ TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
       ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
       SendCaller(&door, "s");
     }
-    for (long long end = NowMs() + 5000; !Stopped(door.pid) && NowMs() < end;) Pump(&door, 20);
-    ASSERT_TRUE(Stopped(door.pid)) << "the door never came to its write";
+    for (long long end = NowMs() + 5000; !ProcessStopped(door.pid) && NowMs() < end;)
+      Pump(&door, 20);
+    ASSERT_TRUE(ProcessStopped(door.pid)) << "the door never came to its write";
 
     StartDoor(&other, dir.path, FixedDayClock);
     ASSERT_TRUE(WaitCaller(&other, PressEnter));
@@ -451,7 +431,8 @@ TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
     }
     // Until the other door has found the file empty, or waits for the lock.
     for (long long end = NowMs() + 5000; NowMs() < end; Pump(&other, 20)) {
-      if (WaitsForLock(other.pid) || EmulatorText(other.caller).find(none) != std::string::npos) {
+      if (ProcessWaitsForLock(other.pid) ||
+          EmulatorText(other.caller).find(none) != std::string::npos) {
         break;
       }
     }

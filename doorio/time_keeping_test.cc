@@ -106,6 +106,33 @@ TEST_F(TimeKeepingTest, VisitAcrossMidnightKeepsTheRightTime) {
   }
 }
 
+TEST_F(TimeKeepingTest, EveryMidnightOfALongVisitCostsItsMinutes) {
+  for (bool statusRows : {false, true}) {
+    SCOPED_TRACE(statusRows ? "status rows" : "time update");
+    ResetTimeKeeping();
+    FakeSeconds = 23 * 3600 + 50 * 60;  // 23:50 with 3000 minutes
+    TimeKeeping.ClockStart = RoundedMinuteOfDay();
+    Visit.MinutesLeftText = "3000";
+    struct Step {
+      double advance;
+      int left;
+    } steps[] = {{15 * 60, 2985},
+                 {12 * 3600, 2265},
+                 {11 * 3600 + 45 * 60, 1560},
+                 {15 * 60, 1545},
+                 {11 * 3600, 885}};
+    for (const Step& s : steps) {
+      FakeClockAdvance(s.advance);
+      if (statusRows) {
+        DrawStatusLine();
+      } else {
+        UpdateTimeLeft();
+      }
+      EXPECT_EQ(s.left, TimeKeeping.TimeLeft) << FakeSeconds;
+    }
+  }
+}
+
 TEST_F(TimeKeepingTest, HugeMinutesLeftStayWithinSixteenBits) {
   // 2^32 minutes once wrapped to 0 and ended the visit at once.
   for (const char* minutes : {"4294967296", "99999999999999999999", "1e300"}) {

@@ -3,10 +3,11 @@
 // check that a handle is a line. Properties:
 // - the arguments are the configuration's path up to the first option, then
 //   pairs of -d DIR and -n N and the long options (--drop-file, --line,
-//   --telnet, --console, --charset, --log, each with a value or "=VALUE"): a
-//   stray argument, an unknown option or a missing value is refused with a
-//   reason; -d takes only a directory that is there, -n only a whole number
-//   from 1, and with a valid value of each in place the command is accepted;
+//   --telnet, --console, --charset, --keys, --log, each with a value or
+//   "=VALUE"): a stray argument, an unknown option or a missing value is
+//   refused with a reason; -d takes only a directory that is there, -n only
+//   a whole number from 1, and with a valid value of each in place the
+//   command is accepted;
 //   an accepted command written out again reads the same, and its node's drop
 //   file is DORINFO<N>.DEF for the nodes 1 to 9 and no other node's for the
 //   rest, under its number or its DOS name;
@@ -122,7 +123,7 @@ Verdict Expected(const std::vector<std::string>& args) {
     size_t equals = option.rfind("--", 0) == 0 ? option.find('=') : std::string::npos;
     if (equals != std::string::npos) option.resize(equals);
     if (option == "--drop-file" || option == "--line" || option == "--telnet" ||
-        option == "--console" || option == "--charset" || option == "--log") {
+        option == "--console" || option == "--charset" || option == "--keys" || option == "--log") {
       if (equals == std::string::npos && i + 1 == args.size()) return Verdict::Refused;
       if (equals != std::string::npos) --i;
       v = Verdict::ByValue;
@@ -161,6 +162,7 @@ void CheckArguments(const std::vector<std::string>& args) {
                                     {"--telnet", s.Telnet},
                                     {"--console", s.Console},
                                     {"--charset", s.Charset},
+                                    {"--keys", s.Keys},
                                     {"--log", s.Log}}) {
     if (!value.empty()) again.push_back(std::string(name) + "=" + value);
   }
@@ -169,7 +171,7 @@ void CheckArguments(const std::vector<std::string>& args) {
   FuzzCheck(d.args == c.args && d.dropDir == c.dropDir && d.dropFile == c.dropFile &&
                 d.node == c.node && d.settings.Line == s.Line && d.settings.Telnet == s.Telnet &&
                 d.settings.Console == s.Console && d.settings.Charset == s.Charset &&
-                d.settings.Log == s.Log,
+                d.settings.Keys == s.Keys && d.settings.Log == s.Log,
             "a command written out again reads otherwise");
 
   std::string name = DorinfoName(c.node);

@@ -381,6 +381,88 @@ TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
   }
 }
 
+// swsysop's Erase an Ad and Delete a Message while a door removes a record
+// after the prompt was shown: the record the SysOp chose goes, wherever the
+// door's removal moved it; or nothing goes, the SysOp is told and asked again.
+TEST_F(SharedFiles, SysopRemovesTheRecordItsPromptShowedWhileADoorRemovesAnother) {
+  const std::string mine = ItemBytes("John Smith", "01-10-1991", "Mine");
+  const std::string honest = ItemBytes("Bob Jones", "01-10-1991", "Honest");
+  const std::string spam = ItemBytes("Spammer", "01-10-1991", "Spam");
+  const std::string later = ItemBytes("John Smith", "01-10-1991", "Later");
+  auto note = [](const std::string& to, const std::string& subject) {
+    return MessageBytes("01-10-1991", "Al Smithers", to, subject);
+  };
+  const std::string forJohn = note("John Smith", "For John"), hello = note("Bob Jones", "Hello"),
+                    junk = note("Bob Jones", "Junk"), other = note("Bob Jones", "Other");
+  struct Row {
+    const char* name;
+    const char* file;
+    std::string before;
+    const char* entry;       // the menu letter
+    std::string prompt;      // the prompt the SysOp answers
+    std::string doorErases;  // the door's record to erase; "" for its mail check's deletion
+    std::string chosen;      // the SysOp's number, and after a change the number again
+    std::string again;
+    std::string after;
+  } rows[] = {
+      {"erase, the door erases an earlier ad", ItemFileName, mine + honest + spam + later, "b",
+       "[Max = 4 ]", "1", "3", "2", honest + later},
+      {"erase, the door erases a later ad", ItemFileName, mine + honest + spam + later, "b",
+       "[Max = 4 ]", "4", "3", "", mine + honest},
+      {"deletion, the mail check deletes an earlier message", MessageFileName,
+       forJohn + hello + junk + other, "d", "Enter the message # to delete", "", "3", "2",
+       hello + other},
+      {"deletion, the mail check deletes a later message", MessageFileName, hello + junk + forJohn,
+       "d", "Enter the message # to delete", "", "2", "", hello},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteDoorSetup(dir.path, visit);
+    WriteBytes(Path(r.file), r.before);
+    const bool ads = std::string(r.file) == ItemFileName;
+    StartSysopAt(dir.path);
+    SysopEntry(r.entry, r.prompt);
+    if (ads) {
+      SendConsole(&sysop, r.chosen + "\r");
+      ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));
+    }
+
+    // Meanwhile a caller removes a record of their own.
+    StartIn(dir.path);
+    if (ads) {
+      ASSERT_TRUE(AtMenu());
+      SendCaller(&door, "e");
+      ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+      SendCaller(&door, r.doorErases + "\r");
+      ASSERT_TRUE(WaitCaller(&door, "(y/N)? "));
+      SendCaller(&door, "y\r");
+    } else {
+      ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+      SendCaller(&door, "\r");
+    }
+    QuitAtMenu();
+    Stop(&door);
+
+    SendConsole(&sysop, ads ? "y\r" : r.chosen + "\r");
+    if (!r.again.empty()) {
+      const char* told = ads ? "The ads changed meanwhile; nothing was erased!"
+                             : "The messages changed meanwhile; nothing was deleted!";
+      ASSERT_TRUE(WaitConsole(&sysop, told)) << EmulatorText(sysop.console);
+      SendConsole(&sysop, "\r");
+      ASSERT_TRUE(WaitConsole(&sysop, ads ? "[Max = 3 ]" : r.prompt));
+      SendConsole(&sysop, r.again + "\r");
+      if (ads) {
+        ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));
+        SendConsole(&sysop, "y\r");
+      }
+    }
+    SysopBackAtMenu();
+    SysopEnd();
+    Stop(&sysop);
+    EXPECT_EQ(r.after, ReadBytes(Path(r.file)));
+  }
+}
+
 // Two nodes on one empty data file: one appends to it while the other's file
 // test finds it empty. The appending door is stopped just before its write,
 // with the file open, so the other door's test falls into that window.

@@ -630,6 +630,88 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   EXPECT_NE(std::string::npos, ReadBytes(disk + "/DORINFO1.DEF").find(city));
 }
 
+// The names in directory `path`, sorted.
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The configuration of a door whose drop file of `type` is in `dropDir`.
+std::string Configuration(const std::string& dropDir, const std::string& type) {
+  return DosLines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type});
+}
+
+// The 31 lines of a DOOR.SYS of John Smith on COM1.
+std::string DoorSys() {
+  std::vector<std::string> lines(31);
+  lines[0] = "COM1:";
+  lines[1] = "2400";
+  lines[2] = "8";
+  lines[9] = "JOHN SMITH";
+  lines[14] = "100";
+  lines[18] = "60";
+  lines[19] = "GR";
+  return DosLines(lines);
+}
+
+// A door killed while it writes the converted drop file leaves nothing of it
+// behind: the file has no name until it is whole.
+TEST_F(SharedFiles, DoorKilledInTheConversionLeavesNothingBehind) {
+  struct Row {
+    const char* type;
+    const char* file;
+    std::string bytes;
+  } rows[] = {
+      {"DOORSYS", "DOOR.SYS", DoorSys()},
+      {"DOOR32", "DOOR32.SYS",
+       DosLines({"0", "-1", "0", "Test BBS", "1", "JOHN SMITH", "js", "100", "60", "1", "1"})},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    const std::string drop = Path(std::string("drop-") + r.type);
+    fs::create_directory(drop);
+    WriteBytes(Path("swapola.cfg"), Configuration(drop, r.type));
+    WriteBytes(drop + "/" + r.file, r.bytes);
+    const std::string old = DosLines({"the visit before"});
+    WriteBytes(drop + "/DORINFO1.DEF", old);
+    StartDoor(&door, dir.path, Plus(FixedDayClock, PauseBeforeWriteEnv(dir.path, drop + "/")));
+    for (long long end = NowMs() + 5000; !ProcessStopped(door.pid) && NowMs() < end;) {
+      Pump(&door, 20);
+    }
+    ASSERT_TRUE(ProcessStopped(door.pid)) << "the door never came to its write";
+    kill(door.pid, SIGKILL);
+    ASSERT_TRUE(WaitExit(&door));
+    EXPECT_EQ(128 + SIGKILL, door.exitStatus);
+    EXPECT_EQ((std::vector<std::string>{r.file, "DORINFO1.DEF"}), Names(drop));
+    EXPECT_EQ(old, ReadBytes(drop + "/DORINFO1.DEF"));
+    Stop(&door);
+  }
+}
+
+// The door's working directory is the data files', which its user may only
+// read: the conversion writes DORINFO1.DEF beside the drop file, and nothing
+// in the working directory.
+TEST_F(SharedFiles, DoorSysConvertedFromADirectoryTheDoorMayNotWrite) {
+  const std::string drop = Path("drop");
+  fs::create_directory(drop);
+  if (OtherUserIsNobody()) {
+    ASSERT_EQ(0, chown(drop.c_str(), NobodyId, NobodyId));
+  }
+  WriteBytes(Path("swapola.cfg"), Configuration(drop, "DOORSYS"));
+  WriteBytes(drop + "/DOOR.SYS", DoorSys());
+  ReadOnlyForOtherUser(Path("swapola.cfg"));
+  ReadOnlyForOtherUser(dir.path);
+  const std::vector<std::string> before = Names(dir.path);
+  RunProgramsAsOtherUser();
+  StartIn(dir.path);
+  QuitAtMenu();
+  EXPECT_EQ(before, Names(dir.path));
+  EXPECT_EQ((std::vector<std::string>{"DOOR.SYS", "DORINFO1.DEF"}), Names(drop));
+  EXPECT_NE(std::string::npos, ReadBytes(drop + "/DORINFO1.DEF").find("JOHN"));
+}
+
 // A node directory whose data file is a link into a directory of shared files.
 class LinkedFiles : public SharedFiles {
  protected:
@@ -663,6 +745,31 @@ class LinkedFiles : public SharedFiles {
     EXPECT_EQ(std::vector<std::string>{target}, entries);
   }
 };
+
+// Empty shared files: the file test that deletes an empty file neither
+// follows the links nor removes them, so both lead where they led.
+TEST_F(LinkedFiles, EmptySharedFilesStayWhereTheLinksLead) {
+  Link("Swapola.Dat", "Items.dat", "");
+  Link("Swapola.Msg", "Messages", "");
+  StartIn(node);
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, no mail to you found..."));
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, there are no records to delete!  Try adding one!"));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "There are no records; -- Try entering one!"));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
+  for (const auto& [name, target] :
+       {std::pair{"Swapola.Dat", "Items.dat"}, {"Swapola.Msg", "Messages"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_symlink(node + "/" + name));
+    EXPECT_TRUE(FileThere(shared + "/" + target));
+    EXPECT_EQ("", ReadBytes(shared + "/" + target));
+  }
+}
 
 TEST_F(LinkedFiles, ErasingRewritesTheSharedItemFile) {
   const std::string items = ItemBytes("Al Smithers", "01-10-1991", "Lamp") +

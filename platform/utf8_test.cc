@@ -71,13 +71,11 @@ TEST(Utf8, CharacterSplitAcrossReads) {
       out);
   EXPECT_TRUE(d.held.empty());
   // Strict, it is nothing.
+  const std::string before = out;
   d.strict = true;
   Utf8ToCp437(&d, "\xe2\x95", 2, &out);
   Utf8Flush(&d, &out);
-  EXPECT_EQ(
-      "\xc9"
-      "a\x82\xe2\x95",
-      out);
+  EXPECT_EQ(before, out);
   EXPECT_TRUE(d.held.empty());
 }
 

@@ -597,23 +597,41 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
   }
 }
 
+// The names in directory `path`, sorted.
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The configuration of a door whose drop file of `type` is in `dropDir`.
+std::string Configuration(const std::string& dropDir, const std::string& type) {
+  return DosLines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type});
+}
+
+// The 31 lines of a DOOR.SYS of John Smith of `city` on COM1.
+std::string DoorSys(const std::string& city = "") {
+  std::vector<std::string> lines(31);
+  lines[0] = "COM1:";
+  lines[1] = "2400";
+  lines[2] = "8";
+  lines[9] = "JOHN SMITH";
+  lines[10] = city;
+  lines[14] = "100";
+  lines[18] = "60";
+  lines[19] = "GR";
+  return DosLines(lines);
+}
+
 TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   const std::string disk = MountDisk("disk");
   if (disk.empty()) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
   WriteDoorSetup(disk, visit);
-  WriteBytes(disk + "/swapola.cfg", disk + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
+  WriteBytes(disk + "/swapola.cfg", Configuration(disk, "DOORSYS"));
   // A city long enough that the converted drop file needs a second page.
   const std::string city(5000, 'c');
-  std::vector<std::string> lines(32);
-  lines[1] = "COM1:";
-  lines[2] = "2400";
-  lines[3] = "8";
-  lines[10] = "JOHN SMITH";
-  lines[11] = city;
-  lines[15] = "100";
-  lines[19] = "60";
-  lines[20] = "GR";
-  WriteBytes(disk + "/DOOR.SYS", DosLines({lines.begin() + 1, lines.end()}));
+  WriteBytes(disk + "/DOOR.SYS", DoorSys(city));
   const std::string before = ReadBytes(disk + "/DORINFO1.DEF");
   ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
 
@@ -628,32 +646,6 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   StartIn(disk);
   QuitAtMenu();
   EXPECT_NE(std::string::npos, ReadBytes(disk + "/DORINFO1.DEF").find(city));
-}
-
-// The names in directory `path`, sorted.
-std::vector<std::string> Names(const std::string& path) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// The configuration of a door whose drop file of `type` is in `dropDir`.
-std::string Configuration(const std::string& dropDir, const std::string& type) {
-  return DosLines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type});
-}
-
-// The 31 lines of a DOOR.SYS of John Smith on COM1.
-std::string DoorSys() {
-  std::vector<std::string> lines(31);
-  lines[0] = "COM1:";
-  lines[1] = "2400";
-  lines[2] = "8";
-  lines[9] = "JOHN SMITH";
-  lines[14] = "100";
-  lines[18] = "60";
-  lines[19] = "GR";
-  return DosLines(lines);
 }
 
 // A door killed while it writes the converted drop file leaves nothing of it

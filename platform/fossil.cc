@@ -216,10 +216,10 @@ void DeliverKeys(const std::string& bytes) {
   if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = MonotonicMs();
 }
 
-// Keys taken as either: a character the caller began may still be CP437
-// bytes, given out after the Escape wait. On a UTF-8 line the rest of a
-// character always comes.
-bool Utf8HeldDue() { return D.keysEither && !D.utf8In.held.empty(); }
+// Keys taken as either: the start of a character the caller began may be
+// CP437 bytes after all, given out after the Escape wait. On a UTF-8 line it
+// waits for the rest, however long that takes.
+bool HeldMayBeCp437() { return D.keysEither && !D.utf8In.held.empty(); }
 
 // The caller's keys after telnet, the character set and the cursor keys: what
 // the door may take. A CP437 line's bytes are the keys as they are; a UTF-8
@@ -237,7 +237,7 @@ void Deliver(const char* data, size_t size) {
   std::string decoded;
   D.utf8In.strict = !D.keysEither;
   Utf8ToCp437(&D.utf8In, data, size, &decoded);
-  if (Utf8HeldDue()) D.utf8HeldSince = MonotonicMs();
+  if (HeldMayBeCp437()) D.utf8HeldSince = MonotonicMs();
   DeliverKeys(decoded);
 }
 
@@ -245,7 +245,7 @@ void Deliver(const char* data, size_t size) {
 // taken as either), and an ESC held for a cursor key that never came is the
 // Escape key after all.
 void ReleaseDueEscape() {
-  if (Utf8HeldDue() && MonotonicMs() - D.utf8HeldSince >= KeyEscapeWaitMs) {
+  if (HeldMayBeCp437() && MonotonicMs() - D.utf8HeldSince >= KeyEscapeWaitMs) {
     std::string bytes;
     Utf8Flush(&D.utf8In, &bytes);
     DeliverKeys(bytes);
@@ -326,7 +326,7 @@ void Wait(int port, int ms) {
     double due = KeyEscapeWaitMs - (MonotonicMs() - D.cursorHeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
-  if (Utf8HeldDue()) {
+  if (HeldMayBeCp437()) {
     double due = KeyEscapeWaitMs - (MonotonicMs() - D.utf8HeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }

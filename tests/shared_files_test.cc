@@ -398,30 +398,28 @@ TEST_F(SharedFiles, SysopRemovesTheRecordItsPromptShowedWhileADoorRemovesAnother
     const char* name;
     const char* file;
     std::string before;
-    const char* entry;       // the menu letter
-    std::string prompt;      // the prompt the SysOp answers
     std::string doorErases;  // the door's record to erase; "" for its mail check's deletion
-    std::string chosen;      // the SysOp's number, and after a change the number again
-    std::string again;
+    std::string chosen;      // the SysOp's number
+    std::string again;       // the SysOp's number when asked again; "" when not asked
     std::string after;
   } rows[] = {
-      {"erase, the door erases an earlier ad", ItemFileName, mine + honest + spam + later, "b",
-       "[Max = 4 ]", "1", "3", "2", honest + later},
-      {"erase, the door erases a later ad", ItemFileName, mine + honest + spam + later, "b",
-       "[Max = 4 ]", "4", "3", "", mine + honest},
+      {"erase, the door erases an earlier ad", ItemFileName, mine + honest + spam + later, "1", "3",
+       "2", honest + later},
+      {"erase, the door erases a later ad", ItemFileName, mine + honest + spam + later, "4", "3",
+       "", mine + honest},
       {"deletion, the mail check deletes an earlier message", MessageFileName,
-       forJohn + hello + junk + other, "d", "Enter the message # to delete", "", "3", "2",
-       hello + other},
+       forJohn + hello + junk + other, "", "3", "2", hello + other},
       {"deletion, the mail check deletes a later message", MessageFileName, hello + junk + forJohn,
-       "d", "Enter the message # to delete", "", "2", "", hello},
+       "", "2", "", hello},
   };
+  const std::string deletePrompt = "Enter the message # to delete (or Enter to quit): ";
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     WriteDoorSetup(dir.path, visit);
     WriteBytes(Path(r.file), r.before);
     const bool ads = std::string(r.file) == ItemFileName;
     StartSysopAt(dir.path);
-    SysopEntry(r.entry, r.prompt);
+    SysopEntry(ads ? "b" : "d", ads ? "[Max = 4 ]" : deletePrompt);
     if (ads) {
       SendConsole(&sysop, r.chosen + "\r");
       ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));
@@ -449,7 +447,7 @@ TEST_F(SharedFiles, SysopRemovesTheRecordItsPromptShowedWhileADoorRemovesAnother
                              : "The messages changed meanwhile; nothing was deleted!";
       ASSERT_TRUE(WaitConsole(&sysop, told)) << EmulatorText(sysop.console);
       SendConsole(&sysop, "\r");
-      ASSERT_TRUE(WaitConsole(&sysop, ads ? "[Max = 3 ]" : r.prompt));
+      ASSERT_TRUE(WaitConsole(&sysop, ads ? "[Max = 3 ]" : deletePrompt));
       SendConsole(&sysop, r.again + "\r");
       if (ads) {
         ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));

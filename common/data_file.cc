@@ -527,6 +527,14 @@ EmptyFile DataFileDeleteIfEmpty(const std::string& path) {
   return result;
 }
 
+bool DataFileDelete(const std::string& path) {
+  int lockFd = LockExclusive(DirOf(path), nullptr);
+  if (lockFd < 0) return false;
+  bool deleted = DosDelete(path, nullptr);
+  UnlockExclusive(lockFd);
+  return deleted;
+}
+
 bool RemoveRecord(const std::string& name, int recordSize, int n, std::string* err) {
   return RemoveRecordIfUnchanged(name, recordSize, n, nullptr, nullptr, err);
 }

@@ -119,6 +119,12 @@ enum class EmptyFile { Deleted, HoldsData, Kept };
 /// or refused the deletion.
 EmptyFile DataFileDeleteIfEmpty(const std::string& path);
 
+/// Deletes `path` (the name itself, a link included) under the lock of its
+/// directory, as DataFileDeleteIfEmpty does, so that it never goes in the
+/// middle of a change that holds the lock. False when it could not be locked
+/// or deleted.
+bool DataFileDelete(const std::string& path);
+
 /// Removes record n of data file `name` through the scratch file: afterwards
 /// the data file holds every other record in order and "Swapola.$$$" holds the
 /// complete old contents. A failure (n outside 1 ... count included) leaves the

@@ -52,7 +52,7 @@ int AskStartNumber(int* count) {
     DoorPrint(HiYellow + std::string("Enter the number to start at (Max =") + NumberText(*count) +
               "): ");
     std::string answer;
-    InputLine(&answer, 3);
+    InputLine(&answer, RecordNumberDigits);
     if (answer.empty()) return 0;
     if (!DataFileOpenRead(&Door.ItemFile, ItemFileName, ItemRecordSize, &err)) {
       FileFailureNotice(err);

@@ -6,7 +6,6 @@
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
-#include "platform/dos.h"
 
 void QuitToBbs() {
   DoorCls();
@@ -22,8 +21,9 @@ void QuitToBbs() {
   DoorAnsi(HiWhite);
   CenterLine("Ask your SysOp where to find updates of Swapola.");
   CloseDataFiles();
+  // Under the data files' lock, as an empty one goes: a removal of this
+  // directory's files puts its scratch file in place under that lock.
   std::string scratch = DataFilePath(ScratchFileName);
-  std::string err;
-  if (FileHasData(scratch)) DosDelete(scratch, &err);
+  if (FileHasData(scratch)) DataFileDelete(scratch);
   ReturnToBbs();
 }

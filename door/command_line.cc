@@ -14,7 +14,7 @@ struct SettingOption {
 constexpr SettingOption SettingOptions[] = {
     {"--line", &DriverSettings::Line},       {"--telnet", &DriverSettings::Telnet},
     {"--console", &DriverSettings::Console}, {"--charset", &DriverSettings::Charset},
-    {"--log", &DriverSettings::Log},
+    {"--keys", &DriverSettings::Keys},       {"--log", &DriverSettings::Log},
 };
 
 bool KnownOption(const std::string& option) {
@@ -38,9 +38,9 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
   }
   if (option == "-n") {
     int node = 0;
-    // Node 0 is DORINFO0.DEF, as DOS hosts name node 10's file.
-    if (!WholeNumberText(value, &node) || node < 0) {
-      *err = "-n " + value + ": a node number is a whole number from 0";
+    // Nodes count from 1: DORINFO0.DEF is node 10's, as DOS hosts name it.
+    if (!WholeNumberText(value, &node) || node < 1) {
+      *err = "-n " + value + ": a node number is a whole number from 1";
       return false;
     }
     command->node = node;
@@ -70,6 +70,10 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
     }
     if (option == "--charset" && CharsetWord(value).empty()) {
       *err = "--charset " + value + ": cp437, utf-8 or auto";
+      return false;
+    }
+    if (option == "--keys" && KeysWord(value).empty()) {
+      *err = "--keys " + value + ": charset or either";
       return false;
     }
     command->settings.*s.field = value;

@@ -25,10 +25,10 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name);
 /// Reads the door's arguments (those after the program's name). Every
 /// argument after the first that begins with "-" is an option, its value the
 /// next argument (or, for the long ones, after "="): -d DIR (a directory that
-/// exists), -n N (a whole number from 0), --drop-file PATH (named DOOR32.SYS,
+/// exists), -n N (a whole number from 1), --drop-file PATH (named DOOR32.SYS,
 /// DOOR.SYS or DORINFO*.DEF; not with -d), --line LINE, --telnet 0|1,
-/// --console PATH|none, --charset cp437|utf-8|auto, --log FILE. False with
-/// `err` naming an unknown option, a missing or bad value, or an argument
-/// after an option that is none.
+/// --console PATH|none, --charset cp437|utf-8|auto, --keys charset|either,
+/// --log FILE. False with `err` naming an unknown option, a missing or bad
+/// value, or an argument after an option that is none.
 bool ParseDoorArguments(const std::vector<std::string>& args, DoorCommand* command,
                         std::string* err);

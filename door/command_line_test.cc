@@ -30,17 +30,17 @@ TEST_F(DoorArguments, PathFirstThenOptions) {
       {{"cfg", "--help"}, false, "", "", 1, "unknown option --help"},
       {{"cfg", "-d"}, false, "", "", 1, "-d needs a value"},
       {{"cfg", "-d", "missing"}, false, "", "", 1, "-d missing: no such directory"},
-      // Node 0 is DORINFO0.DEF, as DOS hosts name node 10's file.
-      {{"cfg", "-n", "0"}, true, "cfg", "", 0, ""},
-      {{"cfg", "-n", "-1"}, false, "", "", 1, "-n -1: a node number is a whole number from 0"},
-      {{"cfg", "-n", "abc"}, false, "", "", 1, "-n abc: a node number is a whole number from 0"},
-      {{"cfg", "-n", "2x"}, false, "", "", 1, "-n 2x: a node number is a whole number from 0"},
+      // Nodes count from 1: DORINFO0.DEF is node 10's.
+      {{"cfg", "-n", "0"}, false, "", "", 1, "-n 0: a node number is a whole number from 1"},
+      {{"cfg", "-n", "-1"}, false, "", "", 1, "-n -1: a node number is a whole number from 1"},
+      {{"cfg", "-n", "abc"}, false, "", "", 1, "-n abc: a node number is a whole number from 1"},
+      {{"cfg", "-n", "2x"}, false, "", "", 1, "-n 2x: a node number is a whole number from 1"},
       {{"cfg", "-n", "99999999999"},
        false,
        "",
        "",
        1,
-       "-n 99999999999: a node number is a whole number from 0"},
+       "-n 99999999999: a node number is a whole number from 1"},
       {{"cfg", "-n", "2", "extra"}, false, "", "", 1, "unexpected argument extra"},
   };
   for (const Row& r : rows) {
@@ -85,17 +85,18 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
        1,
        {}},
       {{"cfg", "--line", "tcp:127.0.0.1:2000", "--telnet=0", "--console", "none", "--charset",
-        "AUTO", "--log", "door.log"},
+        "AUTO", "--keys", "Either", "--log", "door.log"},
        "",
        "",
        1,
-       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "door.log", ""}},
+       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "Either", "door.log", ""}},
       {{"cfg", "--telnet", "yes"},
        "--telnet yes: 1 (the caller's telnet connection) or 0",
        "",
        1,
        {}},
       {{"cfg", "--charset", "latin1"}, "--charset latin1: cp437, utf-8 or auto", "", 1, {}},
+      {{"cfg", "--keys", "utf-8"}, "--keys utf-8: charset or either", "", 1, {}},
       {{"cfg", "--line="}, "--line needs a value", "", 1, {}},
       {{"cfg", "--line"}, "--line needs a value", "", 1, {}},
       {{"cfg", "--lines", "stdio"}, "unknown option --lines", "", 1, {}},
@@ -115,6 +116,7 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
     EXPECT_EQ(r.settings.Telnet, c.settings.Telnet);
     EXPECT_EQ(r.settings.Console, c.settings.Console);
     EXPECT_EQ(r.settings.Charset, c.settings.Charset);
+    EXPECT_EQ(r.settings.Keys, c.settings.Keys);
     EXPECT_EQ(r.settings.Log, c.settings.Log);
   }
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int RecordNumberDigits = 5;
-
 bool OwnedByCaller(const ItemRecord& r) { return SameName(FieldText(r.EnteredBy), CallerName()); }
 
 void Header() {
@@ -97,7 +95,6 @@ void EraseItem() {
 
   GotoXY(1, 54);
   std::string answer;
-  // As many digits as the largest record number (32767).
   InputLine(&answer, RecordNumberDigits);
   if (answer.empty()) return;
   int n = TypedRecordNumber(answer);

@@ -15,7 +15,8 @@ namespace {
 constexpr char Usage[] =
     "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
     "               [--drop-file PATH] [--line LINE] [--telnet 0|1]\n"
-    "               [--console PATH|none] [--charset cp437|utf-8|auto] [--log FILE]\n"
+    "               [--console PATH|none] [--charset cp437|utf-8|auto]\n"
+    "               [--keys charset|either] [--log FILE]\n"
     "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
     "directory that holds Swapola.Dat and Swapola.Msg.\n"
     "\n"
@@ -29,13 +30,15 @@ constexpr char Usage[] =
     "  --telnet 0|1        1: the line is the caller's own telnet connection\n"
     "  --console PATH|none the SysOp's console terminal\n"
     "  --charset cp437|utf-8|auto  the caller's terminal; auto asks it\n"
+    "  --keys charset|either  the caller's keys: as the charset says, or either\n"
+    "                      UTF-8 or CP437 (for a host that translates only output)\n"
     "  --log FILE          also append every log line to FILE\n"
     "  --help              show this text and exit\n"
     "  --version           show the version and exit\n"
     "\n"
-    "The options --line, --telnet, --console, --charset and --log win over the\n"
-    "variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE, FOSSIL_CHARSET and\n"
-    "FOSSIL_LOG. See swapola(1).\n";
+    "The options --line, --telnet, --console, --charset, --keys and --log win\n"
+    "over the variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE,\n"
+    "FOSSIL_CHARSET, FOSSIL_KEYS and FOSSIL_LOG. See swapola(1).\n";
 
 }  // namespace
 

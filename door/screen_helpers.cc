@@ -53,8 +53,12 @@ std::string WithoutOuterBlanks(const std::string& text) {
 }  // namespace
 
 bool SameName(const std::string& stored, const std::string& name) {
-  // Older versions stored a one-word name with a blank before or after it.
-  return UpperText(WithoutOuterBlanks(stored)) == UpperText(WithoutOuterBlanks(name));
+  // Older versions stored a one-word name with a blank before or after it,
+  // and every version cuts a long name to the field. A caller without a name
+  // owns no blank ad and reads no blank-addressed message.
+  std::string caller = UpperText(WithoutOuterBlanks(name.substr(0, NameWidth)));
+  if (caller.empty()) return false;
+  return UpperText(WithoutOuterBlanks(stored.substr(0, NameWidth))) == caller;
 }
 
 int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }

@@ -49,10 +49,11 @@ TEST_F(ScreenHelpers, PressEnterToContinueReturnsOnCarriageReturnOnly) {
 
 }  // namespace
 
-TEST_F(ScreenHelpers, SameNameIgnoresOuterBlanksAndLetterCase) {
+TEST_F(ScreenHelpers, SameNameIgnoresOuterBlanksLetterCaseAndWhatTheFieldCuts) {
+  const std::string longName = "Bartholomew-Maximilian Featherstonehaugh";  // 40
   const struct {
-    const char* stored;
-    const char* name;
+    std::string stored;
+    std::string name;
     bool same;
   } rows[] = {
       {"Zaphod", "Zaphod", true},
@@ -61,11 +62,19 @@ TEST_F(ScreenHelpers, SameNameIgnoresOuterBlanksAndLetterCase) {
       {"ZAPHOD", " zaphod ", true},
       {"John  Smith", "John Smith", false},
       {"Zaphod.", "Zaphod", false},
-      {"", "", true},
+      {"", "", false},
+      {"   ", "", false},
+      {"   ", "   ", false},
       {"   ", "Zaphod", false},
+      // A name longer than the field, stored cut to its 35 characters.
+      {longName.substr(0, 35), longName, true},
+      {longName, longName.substr(0, 35), true},
+      {longName.substr(0, 34), longName, false},
+      // Cut at a blank: the blank at the end goes as any other.
+      {"Bartholomew Maximilian Featherston ", "Bartholomew Maximilian Featherston Smith", true},
   };
   for (const auto& r : rows) {
-    SCOPED_TRACE(std::string("[") + r.stored + "] [" + r.name + "]");
+    SCOPED_TRACE("[" + r.stored + "] [" + r.name + "]");
     EXPECT_EQ(r.same, SameName(r.stored, r.name));
   }
 }

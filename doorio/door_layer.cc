@@ -45,7 +45,7 @@ std::string NoticeSpelling(std::string name) {
 void DoorTakeSettings(const DriverSettings& given, int node) {
   DriverSettings& now = DriverSettingsNow();
   for (auto field : {&DriverSettings::Line, &DriverSettings::Telnet, &DriverSettings::Console,
-                     &DriverSettings::Charset, &DriverSettings::Log}) {
+                     &DriverSettings::Charset, &DriverSettings::Keys, &DriverSettings::Log}) {
     if (!(given.*field).empty()) now.*field = given.*field;
   }
   LogSetNode(node);

@@ -53,40 +53,40 @@ int NextKey(bool* cursorKey) {
   if (Input.InChat == 1) DoorAnsi(HiYellow);
   uint16_t value = 0;
   bool fromCaller = false;
-  if (IsLocal()) {
-    value = DoorFossil(FossilKeyWait, 0);
-  } else {
-    int startMinute = RoundedMinuteOfDay();
-    for (;;) {
-      // The time left changes with the rounded minute: the wait keeps it as a
-      // line end does, for a caller who only waits, moves the bar or sends
-      // keys no screen takes. Before the keys, so that a flood of them cannot
-      // put it off.
-      int now = RoundedMinuteOfDay();
-      if (now != Input.TimeMinute) {
-        Input.TimeMinute = now;
-        UpdateTimeLeft();
-      }
-      // The caller's input comes before the console's.
-      if (DoorFossil(FossilPeek, 0) != FossilNothing) {
-        // Only the low byte: the caller's line can never make a SysOp key.
-        value = DoorFossil(FossilReceiveWait, 0);
-        *cursorKey = IsCursorKey(value);
-        value &= 0xFF;
-        fromCaller = true;
-        break;
-      }
-      if (DoorFossil(FossilKeyTest, 0) != FossilNothing) {
-        value = DoorFossil(FossilKeyWait, 0);
-        break;
-      }
+  int startMinute = RoundedMinuteOfDay();
+  for (;;) {
+    // The time left changes with the rounded minute: the wait keeps it as a
+    // line end does, for a caller who only waits, moves the bar or sends keys
+    // no screen takes, and in a local visit too. Before the keys, so that a
+    // flood of them cannot put it off.
+    int now = RoundedMinuteOfDay();
+    if (now != Input.TimeMinute) {
+      Input.TimeMinute = now;
+      UpdateTimeLeft();
+    }
+    // The caller's input comes before the console's; a local visit has only
+    // the console.
+    if (!IsLocal() && DoorFossil(FossilPeek, 0) != FossilNothing) {
+      // Only the low byte: the caller's line can never make a SysOp key.
+      value = DoorFossil(FossilReceiveWait, 0);
+      *cursorKey = IsCursorKey(value);
+      value &= 0xFF;
+      fromCaller = true;
+      break;
+    }
+    if (DoorFossil(FossilKeyTest, 0) != FossilNothing) {
+      value = DoorFossil(FossilKeyWait, 0);
+      break;
+    }
+    // A local visit has no inactivity limit: its caller is at the console.
+    if (!IsLocal()) {
       if (now < startMinute) startMinute = now;  // past midnight
       if (now - startMinute >= InactivityMinutes) InactivityTimeout();
-      // A caller who hangs up wakes the wait: noticed at once, not after minutes.
-      CheckCarrier();
-      // Nothing else can change before the rounded minute does.
-      FossilWaitForInput(Gateway.PortNumber, MsToNextMinuteChange());
     }
+    // A caller who hangs up wakes the wait: noticed at once, not after minutes.
+    CheckCarrier();
+    // Nothing else can change before the rounded minute does.
+    FossilWaitForInput(Gateway.PortNumber, MsToNextMinuteChange());
   }
   if (!fromCaller) *cursorKey = IsCursorKey(value);
   if (IsExtendedKey(value)) {

@@ -54,9 +54,12 @@ std::string TimeFieldText(int minutes) {
 
 void RecomputeTimeLeft(bool wholeMinutes) {
   double m = wholeMinutes ? RoundedMinuteOfDay() : ClockSecondsSinceMidnight() / 60.0;
-  // Half a day before the start minute is past midnight; less is the first
-  // half minute after a start minute that was rounded up.
-  if (TimeKeeping.ClockStart - m > MinutesPerDay / 2) {
+  // Half a day before the clock's last minute (the start minute at first) is
+  // past midnight, the second of a long visit too; less is the first half
+  // minute after a start minute that was rounded up.
+  double before = TimeKeeping.LastMinute < 0 ? TimeKeeping.ClockStart : TimeKeeping.LastMinute;
+  TimeKeeping.LastMinute = m;
+  if (before - m > MinutesPerDay / 2) {
     // Re-based on the minutes left at midnight, which the clock gives exactly:
     // the last computed time left may be minutes old.
     double atMidnight =

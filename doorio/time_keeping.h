@@ -11,6 +11,7 @@
 /// The time keeping's state (owned here).
 struct TimeKeepingState {
   int ClockStart = 0;      ///< rounded minute of the day at start (re-taken at midnight)
+  double LastMinute = -1;  ///< the clock's minute of the day when TimeLeft was last computed
   int TimeLeft = 0;        ///< whole minutes left; 0 until first computed
   int OutOfTimeShown = 0;  ///< 1 once the out-of-time sequence began
   int WarningShown = 0;    ///< 1 once the two-minute warning began
@@ -21,8 +22,8 @@ void ResetTimeKeeping();
 /// The rounded minute of the day now.
 int RoundedMinuteOfDay();
 /// Recomputes TimeLeft from Visit.MinutesLeftText and ClockStart, re-basing
-/// both past midnight; the clock read in whole (rounded) minutes or with its
-/// fraction. Kept within -32768..32767.
+/// both past each midnight; the clock read in whole (rounded) minutes or with
+/// its fraction. Kept within -32768..32767.
 void RecomputeTimeLeft(bool wholeMinutes);
 /// Recomputes TimeLeft, repaints the time on row 25, runs the time checks.
 void UpdateTimeLeft();

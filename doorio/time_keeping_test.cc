@@ -1,5 +1,8 @@
 #include "doorio/time_keeping.h"
 
+#include <string>
+#include <vector>
+
 #include "doorio/test_fixture.h"
 
 namespace {
@@ -83,26 +86,42 @@ TEST_F(TimeKeepingTest, OutOfTimeAtZeroOrBelow) {
 }
 
 TEST_F(TimeKeepingTest, VisitAcrossMidnightKeepsTheRightTime) {
-  // The time update and the status-row redraw each carry the visit over midnight.
-  for (bool statusRows : {false, true}) {
-    SCOPED_TRACE(statusRows ? "status rows" : "time update");
-    FakeSeconds = 23 * 3600 + 50 * 60;  // 23:50 with 30 minutes
-    TimeKeeping.ClockStart = RoundedMinuteOfDay();
-    Visit.MinutesLeftText = "30";
-    struct Step {
-      double advance;
-      int left;
-    } steps[] = {{9 * 60 + 50, 20}, {20, 20}, {10 * 60 - 10, 10}, {5 * 60, 5}};
-    for (const Step& s : steps) {
-      FakeClockAdvance(s.advance);
-      if (statusRows) {
-        DrawStatusLine();
-      } else {
-        UpdateTimeLeft();
+  // The time update and the status-row redraw each carry the visit over
+  // midnight, and a long visit over every midnight.
+  struct Step {
+    double advance;
+    int left;
+  };
+  const struct {
+    const char* minutes;
+    std::vector<Step> steps;
+  } visits[] = {
+      {"30", {{9 * 60 + 50, 20}, {20, 20}, {10 * 60 - 10, 10}, {5 * 60, 5}}},
+      {"3000",
+       {{15 * 60, 2985},
+        {12 * 3600, 2265},
+        {11 * 3600 + 45 * 60, 1560},
+        {15 * 60, 1545},
+        {11 * 3600, 885}}},
+  };
+  for (const auto& v : visits) {
+    for (bool statusRows : {false, true}) {
+      SCOPED_TRACE(std::string(v.minutes) + (statusRows ? ", status rows" : ", time update"));
+      ResetTimeKeeping();
+      FakeSeconds = 23 * 3600 + 50 * 60;  // 23:50
+      TimeKeeping.ClockStart = RoundedMinuteOfDay();
+      Visit.MinutesLeftText = v.minutes;
+      for (const Step& s : v.steps) {
+        FakeClockAdvance(s.advance);
+        if (statusRows) {
+          DrawStatusLine();
+        } else {
+          UpdateTimeLeft();
+        }
+        EXPECT_EQ(s.left, TimeKeeping.TimeLeft) << FakeSeconds;
       }
-      EXPECT_EQ(s.left, TimeKeeping.TimeLeft) << FakeSeconds;
+      EXPECT_EQ(0, TimeKeeping.ClockStart);
     }
-    EXPECT_EQ(0, TimeKeeping.ClockStart);
   }
 }
 

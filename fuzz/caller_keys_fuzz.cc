@@ -1,7 +1,8 @@
 // The caller's bytes as the driver takes them, the whole way: the telnet
-// filter (on a telnet line), the UTF-8 decoder (on every line), then the key
+// filter (on a telnet line), the keys as they are (CP437), as UTF-8 (a UTF-8
+// line, strict) or as either (the decoder not strict), then the key
 // sequences, with the held bytes given up on at pauses (the half second
-// passed). Properties:
+// passed; a UTF-8 line's start of a character waits for its rest). Properties:
 // - a caller typing text, arrows, Escape and other terminal sequences, with
 //   telnet commands, negotiations and subnegotiations anywhere (inside an
 //   arrow or a UTF-8 character too), gives the door exactly the text, in
@@ -11,10 +12,11 @@
 // - any bytes at all: how they are cut into reads changes neither the keys
 //   nor the answers to the caller, and there are never more keys than bytes.
 //
-// Input: one byte choosing the line (telnet; a terminal that types UTF-8, or
-// one that types CP437 bytes, here those that start no UTF-8), one seeding the lengths
-// of the reads, then bytes that are both the raw stream and, read as a
-// little program, what the caller types.
+// Input: one byte choosing the line (telnet; keys CP437, whose terminal types
+// any code page byte, UTF-8, whose terminal types UTF-8, or either, whose
+// terminal types UTF-8 or the CP437 bytes that start no UTF-8, key by key),
+// one seeding the lengths of the reads, then bytes that are both the raw
+// stream and, read as a little program, what the caller types.
 
 #include <string>
 #include <vector>
@@ -34,18 +36,23 @@ constexpr char Iac = '\xff';
 constexpr unsigned char Compress2 = 86;
 constexpr size_t MostSub = 600;
 
+// How the caller's bytes above 127 are taken.
+enum class KeyBytes { Cp437, Utf8, Either };
+
 struct Chain {
-  bool telnet = false, utf8 = false;
+  bool telnet = false;
+  KeyBytes keys = KeyBytes::Cp437;
   Telnet tn;
   Utf8Decoder utf8In;
   CursorKeys cursor;
-  std::vector<uint16_t> keys;  ///< what the door may take
-  std::string answer;          ///< what went back to the caller
+  std::vector<uint16_t> taken;  ///< the keys the door may take
+  std::string answer;           ///< what went back to the caller
 };
 
-void Start(Chain* c, bool telnet, bool utf8) {
+void Start(Chain* c, bool telnet, KeyBytes keys) {
   c->telnet = telnet;
-  c->utf8 = utf8;
+  c->keys = keys;
+  c->utf8In.strict = keys == KeyBytes::Utf8;
   if (telnet) {
     TelnetStart(&c->tn);
     c->tn.wire.clear();
@@ -66,15 +73,21 @@ void Receive(Chain* c, const char* data, size_t size) {
     c->tn.wire.clear();
   }
   std::string decoded;
-  Utf8ToCp437(&c->utf8In, plain.data(), plain.size(), &decoded);
-  CursorKeysFeed(&c->cursor, decoded.data(), decoded.size(), &c->keys);
+  if (c->keys == KeyBytes::Cp437) {
+    decoded = plain;
+  } else {
+    Utf8ToCp437(&c->utf8In, plain.data(), plain.size(), &decoded);
+  }
+  CursorKeysFeed(&c->cursor, decoded.data(), decoded.size(), &c->taken);
 }
 
 void Pause(Chain* c) {
-  std::string unfinished;
-  Utf8Flush(&c->utf8In, &unfinished);
-  CursorKeysFeed(&c->cursor, unfinished.data(), unfinished.size(), &c->keys);
-  CursorKeysFlush(&c->cursor, &c->keys);
+  if (c->keys == KeyBytes::Either) {
+    std::string unfinished;
+    Utf8Flush(&c->utf8In, &unfinished);
+    CursorKeysFeed(&c->cursor, unfinished.data(), unfinished.size(), &c->taken);
+  }
+  CursorKeysFlush(&c->cursor, &c->taken);
 }
 
 // Feeds one stretch between pauses in reads whose lengths `seed` picks.
@@ -129,10 +142,13 @@ std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<ui
     switch (op % 6) {
       case 0:
       case 1: {  // text: printable ASCII, or a PC letter above 127
-        unsigned char c = static_cast<unsigned char>(op % 6 == 0  ? 0x20 + arg % 0x5F
-                                                     : chain.utf8 ? 0x80 | arg
-                                                                  : 0x80 | (arg & 0x3F));
-        data = chain.utf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, static_cast<char>(c));
+        bool asUtf8 =
+            chain.keys == KeyBytes::Utf8 || (chain.keys == KeyBytes::Either && arg & 0x80);
+        unsigned char c = static_cast<unsigned char>(op % 6 == 0 ? 0x20 + arg % 0x5F
+                                                     : chain.keys == KeyBytes::Either && !asUtf8
+                                                         ? 0x80 | (arg & 0x3F)
+                                                         : 0x80 | arg);
+        data = asUtf8 && c >= 0x80 ? Cp437ToUtf8(c) : std::string(1, static_cast<char>(c));
         expect->push_back(c);
         break;
       }
@@ -179,34 +195,35 @@ std::vector<std::string> Typed(FuzzInput* in, const Chain& chain, std::vector<ui
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   unsigned line = FuzzByte(&in);
-  bool telnet = line & 1, utf8 = line & 2;
+  bool telnet = line & 1;
+  KeyBytes keys = static_cast<KeyBytes>((line >> 1) % 3);
   unsigned seed = FuzzByte(&in) | 1;
   size_t start = in.at;
   std::string raw = FuzzRest(&in);
 
   Chain whole, pieces;
-  Start(&whole, telnet, utf8);
-  Start(&pieces, telnet, utf8);
+  Start(&whole, telnet, keys);
+  Start(&pieces, telnet, keys);
   Receive(&whole, raw.data(), raw.size());
   Stretch(&pieces, raw, &seed);
-  FuzzCheck(whole.keys == pieces.keys, "reads of other lengths gave other keys");
+  FuzzCheck(whole.taken == pieces.taken, "reads of other lengths gave other keys");
   FuzzCheck(whole.answer == pieces.answer, "reads of other lengths gave other answers");
   FuzzCheck(whole.cursor.held == pieces.cursor.held, "reads of other lengths held other bytes");
   Pause(&whole);
   FuzzCheck(!CursorKeysPending(whole.cursor), "bytes still held after a pause");
-  FuzzCheck(whole.keys.size() <= raw.size(), "more keys than bytes");
+  FuzzCheck(whole.taken.size() <= raw.size(), "more keys than bytes");
   End(&whole);
   End(&pieces);
 
   in.at = start;
   Chain chain;
-  Start(&chain, telnet, utf8);
+  Start(&chain, telnet, keys);
   std::vector<uint16_t> expect;
   for (const std::string& stretch : Typed(&in, chain, &expect)) {
     Stretch(&chain, stretch, &seed);
     Pause(&chain);
   }
   End(&chain);
-  FuzzCheck(chain.keys == expect, "the keys are not what the caller typed");
+  FuzzCheck(chain.taken == expect, "the keys are not what the caller typed");
   return 0;
 }

@@ -3,13 +3,14 @@
 // check that a handle is a line. Properties:
 // - the arguments are the configuration's path up to the first option, then
 //   pairs of -d DIR and -n N and the long options (--drop-file, --line,
-//   --telnet, --console, --charset, --log, each with a value or "=VALUE"): a
-//   stray argument, an unknown option or a missing value is refused with a
-//   reason; -d takes only a directory that is there, -n only a whole number
-//   from 0, and with a valid value of each in place the command is accepted;
+//   --telnet, --console, --charset, --keys, --log, each with a value or
+//   "=VALUE"): a stray argument, an unknown option or a missing value is
+//   refused with a reason; -d takes only a directory that is there, -n only
+//   a whole number from 1, and with a valid value of each in place the
+//   command is accepted;
 //   an accepted command written out again reads the same, and its node's drop
-//   file is DORINFO<N>.DEF for the nodes 0 to 9 and no other node's for the
-//   rest;
+//   file is DORINFO<N>.DEF for the nodes 1 to 9 and no other node's for the
+//   rest, under its number or its DOS name;
 // - "fd:N" names descriptor N exactly when N is decimal digits of a number
 //   from 0 in the range of int ("-0" included);
 // - DOOR32.SYS converts exactly when its comm type is 0, 1 or 2 and, for a
@@ -122,7 +123,7 @@ Verdict Expected(const std::vector<std::string>& args) {
     size_t equals = option.rfind("--", 0) == 0 ? option.find('=') : std::string::npos;
     if (equals != std::string::npos) option.resize(equals);
     if (option == "--drop-file" || option == "--line" || option == "--telnet" ||
-        option == "--console" || option == "--charset" || option == "--log") {
+        option == "--console" || option == "--charset" || option == "--keys" || option == "--log") {
       if (equals == std::string::npos && i + 1 == args.size()) return Verdict::Refused;
       if (equals != std::string::npos) --i;
       v = Verdict::ByValue;
@@ -133,7 +134,7 @@ Verdict Expected(const std::vector<std::string>& args) {
     const std::string& value = args[i + 1];
     long long n = 0;
     if (args[i] == "-n" && !Whole(value, &n)) return Verdict::Refused;
-    if (args[i] == "-n" && n < 0) return Verdict::Refused;
+    if (args[i] == "-n" && n < 1) return Verdict::Refused;
     // DOS's names may find a directory of another spelling.
     if (args[i] == "-d" && !DirectoryThere(value)) v = Verdict::ByValue;
   }
@@ -149,7 +150,7 @@ void CheckArguments(const std::vector<std::string>& args) {
   if (v == Verdict::Refused) FuzzCheck(!ok, "arguments of a wrong shape accepted");
   if (v == Verdict::Accepted) FuzzCheck(ok, "a path and valid options refused");
   if (!ok) return;
-  FuzzCheck(c.node >= 0, "a node number below 0");
+  FuzzCheck(c.node >= 1, "a node number below 1");
 
   std::vector<std::string> again = {c.args};
   if (!c.dropDir.empty()) again.insert(again.end(), {"-d", c.dropDir});
@@ -161,6 +162,7 @@ void CheckArguments(const std::vector<std::string>& args) {
                                     {"--telnet", s.Telnet},
                                     {"--console", s.Console},
                                     {"--charset", s.Charset},
+                                    {"--keys", s.Keys},
                                     {"--log", s.Log}}) {
     if (!value.empty()) again.push_back(std::string(name) + "=" + value);
   }
@@ -169,7 +171,7 @@ void CheckArguments(const std::vector<std::string>& args) {
   FuzzCheck(d.args == c.args && d.dropDir == c.dropDir && d.dropFile == c.dropFile &&
                 d.node == c.node && d.settings.Line == s.Line && d.settings.Telnet == s.Telnet &&
                 d.settings.Console == s.Console && d.settings.Charset == s.Charset &&
-                d.settings.Log == s.Log,
+                d.settings.Keys == s.Keys && d.settings.Log == s.Log,
             "a command written out again reads otherwise");
 
   std::string name = DorinfoName(c.node);
@@ -181,6 +183,9 @@ void CheckArguments(const std::vector<std::string>& args) {
   } else {
     FuzzCheck(name != DorinfoName(c.node - 1), "two nodes share a drop file");
   }
+  FuzzCheck(
+      DorinfoNodeOfName(name) == c.node && DorinfoNodeOfName(DorinfoDosName(c.node)) == c.node,
+      "a node's drop file is another node's");
 }
 
 void CheckSpec(const std::string& spec) {

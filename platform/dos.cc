@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,25 +258,86 @@ bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std:
   return true;
 }
 
+namespace {
+
+// A file of no name in `dir`, which nobody else can open and which goes with
+// the program if it is killed before the file is whole (O_TMPFILE); -1 where
+// the file system has no such files.
+int OpenUnnamed(const std::string& dir) {
+  int fd;
+  do {
+    fd = open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Gives the unnamed file `fd` the name `path`, which must be free; false with
+// errno set otherwise. Through /proc as any user may, else as root may.
+bool NameUnnamed(int fd, const std::string& path) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == EEXIST) return false;
+  return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+// `prefix` and six characters no other program can foresee.
+std::string UnguessableName(const std::string& prefix) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(rand());
+  }
+  std::string name = prefix;
+  for (unsigned char b : bytes) name.push_back(letters[b % (sizeof letters - 1)]);
+  return name;
+}
+
+// Puts the unnamed file `fd` at `path`: where nothing is, in one step; over
+// what is there, through the name `*temp` (of `prefix`), which lives only
+// until it is renamed and goes if the program is stopped. False with errno.
+bool PlaceUnnamed(int fd, const std::string& path, const std::string& prefix, std::string* temp) {
+  if (NameUnnamed(fd, path)) return true;
+  for (int tries = 0; tries < 8 && errno == EEXIST; ++tries) {
+    *temp = UnguessableName(prefix);
+    DosDeleteOnSignal(*temp);
+    if (NameUnnamed(fd, *temp)) return true;
+  }
+  int error = errno;
+  if (!temp->empty()) DosDeleteOnSignal("");
+  temp->clear();
+  errno = error;
+  return false;
+}
+
+}  // namespace
+
 bool DosWriteLines(const std::string& path, const std::vector<std::string>& lines,
                    std::string* err) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  // A new file beside the old one, renamed over it once it is whole: nothing
+  // A new file beside the old one, put in its place once it is whole: nothing
   // is ever written through a link another user may have planted there, and
-  // the old text stays as it was until then. An unguessable name, so that
-  // nobody can make it first.
+  // the old text stays as it was until then. It has no name while it is
+  // written, so that a program killed meanwhile leaves nothing behind.
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
-  int fd;
-  do {
-    fd = mkostemp(temp.data(), O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    Fail(err, path, errno);
-    return false;
+  std::string prefix = dir + "." + base + ".";
+  std::string temp;
+  int fd = OpenUnnamed(dir);
+  bool unnamed = fd >= 0;
+  if (!unnamed) {
+    // A file system without unnamed files: an unguessable name, so that
+    // nobody can make it first, gone again if the program is stopped.
+    temp = prefix + "XXXXXX";
+    do {
+      fd = mkostemp(temp.data(), O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      Fail(err, path, errno);
+      return false;
+    }
+    DosDeleteOnSignal(temp);
   }
   // The mode (and where allowed the owner) of the file it replaces, else that
   // of any new file.
@@ -291,18 +353,21 @@ bool DosWriteLines(const std::string& path, const std::vector<std::string>& line
   std::string reason;
   bool ok = DosWriteAt(fd, 0, text.data(), static_cast<int64_t>(text.size()), &reason) &&
             DosSync(fd, &reason);
+  if (ok && unnamed && !PlaceUnnamed(fd, path, prefix, &temp)) {
+    ok = false;
+    reason = Reason(errno);
+  }
   if (close(fd) != 0 && ok) {
     ok = false;
     reason = Reason(errno);
   }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+  if (ok && !temp.empty() && rename(temp.c_str(), path.c_str()) != 0) {
     ok = false;
     reason = Reason(errno);
   }
-  if (!ok) {
-    unlink(temp.c_str());
-    if (err) *err = path + ": " + reason;
-  }
+  if (!ok && !temp.empty()) unlink(temp.c_str());
+  if (!temp.empty()) DosDeleteOnSignal("");
+  if (!ok && err) *err = path + ": " + reason;
   return ok;
 }
 

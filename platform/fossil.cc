@@ -56,7 +56,8 @@ struct Driver {
   Telnet tn;
   bool utf8 = false;             // the caller's terminal shows UTF-8 (FOSSIL_CHARSET, or found)
   bool charsetAuto = false;      // FOSSIL_CHARSET=auto, not yet asked
-  Utf8Decoder utf8In;            // the caller's UTF-8 as CP437, on every line
+  bool keysEither = false;       // FOSSIL_KEYS=either: the caller's keys UTF-8 or CP437
+  Utf8Decoder utf8In;            // the caller's UTF-8 as CP437, where keys are UTF-8
   double utf8HeldSince = 0;      // when the decoder last held the start of a character
   bool probing = false;          // the caller's bytes are kept for the cursor reports
   std::string probeIn;           // what came while probing, answers not yet taken out
@@ -215,24 +216,36 @@ void DeliverKeys(const std::string& bytes) {
   if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = MonotonicMs();
 }
 
+// Keys taken as either: the start of a character the caller began may be
+// CP437 bytes after all, given out after the Escape wait. On a UTF-8 line it
+// waits for the rest, however long that takes.
+bool HeldMayBeCp437() { return D.keysEither && !D.utf8In.held.empty(); }
+
 // The caller's keys after telnet, the character set and the cursor keys: what
-// the door may take. Whatever the line's character set, a caller's UTF-8 is
-// read as UTF-8: a host may translate the door's output and pass keys as typed.
+// the door may take. A CP437 line's bytes are the keys as they are; a UTF-8
+// line's are UTF-8; keys taken as either are UTF-8 where they form it, for a
+// host that translates the door's output but passes keys as typed.
 void Deliver(const char* data, size_t size) {
   if (D.probing) {
     D.probeIn.append(data, size);
     return;
   }
+  if (!D.utf8 && !D.keysEither) {
+    DeliverKeys(std::string(data, size));
+    return;
+  }
   std::string decoded;
+  D.utf8In.strict = !D.keysEither;
   Utf8ToCp437(&D.utf8In, data, size, &decoded);
-  if (!D.utf8In.held.empty()) D.utf8HeldSince = MonotonicMs();
+  if (HeldMayBeCp437()) D.utf8HeldSince = MonotonicMs();
   DeliverKeys(decoded);
 }
 
-// A character the caller never finished is the CP437 bytes it began with, and
-// an ESC held for a cursor key that never came is the Escape key after all.
+// A character the caller never finished is the CP437 bytes it began with (keys
+// taken as either), and an ESC held for a cursor key that never came is the
+// Escape key after all.
 void ReleaseDueEscape() {
-  if (!D.utf8In.held.empty() && MonotonicMs() - D.utf8HeldSince >= KeyEscapeWaitMs) {
+  if (HeldMayBeCp437() && MonotonicMs() - D.utf8HeldSince >= KeyEscapeWaitMs) {
     std::string bytes;
     Utf8Flush(&D.utf8In, &bytes);
     DeliverKeys(bytes);
@@ -313,7 +326,7 @@ void Wait(int port, int ms) {
     double due = KeyEscapeWaitMs - (MonotonicMs() - D.cursorHeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
-  if (!D.utf8In.held.empty()) {
+  if (HeldMayBeCp437()) {
     double due = KeyEscapeWaitMs - (MonotonicMs() - D.utf8HeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
@@ -478,6 +491,12 @@ bool OpenLine(int16_t port) {
   }
   D.utf8 = charset == "utf-8";
   D.charsetAuto = charset == "auto";
+  const std::string& keysSetting = DriverSettingsNow().Keys;
+  std::string keys = KeysWord(keysSetting);
+  if (keys.empty() && !keysSetting.empty()) {
+    DriverNotice("FOSSIL_KEYS " + keysSetting + ": not charset or either; charset it is", port);
+  }
+  D.keysEither = keys == "either";
   D.telnet = DriverSettingsNow().Telnet == "1";
   if (D.telnet) {
     TelnetStart(&D.tn);

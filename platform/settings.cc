@@ -21,6 +21,7 @@ DriverSettings& DriverSettingsNow() {
     Settings.Telnet = Env("FOSSIL_TELNET");
     Settings.Console = Env("FOSSIL_CONSOLE");
     Settings.Charset = Env("FOSSIL_CHARSET");
+    Settings.Keys = Env("FOSSIL_KEYS");
     Settings.Log = Env("FOSSIL_LOG");
     Settings.DrainMs = Env("FOSSIL_DRAIN_MS");
     Read = true;
@@ -33,9 +34,22 @@ void ResetDriverSettings() {
   Read = false;
 }
 
-std::string CharsetWord(const std::string& text) {
-  std::string word = text;
+namespace {
+
+std::string Lower(std::string word) {
   for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+
+}  // namespace
+
+std::string CharsetWord(const std::string& text) {
+  std::string word = Lower(text);
   if (word == "utf8") word = "utf-8";
   return word == "cp437" || word == "utf-8" || word == "auto" ? word : "";
+}
+
+std::string KeysWord(const std::string& text) {
+  std::string word = Lower(text);
+  return word == "charset" || word == "either" ? word : "";
 }

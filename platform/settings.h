@@ -12,6 +12,7 @@ struct DriverSettings {
   std::string Telnet;   ///< FOSSIL_TELNET, --telnet: "1" the caller's telnet connection, "0" raw
   std::string Console;  ///< FOSSIL_CONSOLE, --console: a terminal's path, or "none"
   std::string Charset;  ///< FOSSIL_CHARSET, --charset: "cp437", "utf-8" or "auto"
+  std::string Keys;     ///< FOSSIL_KEYS, --keys: "charset" (the keys as Charset says) or "either"
   std::string Log;      ///< FOSSIL_LOG, --log: a file that gets every line of the log too
   std::string DrainMs;  ///< FOSSIL_DRAIN_MS: how long a line may take nothing before it is dead
 };
@@ -23,3 +24,6 @@ void ResetDriverSettings();
 /// The charset setting as the driver takes it: "cp437", "utf-8" or "auto" for
 /// those words in any letter case ("utf8" is "utf-8"), "" for anything else.
 std::string CharsetWord(const std::string& text);
+/// The keys setting as the driver takes it: "charset" or "either" for those
+/// words in any letter case, "" for anything else.
+std::string KeysWord(const std::string& text);

@@ -6,16 +6,18 @@ namespace {
 
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Bytes that are no UTF-8: each the CP437 character it is.
-void Raw(const std::string& bytes, std::string* out) { out->append(bytes); }
+// Bytes that are no UTF-8: each the CP437 character it is, or nothing.
+void Raw(const Utf8Decoder& d, const std::string& bytes, std::string* out) {
+  if (!d.strict) out->append(bytes);
+}
 
 // One lead byte and its continuation bytes: the CP437 byte of its character
-// when it has one above 127; no well-formed character, the bytes as they are.
-void Emit(const std::string& bytes, std::string* out) {
+// when it has one above 127; no well-formed character, as Raw has it.
+void Emit(const Utf8Decoder& d, const std::string& bytes, std::string* out) {
   char32_t u = 0;
   // Surrogates are no characters.
   if (!Utf8CodePoint(bytes.data(), bytes.size(), &u) || (u >= 0xD800 && u <= 0xDFFF)) {
-    Raw(bytes, out);
+    Raw(d, bytes, out);
     return;
   }
   int code = UnicodeToCp437(u);
@@ -51,24 +53,24 @@ void Utf8ToCp437(Utf8Decoder* d, const char* data, size_t size, std::string* out
       } else if (Utf8LeadLength(c) != 0) {
         d->held.push_back(static_cast<char>(c));
       } else {
-        Raw(std::string(1, static_cast<char>(c)), out);  // a byte that starts nothing
+        Raw(*d, std::string(1, static_cast<char>(c)), out);  // a byte that starts nothing
       }
       continue;
     }
     if (!Continuation(c)) {
-      // A character broken off: its bytes as they are, and this one afresh.
+      // A character broken off: as Raw has it, and this byte afresh.
       Utf8Flush(d, out);
       --i;
       continue;
     }
     d->held.push_back(static_cast<char>(c));
     if (d->held.size() < Utf8LeadLength(static_cast<unsigned char>(d->held[0]))) continue;
-    Emit(d->held, out);
+    Emit(*d, d->held, out);
     d->held.clear();
   }
 }
 
 void Utf8Flush(Utf8Decoder* d, std::string* out) {
-  Raw(d->held, out);
+  Raw(*d, d->held, out);
   d->held.clear();
 }

@@ -1,13 +1,15 @@
 #pragma once
-// A caller's keys as the door's code page 437, whichever the caller's terminal
-// sends: a well-formed UTF-8 character that CP437 has above 127 becomes its
-// byte, one that CP437 lacks is dropped, ASCII passes as it is, and any other
-// byte above 127 is the CP437 character it is.
+// A caller's UTF-8 keys as the door's code page 437: a well-formed character
+// that CP437 has above 127 becomes its byte, one that CP437 lacks is dropped,
+// ASCII passes as it is. Any other byte above 127 is dropped on a UTF-8 line
+// (strict), or is the CP437 character it is where the caller's terminal may
+// send either.
 
 #include <string>
 
 /// The start of a character split across reads, held for the rest.
 struct Utf8Decoder {
+  bool strict = false;  ///< bytes that form no character are dropped, never taken as CP437
   std::string held;
 };
 
@@ -20,5 +22,6 @@ bool Utf8CodePoint(const char* bytes, size_t length, char32_t* u);
 
 /// Decodes `size` bytes onto `out`; a character not yet complete stays held.
 void Utf8ToCp437(Utf8Decoder* d, const char* data, size_t size, std::string* out);
-/// The held start of a character that never came whole, as CP437 bytes onto `out`.
+/// The held start of a character that never came whole: its CP437 bytes onto
+/// `out`, or nothing when strict.
 void Utf8Flush(Utf8Decoder* d, std::string* out);

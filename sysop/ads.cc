@@ -53,29 +53,40 @@ void ListAds() {
 }
 
 void EraseAd() {
-  ClearScreen();
-  DataFile f;
-  int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
-  if (count < 1) return;
-  SetColor(PcHiCyan, PcBlack);
-  WriteAt(10, 20,
-          "Enter the Record No. to Erase [Max =" + NumberBetween(count) + "] (or Enter to quit): ");
-  int n = ReadNumber();
-  if (n <= 0 || n > count) {
+  // Asked again after a door node moved the records: only the ad that had the
+  // number when the prompt was shown goes.
+  for (;;) {
+    ClearScreen();
+    DataFile f;
+    int count = OpenForMenu(&f, ItemFileName, ItemRecordSize, NoAdsNotice, 25);
+    if (count < 1) return;
+    SetColor(PcHiCyan, PcBlack);
+    WriteAt(
+        10, 20,
+        "Enter the Record No. to Erase [Max =" + NumberBetween(count) + "] (or Enter to quit): ");
+    int n = ReadNumber();
+    if (n <= 0 || n > count) {
+      DataFileClose(&f);
+      return;
+    }
+    // From the file as it was when the count was taken: the one opened then,
+    // which no rewrite since has touched.
+    ItemRecord seen;
+    std::string err;
+    if (!DataFileRead(f, n, &seen, &err)) SysopFail(err);
+    SetColor(PcHiCyan, PcBlack);
+    WriteAt(11, 10, "Are you SURE you wish to Erase Record No.");
+    SetColor(PcCyan, PcBlack);
+    WriteText(NumberBetween(n));
+    SetColor(PcHiCyan, PcBlack);
+    WriteText("(Y/N)? ");
+    SetColor(PcCyan, PcBlack);
+    std::string reply = ReadReply();
     DataFileClose(&f);
-    return;
+    // Only a lone "Y" or "y" erases; "yes" does not.
+    if (reply != "Y" && reply != "y") return;
+    if (RemoveSeenRecord(ItemFileName, ItemRecordSize, n, &seen,
+                         "The ads changed meanwhile; nothing was erased!", 18))
+      return;
   }
-  SetColor(PcHiCyan, PcBlack);
-  WriteAt(11, 10, "Are you SURE you wish to Erase Record No.");
-  SetColor(PcCyan, PcBlack);
-  WriteText(NumberBetween(n));
-  SetColor(PcHiCyan, PcBlack);
-  WriteText("(Y/N)? ");
-  SetColor(PcCyan, PcBlack);
-  std::string reply = ReadReply();
-  DataFileClose(&f);
-  // Only a lone "Y" or "y" erases; "yes" does not.
-  if (reply != "Y" && reply != "y") return;
-  std::string err;
-  if (!RemoveRecord(ItemFileName, ItemRecordSize, n, &err)) SysopFail(err);
 }

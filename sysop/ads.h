@@ -8,5 +8,7 @@
 void WriteAdBox(const ItemRecord& ad, int recordNo);
 /// Shows every ad in its box, one after another.
 void ListAds();
-/// Asks for a record number and, after "Y" or "y", removes that ad.
+/// Asks for a record number and, after "Y" or "y", removes that ad: the one
+/// that had the number when the prompt was shown, or none and the SysOp is
+/// asked again.
 void EraseAd();

@@ -177,6 +177,17 @@ int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string
   return 0;
 }
 
+bool RemoveSeenRecord(const char* name, int recordSize, int n, const void* seen,
+                      const std::string& changedText, int col) {
+  bool changed = false;
+  std::string err;
+  if (RemoveRecordIfUnchanged(name, recordSize, n, seen, &changed, &err)) return true;
+  if (!changed) SysopFail(err);
+  ClearScreen();
+  EmptyFileNotice(changedText, col);
+  return false;
+}
+
 void SysopFail(const std::string& why) {
   LogError(why);
   LeaveTerminal();

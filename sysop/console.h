@@ -68,6 +68,14 @@ void EmptyFileNotice(const std::string& text, int col);
 /// closes the file again and returns 0. A failure ends the program.
 int OpenForMenu(DataFile* f, const char* name, int recordSize, const std::string& emptyText,
                 int col);
+/// Removes record `n` (of `recordSize` bytes) of data file `name` while it
+/// still holds `seen`, the SysOp's choice: true once it is removed. When
+/// another program changed that record meanwhile nothing is removed,
+/// `changedText` is shown at column `col` as EmptyFileNotice shows it, and the
+/// result is false, so that the SysOp is asked again. A failure ends the
+/// program.
+bool RemoveSeenRecord(const char* name, int recordSize, int n, const void* seen,
+                      const std::string& changedText, int col);
 /// The two ends of the program; nothing else exits.
 /// The orderly end: the screen shown, the terminal restored, exit with `status`.
 [[noreturn]] void SysopEnd(int status);

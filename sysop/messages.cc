@@ -49,21 +49,33 @@ void ReadMessages() {
 }
 
 void DeleteMessage() {
-  ClearScreen();
-  DataFile f;
-  int count =
-      OpenForMenu(&f, MessageFileName, MessageRecordSize, "There are no messages to delete!", 25);
-  if (count < 1) return;
-  SetColor(PcHiMagenta, PcBlack);
-  int n = 0;
-  do {
-    // Asked again, the prompt comes in cyan: the colour the reply left.
-    WriteAt(2, 1, "Enter the message # to delete (or Enter to quit): ");
-    SetColor(PcCyan, PcBlack);
-    n = ReadNumber();
-  } while (n > count);
-  DataFileClose(&f);
-  if (n <= 0) return;
-  std::string err;
-  if (!RemoveRecord(MessageFileName, MessageRecordSize, n, &err)) SysopFail(err);
+  // Asked again after a door's mail check moved the messages: only the one
+  // that had the number when the prompt was shown goes.
+  for (;;) {
+    ClearScreen();
+    DataFile f;
+    int count =
+        OpenForMenu(&f, MessageFileName, MessageRecordSize, "There are no messages to delete!", 25);
+    if (count < 1) return;
+    SetColor(PcHiMagenta, PcBlack);
+    int n = 0;
+    do {
+      // Asked again, the prompt comes in cyan: the colour the reply left.
+      WriteAt(2, 1, "Enter the message # to delete (or Enter to quit): ");
+      SetColor(PcCyan, PcBlack);
+      n = ReadNumber();
+    } while (n > count);
+    if (n <= 0) {
+      DataFileClose(&f);
+      return;
+    }
+    // As the file was when the prompt was shown: the one opened then.
+    MessageRecord seen;
+    std::string err;
+    if (!DataFileRead(f, n, &seen, &err)) SysopFail(err);
+    DataFileClose(&f);
+    if (RemoveSeenRecord(MessageFileName, MessageRecordSize, n, &seen,
+                         "The messages changed meanwhile; nothing was deleted!", 15))
+      return;
+  }
 }

@@ -9,5 +9,6 @@ void WriteMessageBox(const MessageRecord& m, int recordNo);
 /// Shows every message in its box, one after another.
 void ReadMessages();
 /// Asks for a message number (again while it lies above the count) and
-/// removes that message without a question.
+/// removes that message without a question: the one that had the number when
+/// the prompt was shown, or none and the SysOp is asked again.
 void DeleteMessage();

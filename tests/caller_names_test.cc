@@ -26,6 +26,16 @@ enum class DropFile { Dorinfo, DoorSys, Door32 };
 
 class CallerNames : public DoorProgramTest {
  protected:
+  // Starts a visit of the caller of DORINFO1.DEF's name lines `first` and
+  // `last` and passes the introduction.
+  void StartAs(const std::string& first, const std::string& last) {
+    visit.callerFirst = first;
+    visit.callerLast = last;
+    WriteDoorSetup(dir.path, visit);
+    StartDoor(&door, dir.path, Clock);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+  }
   // Starts a visit of the caller ZAPHOD through `kind` and passes the
   // introduction.
   void StartVisit(DropFile kind) {
@@ -34,11 +44,10 @@ class CallerNames : public DoorProgramTest {
                  Lines({dir.path, "Nimbulon BBS", "", "Sam Sysop", "", type}));
     };
     if (kind == DropFile::Dorinfo) {
-      visit.callerFirst = "ZAPHOD";
-      visit.callerLast = "";
-      WriteDoorSetup(dir.path, visit);
-      StartDoor(&door, dir.path, Clock);
-    } else if (kind == DropFile::DoorSys) {
+      StartAs("ZAPHOD", "");
+      return;
+    }
+    if (kind == DropFile::DoorSys) {
       config("DOORSYS");
       std::vector<std::string> lines(31, "X");
       lines[0] = "COM1:";
@@ -132,6 +141,60 @@ TEST_F(CallerNames, OneWordNameGetsMailAndErasesOwnAds) {
     ASSERT_NO_FATAL_FAILURE(Quit());
     EXPECT_EQ(theirs, Items());
   }
+}
+
+// Both name lines empty: the caller owns no ad whose entrant is blank and
+// reads no message to a blank addressee.
+TEST_F(CallerNames, CallerWithoutANameOwnsNothingAndGetsNoMail) {
+  const std::string items =
+      ItemBytes("", "01-14-1991", "Nobody's") + ItemBytes("   ", "01-14-1991", "Blanks");
+  const std::string messages = MessageBytes("01-14-1991", "Jane Doe", "", "To nobody", {"Hi"}) +
+                               MessageBytes("01-14-1991", "Jane Doe", "  ", "To blanks", {"Hi"});
+  WriteBytes(dir.path + "/" + ItemFileName, items);
+  WriteBytes(dir.path + "/" + MessageFileName, messages);
+  ASSERT_NO_FATAL_FAILURE(StartAs("", ""));
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, no mail to you found...")) << EmulatorText(door.caller);
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, you haven't posted any records!"))
+      << EmulatorText(door.caller);
+  SendCaller(&door, "\r");
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ(items, Items());
+  EXPECT_EQ(messages, ReadBytes(dir.path + "/" + MessageFileName));
+}
+
+// A name longer than the field (37 characters): stored cut to 35, and still
+// the caller's own, as the addressee of a message and as the entrant of an ad
+// posted in an earlier visit.
+TEST_F(CallerNames, NameLongerThanTheFieldGetsMailAndErasesOwnAd) {
+  const std::string name = "Bartholomew Featherstonehaugh-smythes";
+  ASSERT_EQ(37u, name.size());
+  WriteBytes(dir.path + "/" + MessageFileName,
+             MessageBytes("01-14-1991", "Jane Doe", name.substr(0, NameWidth), "For you", {"Hi"}));
+  ASSERT_NO_FATAL_FAILURE(StartAs("BARTHOLOMEW", "FEATHERSTONEHAUGH-SMYTHES"));
+  ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?"))
+      << EmulatorText(door.caller);
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "p");
+  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+  SendCaller(&door, "Top hat\r\r\r\r\r");
+  ASSERT_TRUE(WaitCaller(&door, "(Y/n)? "));
+  SendCaller(&door, "y");
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ("", ReadBytes(dir.path + "/" + MessageFileName));
+  EXPECT_EQ(name.substr(0, NameWidth), Items().substr(0, NameWidth));
+
+  ASSERT_NO_FATAL_FAILURE(StartAs("BARTHOLOMEW", "FEATHERSTONEHAUGH-SMYTHES"));
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "  1. Top hat")) << EmulatorText(door.caller);
+  SendCaller(&door, "1\r");
+  ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 1 (y/N)? "));
+  SendCaller(&door, "y\r");
+  ASSERT_NO_FATAL_FAILURE(Quit());
+  EXPECT_EQ("", Items());
 }
 
 }  // namespace

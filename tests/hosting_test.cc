@@ -261,11 +261,13 @@ TEST_F(Hosting, BadOptionsGiveTheUsageAndTouchNothing) {
   const std::vector<std::vector<std::string>> rows = {
       {"swapola.cfg", "-x"},
       {"swapola.cfg", "-n", "-1"},
+      {"swapola.cfg", "-n", "0"},  // nodes count from 1: DORINFO0.DEF is node 10's
       {"swapola.cfg", "-n", "abc"},
       {"swapola.cfg", "-d"},
       {"swapola.cfg", "-d", "/no/such"},
       {"swapola.cfg", "--drop-file", "chain.txt"},
       {"swapola.cfg", "--charset", "latin1"},
+      {"swapola.cfg", "--keys", "utf-8"},
       {"swapola.cfg", "--telnet", "yes"},
   };
   for (const auto& args : rows) {
@@ -296,15 +298,14 @@ TEST_F(Hosting, Utf8CallerSeesBoxesAndTypesLetters) {
   EmulatorClose(&utf8);
   SendCaller(&door, "\r");
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  // é and ß as a UTF-8 terminal sends them, an emoji CP437 lacks (dropped),
-  // bytes that are no UTF-8 (each the CP437 character it is).
+  // é and ß as a UTF-8 terminal sends them, an emoji CP437 lacks and bytes
+  // that are no UTF-8 (both dropped).
   ASSERT_NO_FATAL_FAILURE(Post(&door, "Caf\xc3\xa9 \xc3\x9f\xf0\x9f\x98\x80!\xc3(\x80x"));
   std::string items = Items();
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
-  EXPECT_EQ(Field("Caf\x82 \xe1!\xc3(\x80x", ItemNameWidth), items.substr(45, ItemNameWidth));
-  // The caller saw the review's letters come back as UTF-8: ├ and Ç too.
-  EXPECT_NE(std::string::npos,
-            door.callerBytes.find("Caf\xc3\xa9 \xc3\x9f!\xe2\x94\x9c(\xc3\x87x"));
+  EXPECT_EQ(Field("Caf\x82 \xe1!(x", ItemNameWidth), items.substr(45, ItemNameWidth));
+  // The caller saw the review's letters come back as UTF-8.
+  EXPECT_NE(std::string::npos, door.callerBytes.find("Caf\xc3\xa9 \xc3\x9f!(x"));
 }
 
 TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {

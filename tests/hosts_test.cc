@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -97,13 +98,16 @@ TEST_F(Hosts, PtyDoorWithDoor32OfHandleMinusOneAndNoEnvironment) {
   // output, telnet done by the host; the door's environment holds nothing.
   std::string drop = NodeDir(3) + "/DOOR32.SYS";
   WriteBytes(drop, Door32("2", "-1", 3));
-  StartAsHost(&door, dir.path, {SWAPOLA_BIN, "swapola.cfg", "--drop-file", drop, "-n", "3"}, {},
+  // The hosting guide's arguments: ENiGMA passes keys as typed, UTF-8 or CP437.
+  StartAsHost(&door, dir.path,
+              {SWAPOLA_BIN, "swapola.cfg", "--drop-file", drop, "-n", "3", "--keys", "either"}, {},
               true);
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, to Nimbulon BBS's Trading Post."));
   EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac)) << "no telnet on the host's pty";
-  ASSERT_NO_FATAL_FAILURE(Post("Lamp"));
+  ASSERT_NO_FATAL_FAILURE(Post("Lamp caf\xc3\xa9 caf\x82"));
   EXPECT_EQ(Field("Jane Doe", NameWidth), Items().substr(0, NameWidth));
+  EXPECT_EQ(Field("Lamp caf\x82 caf\x82", ItemNameWidth), Items().substr(45, ItemNameWidth));
   ASSERT_NO_FATAL_FAILURE(Quit());
   // Converted beside the drop file, for the node given.
   EXPECT_TRUE(FileThere(NodeDir(3) + "/DORINFO3.DEF"));
@@ -359,32 +363,71 @@ TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
   EXPECT_NE(std::string::npos, door.callerBytes.find('\xc9'));
 }
 
-TEST_F(Hosts, TypedLettersAboveAsciiAreCp437FromEitherKindOfTerminal) {
-  // A host that translates only the door's output passes a UTF-8 caller's
-  // keys through; a CP437 caller's come as the bytes they are.
-  Start(Clock);
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+// Each character set's rule for what callers type, and the keys taken as
+// either UTF-8 or CP437, for a host that translates only the door's output.
+TEST_F(Hosts, TypedLettersAboveAsciiFollowTheLinesRule) {
   // "Crème brûlée": è 138, û 150, é 130 in CP437.
   const std::string cp437 = std::string("Cr\x8a") + "me br\x96l\x82" + "e";
   const std::string utf8 = std::string("Cr\xc3\xa8") + "me br\xc3\xbbl\xc3\xa9" + "e";
-  ASSERT_NO_FATAL_FAILURE(Post(cp437 + " / " + utf8));
-  EXPECT_EQ(Field(cp437 + " / " + cp437, ItemNameWidth), Items().substr(45, ItemNameWidth));
-  // Echoed as CP437 both times.
-  EXPECT_NE(std::string::npos, door.callerBytes.find(cp437 + " / " + cp437));
-  // A CP437 "ß" (225) could start a UTF-8 character: when nothing follows it
-  // within half a second, it is the letter it is.
-  SendCaller(&door, "p");
-  ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
-  SendCaller(&door, "Stra\xe1");
-  EXPECT_TRUE(WaitCaller(&door, Utf8("Stra\xe1"), 2000)) << EmulatorText(door.caller);
-  SendCaller(&door, "e\r\r\r\r\r");
-  ASSERT_TRUE(WaitCaller(&door, "(Y/n)? "));
-  SendCaller(&door, "y");
-  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  EXPECT_EQ(Field("Stra\xe1"
-                  "e",
-                  ItemNameWidth),
-            Items().substr(ItemRecordSize + 45, ItemNameWidth));
+  // ╔════╗ ├▒ ╔Ç: pairs of CP437 bytes that are UTF-8 as well.
+  const std::string boxes = "\xc9\xcd\xcd\xcd\xcd\xbb \xc3\xb1 \xc9\x80";
+  struct Row {
+    const char* name;
+    std::vector<std::string> env;
+    std::vector<std::string> typed;  // a pause of some seconds after each piece
+    std::string stored;
+    std::string echoed;  // as the caller's screen gets it back
+  } rows[] = {
+      {"cp437: the bytes as they are",
+       {},
+       {boxes + " " + cp437},
+       boxes + " " + cp437,
+       boxes + " " + cp437},
+      {"utf-8: a character split waits for its rest",
+       {"FOSSIL_CHARSET=utf-8"},
+       {"Caf\xc3", "\xa9!"},
+       "Caf\x82!",
+       "Caf\xc3\xa9!"},
+      {"utf-8: bytes of no character are nothing",
+       {"FOSSIL_CHARSET=utf-8"},
+       {"a\xc3(\x80\xe0\x80\xafz " + cp437},
+       "a(z Crme brle",
+       "a(z Crme brle"},
+      {"either: UTF-8 and CP437 alike",
+       {"FOSSIL_KEYS=either"},
+       {cp437 + " / " + utf8},
+       cp437 + " / " + cp437,
+       cp437 + " / " + cp437},
+      // A CP437 "ß" (225) could start a UTF-8 character: when nothing follows
+      // it within half a second, it is the letter it is.
+      {"either: a CP437 byte that starts UTF-8, alone",
+       {"FOSSIL_KEYS=either"},
+       {"Stra\xe1", "e"},
+       "Stra\xe1"
+       "e",
+       "Stra\xe1"
+       "e"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Start(Plus(Clock, r.env));
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    SendCaller(&door, "p");
+    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
+    for (const std::string& piece : r.typed) {
+      SendCaller(&door, piece);
+      Pump(&door, 300);  // three seconds of the door's clock
+    }
+    SendCaller(&door, "\r\r\r\r\r");
+    ASSERT_TRUE(WaitCaller(&door, "(Y/n)? "));
+    SendCaller(&door, "y");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    EXPECT_EQ(Field(r.stored, ItemNameWidth), Items().substr(45, ItemNameWidth));
+    EXPECT_NE(std::string::npos, door.callerBytes.find(r.echoed));
+    Stop(&door);
+    std::remove((dir.path + "/" + ItemFileName).c_str());
+  }
 }
 
 TEST_F(Hosts, LogFileHoldsEveryNoticeAndEachVisit) {

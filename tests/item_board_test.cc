@@ -81,6 +81,42 @@ TEST_F(ItemBoard, BrowsingStopsAtTheLastRecord) {
   QuitAtMenu();
 }
 
+TEST_F(ItemBoard, BrowsingStartsAtAnyRecordNumber) {
+  const struct {
+    int count;
+    const char* typed;
+    int shown;
+    const char* step;  // the key after it, and the record it shows (0: refused)
+    int then;
+  } rows[] = {{1200, "1150", 1150, "n", 1151}, {32767, "32767", 32767, "n", 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.typed);
+    std::string items;
+    for (int i = 1; i <= r.count; ++i) {
+      items += ItemBytes("Al Smithers", "06-14-1990", "Thing " + std::to_string(i));
+    }
+    WriteItems(items);
+    StartVisit();
+    SendCaller(&door, "b");
+    ASSERT_TRUE(WaitCaller(&door, "(Max = " + std::to_string(r.count) + "): "));
+    SendCaller(&door, std::string(r.typed) + "\r");
+    ASSERT_TRUE(WaitCaller(&door, "[B]ack,  [N]ext,  [Q]uit: ")) << EmulatorText(door.caller);
+    std::string number = std::to_string(r.shown);
+    EXPECT_TRUE(RowStarts(
+        2, Utf8("\xBA  Record No.  : " + number + std::string(58 - number.size(), ' ') + "\xBA")));
+    EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Thing " + number + " ")));
+    SendCaller(&door, r.step);
+    if (r.then == 0) {
+      EXPECT_TRUE(RowStarts(15, std::string(22, ' ') + "There are no more records to display!"));
+    } else {
+      EXPECT_TRUE(RowStarts(5, Utf8("\xBA  Name of Item: Thing " + std::to_string(r.then) + " ")));
+    }
+    SendCaller(&door, "q");
+    QuitAtMenu();
+    Stop(&door);
+  }
+}
+
 TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
   std::string items;
   for (int i = 1; i <= 45; ++i)

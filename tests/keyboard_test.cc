@@ -84,10 +84,10 @@ TEST_F(Keyboard, BackspaceAndDeleteEraseInAnAdAndAMessage) {
 TEST_F(Keyboard, KeysTheDoorDoesNotUseStoreNothing) {
   Start(Clock);
   ASSERT_NO_FATAL_FAILURE(ToMenu());
-  // "é" and "£" as a UTF-8 terminal sends them (CP437 130 and 156), a 255
-  // that is no key, and other bytes above 127, the CP437 letters they are.
+  // "é" and "£" as a CP437 terminal sends them (130 and 156), a 255 that is
+  // no key, and other bytes above 127, the CP437 letters they are.
   ASSERT_NO_FATAL_FAILURE(
-      Post("Caf\xc3\xa9 \xc2\xa3"
+      Post("Caf\x82 \x9c"
            "5\xff\x80\x9b"
            "!"));
   std::string items = Items();

@@ -1,7 +1,8 @@
 // What the man pages say of locking and of the scratch files, checked against
-// the programs: a change of a data file waits for the lock on its directory,
-// a purge renames a hidden new version over the item file and makes no
-// Swapola.Tmp, and nothing but the data files and the scratch file is left.
+// the programs: a change of a data file, and the scratch file's deletion at
+// Quit, wait for the lock on its directory, a purge renames a hidden new
+// version over the item file and makes no Swapola.Tmp, and nothing but the
+// data files and the scratch file is left.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -86,6 +87,29 @@ TEST_F(Locking, DoorChangesWaitForTheLock) {
     EXPECT_EQ(r.after, Items());
     EXPECT_EQ(std::vector<std::string>{ItemFileName}, Names(dir.path));
   }
+}
+
+// At Quit the scratch file goes, empty or not, only under the lock: a removal
+// that holds it may be putting the scratch file in place.
+TEST_F(Locking, QuitDeletesTheScratchFileUnderTheLock) {
+  const std::string scratch = dir.path + "/" + ScratchFileName;
+  WriteBytes(scratch, ItemBytes("John Smith", "01-14-1991", "Old"));
+  Start(Clock);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  int lock = LockDirectory(dir.path);
+  ASSERT_GE(lock, 0);
+  SendCaller(&door, "q");
+  for (long long end = NowMs() + 5000; !ProcessWaitsForLock(door.pid) && NowMs() < end;) {
+    Pump(&door, 20);
+  }
+  EXPECT_TRUE(ProcessWaitsForLock(door.pid)) << "the door did not wait for the lock";
+  EXPECT_TRUE(FileThere(scratch));
+  close(lock);
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+  EXPECT_FALSE(FileThere(scratch));
 }
 
 TEST_F(Locking, PurgeWaitsForTheLockAndMakesNoTemporaryFile) {

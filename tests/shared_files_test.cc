@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -382,24 +381,84 @@ TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
   }
 }
 
-// True once process `pid` is stopped (SIGSTOP).
-bool Stopped(pid_t pid) {
-  std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-  size_t paren = stat.rfind(')');
-  return paren != std::string::npos && stat.compare(paren + 1, 3, " T ") == 0;
-}
+// swsysop's Erase an Ad and Delete a Message while a door removes a record
+// after the prompt was shown: the record the SysOp chose goes, wherever the
+// door's removal moved it; or nothing goes, the SysOp is told and asked again.
+TEST_F(SharedFiles, SysopRemovesTheRecordItsPromptShowedWhileADoorRemovesAnother) {
+  const std::string mine = ItemBytes("John Smith", "01-10-1991", "Mine");
+  const std::string honest = ItemBytes("Bob Jones", "01-10-1991", "Honest");
+  const std::string spam = ItemBytes("Spammer", "01-10-1991", "Spam");
+  const std::string later = ItemBytes("John Smith", "01-10-1991", "Later");
+  auto note = [](const std::string& to, const std::string& subject) {
+    return MessageBytes("01-10-1991", "Al Smithers", to, subject);
+  };
+  const std::string forJohn = note("John Smith", "For John"), hello = note("Bob Jones", "Hello"),
+                    junk = note("Bob Jones", "Junk"), other = note("Bob Jones", "Other");
+  struct Row {
+    const char* name;
+    const char* file;
+    std::string before;
+    std::string doorErases;  // the door's record to erase; "" for its mail check's deletion
+    std::string chosen;      // the SysOp's number
+    std::string again;       // the SysOp's number when asked again; "" when not asked
+    std::string after;
+  } rows[] = {
+      {"erase, the door erases an earlier ad", ItemFileName, mine + honest + spam + later, "1", "3",
+       "2", honest + later},
+      {"erase, the door erases a later ad", ItemFileName, mine + honest + spam + later, "4", "3",
+       "", mine + honest},
+      {"deletion, the mail check deletes an earlier message", MessageFileName,
+       forJohn + hello + junk + other, "", "3", "2", hello + other},
+      {"deletion, the mail check deletes a later message", MessageFileName, hello + junk + forJohn,
+       "", "2", "", hello},
+  };
+  const std::string deletePrompt = "Enter the message # to delete (or Enter to quit): ";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteDoorSetup(dir.path, visit);
+    WriteBytes(Path(r.file), r.before);
+    const bool ads = std::string(r.file) == ItemFileName;
+    StartSysopAt(dir.path);
+    SysopEntry(ads ? "b" : "d", ads ? "[Max = 4 ]" : deletePrompt);
+    if (ads) {
+      SendConsole(&sysop, r.chosen + "\r");
+      ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));
+    }
 
-// True while process `pid` waits for a file lock another process holds.
-bool WaitsForLock(pid_t pid) {
-  std::istringstream locks(ReadBytes("/proc/locks"));
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream words(line);
-    std::string word, kind, advisory, mode, who;
-    words >> word >> word;
-    if (word != "->" || !(words >> kind >> advisory >> mode >> who)) continue;
-    if (who == std::to_string(pid)) return true;
+    // Meanwhile a caller removes a record of their own.
+    StartIn(dir.path);
+    if (ads) {
+      ASSERT_TRUE(AtMenu());
+      SendCaller(&door, "e");
+      ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+      SendCaller(&door, r.doorErases + "\r");
+      ASSERT_TRUE(WaitCaller(&door, "(y/N)? "));
+      SendCaller(&door, "y\r");
+    } else {
+      ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)? "));
+      SendCaller(&door, "\r");
+    }
+    QuitAtMenu();
+    Stop(&door);
+
+    SendConsole(&sysop, ads ? "y\r" : r.chosen + "\r");
+    if (!r.again.empty()) {
+      const char* told = ads ? "The ads changed meanwhile; nothing was erased!"
+                             : "The messages changed meanwhile; nothing was deleted!";
+      ASSERT_TRUE(WaitConsole(&sysop, told)) << EmulatorText(sysop.console);
+      SendConsole(&sysop, "\r");
+      ASSERT_TRUE(WaitConsole(&sysop, ads ? "[Max = 3 ]" : deletePrompt));
+      SendConsole(&sysop, r.again + "\r");
+      if (ads) {
+        ASSERT_TRUE(WaitConsole(&sysop, "(Y/N)? "));
+        SendConsole(&sysop, "y\r");
+      }
+    }
+    SysopBackAtMenu();
+    SysopEnd();
+    Stop(&sysop);
+    EXPECT_EQ(r.after, ReadBytes(Path(r.file)));
   }
-  return false;
 }
 
 // Two nodes on one empty data file: one appends to it while the other's file
@@ -437,8 +496,9 @@ TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
       ASSERT_TRUE(WaitCaller(&door, "[S]ave : "));
       SendCaller(&door, "s");
     }
-    for (long long end = NowMs() + 5000; !Stopped(door.pid) && NowMs() < end;) Pump(&door, 20);
-    ASSERT_TRUE(Stopped(door.pid)) << "the door never came to its write";
+    for (long long end = NowMs() + 5000; !ProcessStopped(door.pid) && NowMs() < end;)
+      Pump(&door, 20);
+    ASSERT_TRUE(ProcessStopped(door.pid)) << "the door never came to its write";
 
     StartDoor(&other, dir.path, FixedDayClock);
     ASSERT_TRUE(WaitCaller(&other, PressEnter));
@@ -451,7 +511,8 @@ TEST_F(SharedFiles, EmptyFileMetByTwoDoorsKeepsWhatOneAppends) {
     }
     // Until the other door has found the file empty, or waits for the lock.
     for (long long end = NowMs() + 5000; NowMs() < end; Pump(&other, 20)) {
-      if (WaitsForLock(other.pid) || EmulatorText(other.caller).find(none) != std::string::npos) {
+      if (ProcessWaitsForLock(other.pid) ||
+          EmulatorText(other.caller).find(none) != std::string::npos) {
         break;
       }
     }
@@ -534,23 +595,41 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
   }
 }
 
+// The names in directory `path`, sorted.
+std::vector<std::string> Names(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The configuration of a door whose drop file of `type` is in `dropDir`.
+std::string Configuration(const std::string& dropDir, const std::string& type) {
+  return DosLines({dropDir, "Nimbulon BBS", "", "Sam Sysop", "", type});
+}
+
+// The 31 lines of a DOOR.SYS of John Smith of `city` on COM1.
+std::string DoorSys(const std::string& city = "") {
+  std::vector<std::string> lines(31);
+  lines[0] = "COM1:";
+  lines[1] = "2400";
+  lines[2] = "8";
+  lines[9] = "JOHN SMITH";
+  lines[10] = city;
+  lines[14] = "100";
+  lines[18] = "60";
+  lines[19] = "GR";
+  return DosLines(lines);
+}
+
 TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   const std::string disk = MountDisk("disk");
   if (disk.empty()) GTEST_SKIP() << "no disk of our own to fill: " << skipWhy;
   WriteDoorSetup(disk, visit);
-  WriteBytes(disk + "/swapola.cfg", disk + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDOORSYS\r\n");
+  WriteBytes(disk + "/swapola.cfg", Configuration(disk, "DOORSYS"));
   // A city long enough that the converted drop file needs a second page.
   const std::string city(5000, 'c');
-  std::vector<std::string> lines(32);
-  lines[1] = "COM1:";
-  lines[2] = "2400";
-  lines[3] = "8";
-  lines[10] = "JOHN SMITH";
-  lines[11] = city;
-  lines[15] = "100";
-  lines[19] = "60";
-  lines[20] = "GR";
-  WriteBytes(disk + "/DOOR.SYS", DosLines({lines.begin() + 1, lines.end()}));
+  WriteBytes(disk + "/DOOR.SYS", DoorSys(city));
   const std::string before = ReadBytes(disk + "/DORINFO1.DEF");
   ASSERT_TRUE(SmallDiskFill(disk + "/filler"));
 
@@ -565,6 +644,62 @@ TEST_F(SharedFiles, FailedDoorSysConversionKeepsTheOldDropFile) {
   StartIn(disk);
   QuitAtMenu();
   EXPECT_NE(std::string::npos, ReadBytes(disk + "/DORINFO1.DEF").find(city));
+}
+
+// A door killed while it writes the converted drop file leaves nothing of it
+// behind: the file has no name until it is whole.
+TEST_F(SharedFiles, DoorKilledInTheConversionLeavesNothingBehind) {
+  struct Row {
+    const char* type;
+    const char* file;
+    std::string bytes;
+  } rows[] = {
+      {"DOORSYS", "DOOR.SYS", DoorSys()},
+      {"DOOR32", "DOOR32.SYS",
+       DosLines({"0", "-1", "0", "Test BBS", "1", "JOHN SMITH", "js", "100", "60", "1", "1"})},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    const std::string drop = Path(std::string("drop-") + r.type);
+    fs::create_directory(drop);
+    WriteBytes(Path("swapola.cfg"), Configuration(drop, r.type));
+    WriteBytes(drop + "/" + r.file, r.bytes);
+    const std::string old = DosLines({"the visit before"});
+    WriteBytes(drop + "/DORINFO1.DEF", old);
+    StartDoor(&door, dir.path, Plus(FixedDayClock, PauseBeforeWriteEnv(dir.path, drop + "/")));
+    for (long long end = NowMs() + 5000; !ProcessStopped(door.pid) && NowMs() < end;) {
+      Pump(&door, 20);
+    }
+    ASSERT_TRUE(ProcessStopped(door.pid)) << "the door never came to its write";
+    kill(door.pid, SIGKILL);
+    ASSERT_TRUE(WaitExit(&door));
+    EXPECT_EQ(128 + SIGKILL, door.exitStatus);
+    EXPECT_EQ((std::vector<std::string>{r.file, "DORINFO1.DEF"}), Names(drop));
+    EXPECT_EQ(old, ReadBytes(drop + "/DORINFO1.DEF"));
+    Stop(&door);
+  }
+}
+
+// The door's working directory is the data files', which its user may only
+// read: the conversion writes DORINFO1.DEF beside the drop file, and nothing
+// in the working directory.
+TEST_F(SharedFiles, DoorSysConvertedFromADirectoryTheDoorMayNotWrite) {
+  const std::string drop = Path("drop");
+  fs::create_directory(drop);
+  if (OtherUserIsNobody()) {
+    ASSERT_EQ(0, chown(drop.c_str(), NobodyId, NobodyId));
+  }
+  WriteBytes(Path("swapola.cfg"), Configuration(drop, "DOORSYS"));
+  WriteBytes(drop + "/DOOR.SYS", DoorSys());
+  ReadOnlyForOtherUser(Path("swapola.cfg"));
+  ReadOnlyForOtherUser(dir.path);
+  const std::vector<std::string> before = Names(dir.path);
+  RunProgramsAsOtherUser();
+  StartIn(dir.path);
+  QuitAtMenu();
+  EXPECT_EQ(before, Names(dir.path));
+  EXPECT_EQ((std::vector<std::string>{"DOOR.SYS", "DORINFO1.DEF"}), Names(drop));
+  EXPECT_NE(std::string::npos, ReadBytes(drop + "/DORINFO1.DEF").find("JOHN"));
 }
 
 // A node directory whose data file is a link into a directory of shared files.
@@ -600,6 +735,31 @@ class LinkedFiles : public SharedFiles {
     EXPECT_EQ(std::vector<std::string>{target}, entries);
   }
 };
+
+// Empty shared files: the file test that deletes an empty file neither
+// follows the links nor removes them, so both lead where they led.
+TEST_F(LinkedFiles, EmptySharedFilesStayWhereTheLinksLead) {
+  Link("Swapola.Dat", "Items.dat", "");
+  Link("Swapola.Msg", "Messages", "");
+  StartIn(node);
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, no mail to you found..."));
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Sorry, there are no records to delete!  Try adding one!"));
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(AtMenu());
+  SendCaller(&door, "b");
+  ASSERT_TRUE(WaitCaller(&door, "There are no records; -- Try entering one!"));
+  SendCaller(&door, "\r");
+  QuitAtMenu();
+  for (const auto& [name, target] :
+       {std::pair{"Swapola.Dat", "Items.dat"}, {"Swapola.Msg", "Messages"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_symlink(node + "/" + name));
+    EXPECT_TRUE(FileThere(shared + "/" + target));
+    EXPECT_EQ("", ReadBytes(shared + "/" + target));
+  }
+}
 
 TEST_F(LinkedFiles, ErasingRewritesTheSharedItemFile) {
   const std::string items = ItemBytes("Al Smithers", "01-10-1991", "Lamp") +

@@ -1,6 +1,7 @@
 // The caller's time limit on the clock the test sets: kept while the caller
-// only moves the lightbar or sends keys no screen takes, and across midnight
-// at the cost of the minutes that passed.
+// only moves the lightbar or sends keys no screen takes, faster than the door
+// reads them too, in a local visit as well, and across every midnight at the
+// cost of the minutes that passed.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -32,6 +33,19 @@ class TimeLimit : public DoorProgramTest {
     ASSERT_EQ(0, rename((clockFile + ".new").c_str(), clockFile.c_str()));
   }
 
+  // A local visit's caller is the console.
+  bool Local() { return visit.comPort == "COM0"; }
+  void Send(const std::string& keys) {
+    if (Local()) {
+      SendConsole(&door, keys);
+    } else {
+      SendCaller(&door, keys);
+    }
+  }
+  bool WaitScreen(const std::string& text, int ms = 5000) {
+    return Local() ? WaitConsole(&door, text, ms) : WaitCaller(&door, text, ms);
+  }
+
   void StartAt(const std::string& when, const std::string& minutes) {
     ASSERT_NO_FATAL_FAILURE(SetClock(when));
     std::vector<std::string> env;
@@ -41,16 +55,18 @@ class TimeLimit : public DoorProgramTest {
     env.push_back("FAKETIME_TIMESTAMP_FILE=" + clockFile);
     visit.minutes = minutes;
     Start(env);
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+    ASSERT_TRUE(WaitScreen(PressEnter)) << EmulatorText(door.caller);
+    Send("\r");
+    ASSERT_TRUE(WaitScreen(MenuFooter)) << EmulatorText(door.caller);
   }
 
   // The clock moved to `when`, then one key: the time field shows `left`.
   void KeyAt(const std::string& when, const std::string& key, int left) {
     ASSERT_NO_FATAL_FAILURE(SetClock(when));
-    SendCaller(&door, key);
-    std::string field = " Time left: " + std::to_string(left) + " ";
+    Send(key);
+    // Four characters: a number of four digits has no blank before it.
+    std::string number = std::to_string(left);
+    std::string field = number.size() < 4 ? " Time left: " + number + " " : " Time left:" + number;
     EXPECT_TRUE(WaitConsole(&door, field)) << when << "\n" << EmulatorText(door.console);
   }
 };
@@ -96,18 +112,61 @@ TEST_F(TimeLimit, KeptWhileTheCallerOnlySendsKeys) {
 
 // No key at all, on a running clock: the wait wakes on the minute by itself,
 // shows the warning, and ends the visit out of time at half past the second
-// minute, before the inactivity limit that would come on the same wake.
+// minute, before the inactivity limit that would come on the same wake. A
+// local visit, whose keys are the console's, keeps the time too.
 TEST_F(TimeLimit, WaitWithoutKeysKeepsTheTimeItself) {
-  visit.minutes = "3";
-  Start(FakeTimeEnv("@2025-03-02 10:00:00 x30"));
-  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-  SendCaller(&door, "\r");
-  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  ASSERT_TRUE(WaitCaller(&door, " Returning to Nimbulon BBS .....", 20000))
-      << EmulatorText(door.caller);
-  EXPECT_EQ(1u, Count(door.callerBytes, Warning));
-  EXPECT_NE(std::string::npos, door.callerBytes.find(Sorry));
-  EXPECT_EQ(std::string::npos, door.callerBytes.find("USER INACTIVITY TIMEOUT."));
+  for (const char* port : {"COM1", "COM0"}) {
+    SCOPED_TRACE(port);
+    visit.comPort = port;
+    visit.minutes = "3";
+    Start(FakeTimeEnv("@2025-03-02 10:00:00 x30"));
+    ASSERT_TRUE(WaitScreen(PressEnter)) << EmulatorText(door.console);
+    Send("\r");
+    ASSERT_TRUE(WaitScreen(MenuFooter));
+    ASSERT_TRUE(WaitScreen(" Returning to Nimbulon BBS .....", 20000))
+        << EmulatorText(door.console);
+    // The console's terminal gets only the cells that change: word by word.
+    const std::string& seen = Local() ? door.consoleBytes : door.callerBytes;
+    EXPECT_EQ(1u, Count(seen, "WARNING:"));
+    EXPECT_NE(std::string::npos, seen.find("SORRY!!"));
+    EXPECT_EQ(std::string::npos, seen.find("INACTIVITY"));
+    ASSERT_TRUE(WaitExit(&door));
+    EXPECT_EQ(0, door.exitStatus);
+    Stop(&door);
+  }
+}
+
+// Keys no screen takes, sent faster than the door reads them: the time left
+// still falls at each change of the rounded minute, and the visit ends out
+// of time.
+TEST_F(TimeLimit, KeptUnderAFloodOfKeys) {
+  ASSERT_NO_FATAL_FAILURE(StartAt("2025-03-02 10:00:00", "3"));
+  auto floodUntil = [this](const std::string& text) {
+    for (long long end = NowMs() + 15000; NowMs() < end;) {
+      Pump(&door, 0);
+      if (door.callerBytes.find(text) != std::string::npos) return true;
+      SendCaller(&door, std::string(4096, 'x'));
+    }
+    return false;
+  };
+  ASSERT_NO_FATAL_FAILURE(SetClock("2025-03-02 10:00:31"));
+  ASSERT_TRUE(floodUntil(Warning)) << EmulatorText(door.console);
+  ASSERT_NO_FATAL_FAILURE(SetClock("2025-03-02 10:02:31"));
+  ASSERT_TRUE(floodUntil(Sorry)) << EmulatorText(door.console);
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+}
+
+// A visit of days (a local one: no inactivity limit while the days pass):
+// the second midnight costs its minutes as the first did.
+TEST_F(TimeLimit, EveryMidnightOfALongVisitCostsItsMinutes) {
+  visit.comPort = "COM0";
+  ASSERT_NO_FATAL_FAILURE(StartAt("2025-03-02 23:57:50", "3000"));
+  EXPECT_TRUE(WaitConsole(&door, " Time left:3000"));
+  ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-03 00:06:00", "2", 2992));
+  ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-03 23:57:50", "2", 1560));
+  ASSERT_NO_FATAL_FAILURE(KeyAt("2025-03-04 00:06:00", "2", 1552));
+  Send("q");
   ASSERT_TRUE(WaitExit(&door));
   EXPECT_EQ(0, door.exitStatus);
 }

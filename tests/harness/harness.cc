@@ -907,6 +907,24 @@ long ProcessSleeps(pid_t pid) {
   return -1;
 }
 
+bool ProcessStopped(pid_t pid) {
+  std::string stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  return paren != std::string::npos && stat.compare(paren + 1, 3, " T ") == 0;
+}
+
+bool ProcessWaitsForLock(pid_t pid) {
+  std::istringstream locks(ReadBytes("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string word, kind, advisory, mode, who;
+    words >> word >> word;
+    if (word != "->" || !(words >> kind >> advisory >> mode >> who)) continue;
+    if (who == std::to_string(pid)) return true;
+  }
+  return false;
+}
+
 bool WaitExit(Program* p, int ms) {
   long long deadline = NowMs() + ms;
   while (p->pid > 0 && p->exitStatus < 0 && NowMs() < deadline) Pump(p, 20);

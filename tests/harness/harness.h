@@ -95,7 +95,8 @@ std::vector<std::string> SyslogEnv(const std::string& path);
 
 /// Environment entries that preload the pause shim (a copy in `folder`): the program stops
 /// (SIGSTOP) just before its first write into a file named `fileName` (in any
-/// directory), until it is sent SIGCONT.
+/// directory), or into any file of the directory `fileName` names when it ends
+/// in "/", until it is sent SIGCONT.
 std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
                                              const std::string& fileName);
 
@@ -197,6 +198,10 @@ bool WaitCallerGone(Program* p, const std::string& text, int ms = 5000);
 /// How often process `pid` has gone to sleep of its own accord so far (each
 /// is one wake-up later); -1 when /proc does not say.
 long ProcessSleeps(pid_t pid);
+/// True once process `pid` is stopped (SIGSTOP).
+bool ProcessStopped(pid_t pid);
+/// True while process `pid` waits for a file lock another process holds.
+bool ProcessWaitsForLock(pid_t pid);
 /// Pumps until the program ends; false after `ms` (the program is then killed).
 bool WaitExit(Program* p, int ms = 10000);
 /// Milliseconds of the monotonic clock.

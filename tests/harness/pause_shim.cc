@@ -1,8 +1,9 @@
 // Preloaded into a program under test: its first write into the file whose
-// name (without directory) SWAPOLA_TEST_PAUSE_WRITE gives stops the program
-// (SIGSTOP) just before that write, so that a test can run another program in
-// the window the change leaves open and go on with SIGCONT. Nothing else is
-// changed.
+// name (without directory) SWAPOLA_TEST_PAUSE_WRITE gives, or into any file of
+// the directory it names when it ends in a slash (a file without a name too),
+// stops the program (SIGSTOP) just before that write, so that a test can run
+// another program in the window the change leaves open, or kill it there, and
+// go on with SIGCONT. Nothing else is changed.
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -25,8 +26,16 @@ void PauseBeforeWriting(int fd) {
   ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
   if (n <= 0) return;
   target[n] = '\0';
-  const char* slash = strrchr(target, '/');
-  if (strcmp(slash != nullptr ? slash + 1 : target, name) != 0) return;
+  char* slash = strrchr(target, '/');
+  size_t length = strlen(name);
+  if (length > 0 && name[length - 1] == '/') {
+    char dir[4096];
+    if (slash == nullptr || realpath(std::string(name, length - 1).c_str(), dir) == nullptr) return;
+    *slash = '\0';
+    if (strcmp(target, dir) != 0) return;
+  } else if (strcmp(slash != nullptr ? slash + 1 : target, name) != 0) {
+    return;
+  }
   Paused = true;
   raise(SIGSTOP);
 }

@@ -681,13 +681,14 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
       dup2(out[1], 1);
       dup2(err[1], 2);
     }
-    PrepareChild(onPty ? -1 : inheritFd, inheritAs);
+    PrepareChild(inheritFd, inheritAs);
     RunProgram(report[1], dir, args[0], -1, args, envp);
   }
   p->pid = pid;
   AwaitStart(p, report, args[0]);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+  if (inheritFd >= 0) close(inheritFd);
   if (onPty) {
     close(slave);
     AttachCaller(p, master);
@@ -695,7 +696,6 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
   }
   close(out[1]);
   close(err[1]);
-  if (inheritFd >= 0) close(inheritFd);
   p->stdoutFd = out[0];
   p->errOut = err[0];
   SetNonBlocking(p->stdoutFd);

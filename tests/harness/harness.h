@@ -143,8 +143,9 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
 /// pseudo-terminal that is the caller's line (its controlling terminal, as a
 /// host relays it; the harness keeps the master as the caller's end).
 /// Otherwise standard input is /dev/null, standard output `stdoutFd`,
-/// standard error `errOut`, and `inheritFd` (when not -1: the caller's socket,
-/// to be attached with AttachCaller) reaches it as `inheritAs`.
+/// standard error `errOut`. Either way `inheritFd` (when not -1: the caller's
+/// socket, to be attached with AttachCaller unless a pty is the line) reaches
+/// it as `inheritAs`, and the harness closes its own copy.
 void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& env, bool onPty, int inheritFd = -1,
                  int inheritAs = -1);

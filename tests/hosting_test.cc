@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ class Hosting : public DoorProgramTest {
   // door.pid, so that Stop ends it and every connection it started. The
   // folders of its calls go in the test's: the listener is killed, its
   // clean-up never runs.
-  void StartNode(const std::string& script, const std::vector<std::string>& args) {
+  void StartNode(const std::string& script, const std::vector<std::string>& args,
+                 const std::string& cwd = ".") {
     std::vector<std::string> argStrings = {script};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -83,6 +85,7 @@ class Hosting : public DoorProgramTest {
     pid_t pid = fork();
     if (pid == 0) {
       setsid();
+      if (chdir(cwd.c_str()) != 0) _exit(127);
       setenv("SWAPOLA", SWAPOLA_BIN, 1);
       setenv("TMPDIR", dir.path.c_str(), 1);
       execv(script.c_str(), argv.data());
@@ -324,11 +327,9 @@ TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
 // Installed as it is, from a folder with a blank, serving data files in
 // another: the same guest on every call, who finds and erases their own ad.
 TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
-  const std::string scripts = dir.path + "/node scripts", data = dir.path + "/data files";
-  ASSERT_EQ(0, mkdir(scripts.c_str(), 0755));
-  const std::string node = scripts + "/swapola-telnet-node";
-  WriteBytes(node, ReadBytes(std::string(SOURCE_DIR) + "/scripts/telnet-node.sh"));
-  ASSERT_EQ(0, chmod(node.c_str(), 0755));
+  const std::string prefix = dir.path + "/a prefix", data = dir.path + "/data files";
+  ASSERT_TRUE(InstallInto(prefix));
+  const std::string node = prefix + "/share/doc/swapola/examples/swapola-telnet-node";
   int port = FreePort();
   ASSERT_GT(port, 0);
   StartNode(node, {"-u", "Jane Doe", std::to_string(port), data});
@@ -358,6 +359,109 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
     EXPECT_TRUE(WaitCaller(&caller, " Returning to Telnet Node ....."));
     Stop(&caller);
   }
+}
+
+// The value of `key` in the unit file `unit`, from its last "KEY=value" line.
+std::string UnitValue(const std::string& unit, const std::string& key) {
+  std::string value;
+  std::istringstream in(unit);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key + "=", 0) == 0) value = line.substr(key.size() + 1);
+  }
+  return value;
+}
+
+// The words of a command line as systemd reads them: a word in double quotes
+// keeps its blanks.
+std::vector<std::string> CommandWords(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    if (line[at] == ' ') {
+      ++at;
+    } else if (line[at] == '"') {
+      size_t end = line.find('"', at + 1);
+      words.push_back(line.substr(at + 1, end - at - 1));
+      at = end == std::string::npos ? line.size() : end + 1;
+    } else {
+      size_t end = std::min(line.find(' ', at), line.size());
+      words.push_back(line.substr(at, end - at));
+      at = end;
+    }
+  }
+  return words;
+}
+
+// The installed socket unit and service, read by systemd and run by the
+// socket-activation protocol as systemd runs them: a listener that starts the
+// service's command for each connection, the connection its standard input
+// and output.
+TEST_F(Hosting, SocketUnitGivesEachOfTwoCallersANodeOfTheirOwn) {
+  const std::string activate = "/usr/bin/systemd-socket-activate";
+  if (access(activate.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "systemd-socket-activate is not installed (Debian package systemd)";
+  }
+  const std::string prefix = dir.path + "/a prefix", data = dir.path + "/door folder";
+  ASSERT_TRUE(InstallInto(prefix));
+  const std::string units = prefix + "/lib/systemd/system";
+  const std::string socket = ReadBytes(units + "/swapola-telnet.socket");
+  const std::string service = ReadBytes(units + "/swapola-telnet@.service");
+  // Nothing in either that systemd would refuse or ignore.
+  PipedRun verify = RunShell("SYSTEMD_UNIT_PATH=" + Quoted(units + ":") +
+                             " systemd-analyze verify --man=no swapola-telnet.socket"
+                             " swapola-telnet@1.service 2>&1");
+  EXPECT_EQ(0, verify.status);
+  EXPECT_EQ("", verify.out);
+  EXPECT_EQ("yes", UnitValue(socket, "Accept"));
+  EXPECT_EQ("socket", UnitValue(service, "StandardInput"));
+  EXPECT_EQ("socket", UnitValue(service, "StandardOutput"));
+  EXPECT_EQ("journal", UnitValue(service, "StandardError"));
+  EXPECT_EQ("bbs", UnitValue(service, "User"));
+  EXPECT_EQ("yes", UnitValue(service, "NoNewPrivileges"));
+  EXPECT_EQ("strict", UnitValue(service, "ProtectSystem"));
+  EXPECT_EQ("yes", UnitValue(service, "PrivateTmp"));
+  const std::string folder = UnitValue(service, "WorkingDirectory");
+  EXPECT_EQ(folder, UnitValue(service, "ReadWritePaths"));
+  EXPECT_EQ("/var/lib/" + UnitValue(service, "StateDirectory"), folder);
+  std::vector<std::string> command = CommandWords(UnitValue(service, "ExecStart"));
+  ASSERT_FALSE(command.empty());
+  EXPECT_EQ(prefix + "/libexec/swapola/swapola-node", command[0]);
+
+  // The door folder is the test's, the port one nobody listens on.
+  ASSERT_EQ(0, mkdir(data.c_str(), 0755));
+  int port = FreePort();
+  ASSERT_GT(port, 0);
+  std::vector<std::string> args = {"--accept", "--inetd",
+                                   "-l",       "127.0.0.1:" + std::to_string(port),
+                                   "-E",       "FOSSIL_LOG=" + data + "/door.log"};
+  args.insert(args.end(), command.begin(), command.end());
+  StartNode(activate, args, data);
+  Program first, second;
+  ASSERT_NO_FATAL_FAILURE(Call(&first, port));
+  ASSERT_NO_FATAL_FAILURE(ToMenu(&first));
+  ASSERT_NO_FATAL_FAILURE(Call(&second, port));
+  ASSERT_NO_FATAL_FAILURE(ToMenu(&second));
+  EXPECT_NE(std::string::npos, first.callerBytes.find(WillEcho)) << "telnet on the connection";
+  ASSERT_NO_FATAL_FAILURE(Post(&first, "Lamp"));
+  // The second caller, at once, sees the first one's ad.
+  SendCaller(&second, "b");
+  ASSERT_TRUE(WaitCaller(&second, "Enter the number to start at (Max = 1): "))
+      << EmulatorText(second.caller);
+  SendCaller(&second, "1\r");
+  ASSERT_TRUE(WaitCaller(&second, "Lamp")) << EmulatorText(second.caller);
+  for (Program* p : {&first, &second}) {
+    SendCaller(p, p == &second ? "qq" : "q");
+    EXPECT_TRUE(WaitCaller(p, " Returning to Telnet Node .....")) << EmulatorText(p->caller);
+  }
+  // Each its own node, with its own drop file.
+  std::string log = ReadBytes(data + "/door.log");
+  for (const char* node : {"1", "2"}) {
+    SCOPED_TRACE(node);
+    EXPECT_NE(std::string::npos,
+              ReadBytes(data + "/nodes/" + node + "/DORINFO1.DEF").find("Guest"));
+    EXPECT_NE(std::string::npos, log.find(std::string(" node ") + node + " swapola[")) << log;
+  }
+  Stop(&first);
+  Stop(&second);
 }
 
 }  // namespace

@@ -775,6 +775,18 @@ PipedRun RunShell(const std::string& command) {
   return r;
 }
 
+std::string Quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool InstallInto(const std::string& prefix) {
+  return RunShell("cmake --install " + Quoted(BUILD_DIR) + " --prefix " + Quoted(prefix) +
+                  " >/dev/null")
+             .status == 0;
+}
+
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env) {
   std::vector<std::string> argStrings = {std::filesystem::path(program).filename().string()};

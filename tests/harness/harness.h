@@ -180,6 +180,10 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
 /// Runs `command` through the shell in the current directory and waits for
 /// it: its exit code (128 when it did not exit) and its standard output.
 PipedRun RunShell(const std::string& command);
+/// `text` as one word of a shell command: a checkout's path may hold blanks.
+std::string Quoted(const std::string& text);
+/// Installs this build into `prefix` as `cmake --install` does; true when it did.
+bool InstallInto(const std::string& prefix);
 
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "platform/fake/other_user_test.h"
 #include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
@@ -462,6 +464,215 @@ TEST_F(Hosting, SocketUnitGivesEachOfTwoCallersANodeOfTheirOwn) {
   }
   Stop(&first);
   Stop(&second);
+}
+
+// A listening socket on 127.0.0.1: its port, 0 when none could be had.
+int ListenOnLoopback(int* fd) {
+  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
+      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    return 0;
+  }
+  return ntohs(a.sin_port);
+}
+
+// An SSH node as the installed recipe makes one: sshd of the test's own on a
+// loopback port, with a throwaway host key, its sshd_config Debian's shape
+// (the recipe included at its top, as from /etc/ssh/sshd_config.d/). Its one
+// account is the guest bbs, who logs in with a throwaway key. Without root
+// sshd can serve only the user it runs as, so it runs as nobody when the test
+// runs as root (else as the test's own user) and bbs is that user, with a
+// home and /bin/sh, in a passwd file of the test's that nss_wrapper shows
+// sshd alone: the machine's own accounts are not changed.
+class SshNode : public Hosting {
+ protected:
+  std::string prefix, data, server, client;  // the install, the door folder, sshd's, ssh's
+  int port = 0;
+  Program sshd;
+
+  void SetUp() override {
+    Hosting::SetUp();
+    if (access(Sshd, X_OK) != 0) {
+      GTEST_SKIP() << "sshd cannot run: not installed (Debian package openssh-server)";
+    }
+    std::string nssWrapper = RunShell("ls /usr/lib/*/libnss_wrapper.so 2>/dev/null").out;
+    nssWrapper = nssWrapper.substr(0, nssWrapper.find('\n'));
+    if (nssWrapper.empty()) {
+      GTEST_SKIP() << "no guest account for sshd: nss_wrapper is not installed (Debian package "
+                      "libnss-wrapper)";
+    }
+    int uid = geteuid() == 0 ? NobodyId : static_cast<int>(getuid());
+    int gid = geteuid() == 0 ? NobodyId : static_cast<int>(getgid());
+    // sshd as nobody reaches into the test's folder, and no further.
+    ASSERT_EQ(0, chmod(dir.path.c_str(), 0711));
+    prefix = dir.path + "/a prefix";
+    data = dir.path + "/door";
+    server = dir.path + "/sshd";
+    client = dir.path + "/ssh";
+    ASSERT_TRUE(InstallInto(prefix));
+    for (const std::string& d : {data, server, server + "/home", client}) {
+      ASSERT_EQ(0, mkdir(d.c_str(), 0755)) << d;
+    }
+    ASSERT_EQ(0, RunShell("ssh-keygen -q -t ed25519 -N '' -f " + Quoted(server + "/host_key") +
+                          " && ssh-keygen -q -t ed25519 -N '' -f " + Quoted(client + "/key"))
+                     .status);
+    WriteBytes(server + "/authorized_keys", ReadBytes(client + "/key.pub"));
+    port = FreePort();
+    ASSERT_GT(port, 0);
+    WriteBytes(client + "/known_hosts",
+               "[127.0.0.1]:" + std::to_string(port) + " " + ReadBytes(server + "/host_key.pub"));
+    std::string ids = std::to_string(uid) + ":" + std::to_string(gid);
+    WriteBytes(server + "/passwd", "bbs:x:" + ids + ":Guest:" + server + "/home:/bin/sh\n");
+    WriteBytes(server + "/group", "bbs:x:" + std::to_string(gid) + ":\n");
+    // The recipe as installed, serving the test's door folder.
+    std::string recipe = ReadBytes(prefix + "/share/doc/swapola/examples/swapola-sshd.conf");
+    size_t at = recipe.find("/var/lib/swapola");
+    ASSERT_NE(std::string::npos, at) << recipe;
+    recipe.replace(at, 16, data);
+    WriteBytes(server + "/swapola.conf", recipe);
+    WriteBytes(server + "/sshd_config",
+               "Include " + server +
+                   "/swapola.conf\n"
+                   "Port " +
+                   std::to_string(port) +
+                   "\nListenAddress 127.0.0.1\n"
+                   "HostKey " +
+                   server +
+                   "/host_key\nPidFile none\nUsePAM no\nStrictModes no\n"
+                   "AuthorizedKeysFile " +
+                   server +
+                   "/authorized_keys\n"
+                   "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                   "Subsystem sftp internal-sftp\n");
+    ASSERT_EQ(0, chmod((server + "/host_key").c_str(), 0600));
+    if (geteuid() == 0) {
+      ASSERT_EQ(0, RunShell("chown -R " + ids + " " + Quoted(server) + " " + Quoted(data)).status);
+    }
+    std::vector<std::string> env = {"LD_PRELOAD=" + nssWrapper,
+                                    "NSS_WRAPPER_PASSWD=" + server + "/passwd",
+                                    "NSS_WRAPPER_GROUP=" + server + "/group"};
+    std::vector<std::string> argv = {Sshd, "-D", "-e", "-f", server + "/sshd_config"};
+    if (geteuid() == 0) ProgramsRunAs(uid, gid, -1);
+    StartAsHost(&sshd, server, argv, env, false);
+    ProgramsRunAs(-1, -1, -1);
+    int probe = Connect(port);
+    ASSERT_GE(probe, 0) << SshdLog();
+    close(probe);
+  }
+  void TearDown() override {
+    Stop(&sshd);
+    Hosting::TearDown();
+  }
+  std::string SshdLog() {
+    Pump(&sshd, 0);
+    return EndReport(sshd) + sshd.errBytes;
+  }
+  // ssh's options for the guest's login to the node, before the host.
+  std::vector<std::string> SshOptions(const char* program) {
+    return {program,
+            "-F",
+            "/dev/null",
+            "-i",
+            client + "/key",
+            "-o",
+            "IdentitiesOnly=yes",
+            "-o",
+            "UserKnownHostsFile=" + client + "/known_hosts",
+            "-o",
+            "StrictHostKeyChecking=yes",
+            "-o",
+            "BatchMode=yes",
+            "-o",
+            "LogLevel=ERROR"};
+  }
+  std::vector<std::string> ClientEnv() { return {"HOME=" + client, "PATH=/usr/bin:/bin"}; }
+  static constexpr const char* Sshd = "/usr/sbin/sshd";
+};
+
+TEST_F(SshNode, GuestPostsAndErasesTheirOwnAdAndReachesNothingElse) {
+  // A caller who asks for a shell command gets the door, on a terminal.
+  std::vector<std::string> argv = SshOptions("/usr/bin/ssh");
+  for (const char* a : {"-t", "-p", "", "bbs@127.0.0.1", "echo", "SHELL$((6*7))"})
+    argv.push_back(a);
+  argv[argv.size() - 4] = std::to_string(port);
+  StartAsHost(&door, client, argv, ClientEnv(), true);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter, 15000)) << EmulatorText(door.caller) << SshdLog();
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, "Welcome, Guest, to Telnet Node's Trading Post."))
+      << EmulatorText(door.caller);
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  ASSERT_NO_FATAL_FAILURE(Post(&door, "Lamp"));
+  std::string items = ReadBytes(data + "/" + ItemFileName);
+  ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
+  EXPECT_EQ(Field("Guest Caller", NameWidth), items.substr(0, NameWidth));
+  SendCaller(&door, "e");
+  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
+  SendCaller(&door, "1\r");
+  ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
+      << EmulatorText(door.caller);
+  SendCaller(&door, "y\r");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  EXPECT_EQ("", ReadBytes(data + "/" + ItemFileName));
+  // F5 from the caller's side is no key of the door's: it does what a key the
+  // menu does not use does, and the next key is the menu's again.
+  Pump(&door, 500);
+  std::string unused[2];
+  for (int i = 0; i < 2; ++i) {
+    size_t shown = door.callerBytes.size();
+    SendCaller(&door, i == 0 ? "z" : "\x1b[15~");
+    Pump(&door, 1000);
+    unused[i] = door.callerBytes.substr(shown);
+  }
+  EXPECT_EQ(unused[0], unused[1]);
+  SendCaller(&door, "q");
+  EXPECT_TRUE(WaitCaller(&door, " Returning to Telnet Node ....."));
+  ASSERT_TRUE(WaitExit(&door, 15000));
+  EXPECT_EQ(0, door.exitStatus);
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("SHELL42"));
+  // The node's drop file is in the door's folder; the guest's home is untouched.
+  EXPECT_TRUE(FileThere(data + "/nodes/1/DORINFO1.DEF"));
+  EXPECT_TRUE(std::filesystem::is_empty(server + "/home"));
+}
+
+TEST_F(SshNode, NoFileCopyNoForwardingAndNoCommand) {
+  const std::string target = std::to_string(port);
+  const std::string copied = client + "/copied";
+  int listener = -1;
+  int other = ListenOnLoopback(&listener);
+  ASSERT_GT(other, 0);
+  struct Row {
+    const char* name;
+    std::vector<std::string> argv;
+  } rows[] = {
+      {"scp over sftp", SshOptions("/usr/bin/scp")},
+      {"scp of old", SshOptions("/usr/bin/scp")},
+      {"a forwarded connection", SshOptions("/usr/bin/ssh")},
+      {"a command without a terminal", SshOptions("/usr/bin/ssh")},
+  };
+  rows[0].argv.insert(rows[0].argv.end(), {"-P", target, "bbs@127.0.0.1:/etc/passwd", copied});
+  rows[1].argv.insert(rows[1].argv.end(),
+                      {"-O", "-P", target, "bbs@127.0.0.1:/etc/passwd", copied});
+  rows[2].argv.insert(rows[2].argv.end(),
+                      {"-p", target, "-W", "127.0.0.1:" + std::to_string(other), "bbs@127.0.0.1"});
+  rows[3].argv.insert(rows[3].argv.end(),
+                      {"-T", "-p", target, "bbs@127.0.0.1", "cat", "/etc/passwd"});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartAsHost(&door, client, r.argv, ClientEnv(), false);
+    // The client gives up on what it gets, the door's screens, and ends.
+    ASSERT_TRUE(WaitExit(&door, 20000)) << door.stdoutBytes << door.errBytes;
+    EXPECT_NE(0, door.exitStatus);
+    Stop(&door);
+    EXPECT_FALSE(FileThere(copied));
+    EXPECT_EQ(std::string::npos, door.stdoutBytes.find("root:x:0:0")) << door.stdoutBytes;
+  }
+  pollfd pending{listener, POLLIN, 0};
+  EXPECT_EQ(0, poll(&pending, 1, 0)) << "a connection was forwarded";
+  close(listener);
 }
 
 }  // namespace

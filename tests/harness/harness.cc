@@ -682,6 +682,7 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
       dup2(err[1], 2);
     }
     PrepareChild(inheritFd, inheritAs);
+    BecomeChosenUser(-1, report[1]);
     RunProgram(report[1], dir, args[0], -1, args, envp);
   }
   p->pid = pid;

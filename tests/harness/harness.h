@@ -219,7 +219,8 @@ std::string SanitizerReport(const Program& p);
 /// both emulators (read the screens before).
 void Stop(Program* p);
 
-/// The programs started from now on (StartDoor, StartDoorOnLine, StartSysop)
+/// The programs started from now on (StartDoor, StartDoorOnLine, StartSysop,
+/// StartAsHost)
 /// run as user `uid` in group `gid` with no other groups, and with the umask
 /// `umaskBits`; -1 keeps the test's own for each. Changing the user needs root;
 /// a program that cannot become the user ends at once with status 125, its

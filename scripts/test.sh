@@ -35,9 +35,10 @@ step() {
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
   step deps scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat \
-    strace tidy python3-feedparser chromium
+    strace tidy python3-feedparser chromium systemd openssh-server libnss-wrapper
 else
-  step deps scripts/install-deps.sh cppcheck clang-format socat strace tidy python3-feedparser chromium
+  step deps scripts/install-deps.sh cppcheck clang-format socat strace tidy python3-feedparser \
+    chromium systemd openssh-server libnss-wrapper
 fi
 
 step lint scripts/lint.sh

@@ -306,17 +306,18 @@ TEST_F(Hosts, Door32SocketHostAndInetdNode) {
   // A host that hands the caller's telnet socket over as descriptor 3 and
   // names it in DOOR32.SYS; and inetd, which makes the socket the door's
   // standard input, output and error.
+  // The inetd.conf line of the guide: swapola-node --telnet DIR, as the user
+  // of the line, its data files and swapola.cfg in DIR.
   WriteBytes(NodeDir(5) + "/DOOR32.SYS", Door32("2", "3", 5));
-  WriteBytes(NodeDir(6) + "/DORINFO1.DEF", Dorinfo(visit));
-  std::string inetd = std::string("exec 0<&3 1>&3 2>&3 3>&-; exec '") + SWAPOLA_BIN +
-                      "' swapola.cfg --drop-file " + NodeDir(6) +
-                      "/DORINFO1.DEF --line stdio --telnet 1 --console none";
+  std::string inetd = std::string("exec 0<&3 1>&3 2>&3 3>&-; SWAPOLA='") + SWAPOLA_BIN +
+                      "' exec '" + SOURCE_DIR + "/packaging/swapola-node' --telnet " +
+                      Quoted(dir.path);
   struct Row {
     std::vector<std::string> argv;
     const char* welcome;
   } rows[] = {
       {{SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(5) + "/DOOR32.SYS"}, "Welcome, Jane, "},
-      {{"/bin/sh", "-c", inetd}, "Welcome, John, "},
+      {{"/bin/sh", "-c", inetd}, "Welcome, Guest, to Nimbulon BBS's Trading Post."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.argv[0]);

@@ -117,6 +117,16 @@ class Hosting : public DoorProgramTest {
     SendCaller(p, "y");
     ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
   }
+  // Erases record 1, the caller's own ad, from the main menu.
+  void EraseRecordOne(Program* p) {
+    SendCaller(p, "e");
+    ASSERT_TRUE(WaitCaller(p, "Enter the Record No. to Erase : ")) << EmulatorText(p->caller);
+    SendCaller(p, "1\r");
+    ASSERT_TRUE(WaitCaller(p, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
+        << EmulatorText(p->caller);
+    SendCaller(p, "y\r");
+    ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
+  }
   std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
 };
 
@@ -348,13 +358,7 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
       ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
       EXPECT_EQ(Field("Jane Doe", 35), items.substr(0, 35));
     } else {
-      SendCaller(&caller, "e");
-      ASSERT_TRUE(WaitCaller(&caller, "Enter the Record No. to Erase : "));
-      SendCaller(&caller, "1\r");
-      ASSERT_TRUE(WaitCaller(&caller, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
-          << EmulatorText(caller.caller);
-      SendCaller(&caller, "y\r");
-      ASSERT_TRUE(WaitCaller(&caller, MenuFooter));
+      ASSERT_NO_FATAL_FAILURE(EraseRecordOne(&caller));
       EXPECT_EQ("", ReadBytes(data + "/Swapola.Dat"));
     }
     SendCaller(&caller, "q");
@@ -464,20 +468,6 @@ TEST_F(Hosting, SocketUnitGivesEachOfTwoCallersANodeOfTheirOwn) {
   }
   Stop(&first);
   Stop(&second);
-}
-
-// A listening socket on 127.0.0.1: its port, 0 when none could be had.
-int ListenOnLoopback(int* fd) {
-  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
-      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    return 0;
-  }
-  return ntohs(a.sin_port);
 }
 
 // An SSH node as the installed recipe makes one: sshd of the test's own on a
@@ -609,13 +599,7 @@ TEST_F(SshNode, GuestPostsAndErasesTheirOwnAdAndReachesNothingElse) {
   std::string items = ReadBytes(data + "/" + ItemFileName);
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Guest Caller", NameWidth), items.substr(0, NameWidth));
-  SendCaller(&door, "e");
-  ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
-  SendCaller(&door, "1\r");
-  ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
-      << EmulatorText(door.caller);
-  SendCaller(&door, "y\r");
-  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  ASSERT_NO_FATAL_FAILURE(EraseRecordOne(&door));
   EXPECT_EQ("", ReadBytes(data + "/" + ItemFileName));
   // F5 from the caller's side is no key of the door's: it does what a key the
   // menu does not use does, and the next key is the menu's again.

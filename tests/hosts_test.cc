@@ -201,24 +201,11 @@ TEST_F(Hosts, DropFileOfEachKindWithOneConfiguration) {
   }
 }
 
-// A TCP server on 127.0.0.1, as a host opens one for its door: its port.
-int Listen(int* fd) {
-  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
-      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    return 0;
-  }
-  return ntohs(a.sin_port);
-}
-
 TEST_F(Hosts, SocketModeFromOptionsAlone) {
   // ENiGMA's io: socket: {srvPort} reaches the door only as an argument.
   int server = -1;
-  int port = Listen(&server);
+  // A TCP server on 127.0.0.1, as a host opens one for its door.
+  int port = ListenOnLoopback(&server);
   ASSERT_GT(port, 0);
   WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSys());
   StartAsHost(&door, dir.path,

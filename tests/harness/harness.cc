@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -786,6 +787,19 @@ bool InstallInto(const std::string& prefix) {
   return RunShell("cmake --install " + Quoted(BUILD_DIR) + " --prefix " + Quoted(prefix) +
                   " >/dev/null")
              .status == 0;
+}
+
+int ListenOnLoopback(int* fd) {
+  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
+      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    return 0;
+  }
+  return ntohs(a.sin_port);
 }
 
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,

@@ -184,6 +184,8 @@ PipedRun RunShell(const std::string& command);
 std::string Quoted(const std::string& text);
 /// Installs this build into `prefix` as `cmake --install` does; true when it did.
 bool InstallInto(const std::string& prefix);
+/// A TCP socket `*fd` listening on 127.0.0.1: its port, 0 when none could be had.
+int ListenOnLoopback(int* fd);
 
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);

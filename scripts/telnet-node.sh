@@ -16,7 +16,7 @@
 # SWAPOLA names the door to run (default: swapola on the PATH, else the one
 # installed beside this script, else the release build of the source tree),
 # SWAPOLA_NODE the node program (packaging/swapola-node in the source tree,
-# else the one installed beside this script); FOSSIL_CHARSET=utf-8 serves
+# else the one installed with this script); FOSSIL_CHARSET=utf-8 serves
 # UTF-8 terminals.
 set -euo pipefail
 

@@ -18,6 +18,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 expected="bin/swapola
 bin/swsysop
+lib/systemd/system/swapola-telnet.socket
+lib/systemd/system/swapola-telnet@.service
+libexec/swapola/swapola-node
+share/doc/swapola/CONTRIBUTING.md
 share/doc/swapola/README.md
 share/doc/swapola/changelog.gz
 share/doc/swapola/copyright
@@ -27,10 +31,12 @@ share/doc/swapola/examples/DORINFO1.DEF
 share/doc/swapola/examples/local/DORINFO1.DEF
 share/doc/swapola/examples/local/swapola.cfg
 share/doc/swapola/examples/swapola-magicka
+share/doc/swapola/examples/swapola-sshd.conf
 share/doc/swapola/examples/swapola-telnet-node
 share/doc/swapola/examples/swapola.cfg
 share/doc/swapola/examples/swsysop.cron
 share/doc/swapola/hosting.md
+$(cd "$here/../docs" && ls screenshots/*.png | sed 's|^|share/doc/swapola/|')
 share/man/man1/swapola.1.gz
 share/man/man8/swsysop.8.gz"
 actual=$(cd "$prefix" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
@@ -40,6 +46,12 @@ if [ "$expected" != "$actual" ]; then
 fi
 empty=$(cd "$prefix" && find . -type d -empty)
 [ -z "$empty" ] || fail "empty directories installed: $empty"
+
+# Every file the installed README links to is installed beside it.
+doc="$prefix/share/doc/swapola"
+for link in $(grep -o '](\([^)#:]*\))' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  [ -f "$doc/$link" ] || fail "the installed README links $link, which is not installed"
+done
 
 for program in swapola swsysop; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"

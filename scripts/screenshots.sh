@@ -7,11 +7,22 @@
 # screen shows as changed pictures. On a developer's machine they are redrawn,
 # to be committed with the screens; in CI (CI=true) a picture that differs from
 # the one in the tree, or is new or gone, fails the run and nothing is redrawn.
-# The exported web page is drawn by headless Chromium, whose pixels follow the
-# machine's fonts: it is redrawn, never compared.
+# The exported web page, docs/screenshots/export-page.png, is drawn by headless
+# Chromium only when asked for (--browser): its pixels follow the machine's
+# fonts and Chromium's version, so no two machines draw the same bytes, and
+# it is never compared. What the page shows is checked by the export tests.
+#
+# Usage: scripts/screenshots.sh [--browser]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh ansilove chromium
+browser_too=false
+case ${1:-} in
+  "") ;;
+  --browser) browser_too=true ;;
+  *) echo "usage: scripts/screenshots.sh [--browser]" >&2; exit 2 ;;
+esac
+scripts/install-deps.sh ansilove
+! $browser_too || scripts/install-deps.sh chromium
 
 cmake --preset test >/dev/null
 cmake --build --preset screenshots -j"$(nproc)" >/dev/null
@@ -25,19 +36,23 @@ for image in "$work/cells"/*.bin; do
   ansilove -q -t bin -c 80 -b 9 -o "$work/png/$name.png" "$image"
 done
 
+mkdir -p docs/screenshots
 # The page swsysop --export html makes of the same ads, as headless Chromium
 # shows it at a phone's width.
 browser=export-page.png
-(cd "$work/data" && "$OLDPWD/build/test/sysop/swsysop" --export html "$work/ads.html" \
-  --title "Nimbulon BBS" >/dev/null)
-sandbox=()
-[ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
-/usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run \
-  --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/chromium" "${sandbox[@]}" --hide-scrollbars \
-  --window-size=480,800 --screenshot="$work/$browser" "file://$work/ads.html" 2>/dev/null
+if $browser_too; then
+  (cd "$work/data" && "$OLDPWD/build/test/sysop/swsysop" --export html "$work/ads.html" \
+    --title "Nimbulon BBS" >/dev/null)
+  sandbox=()
+  [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
+  /usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/chromium" "${sandbox[@]}" --hide-scrollbars \
+    --window-size=480,800 --screenshot="$work/$browser" "file://$work/ads.html" 2>/dev/null
+  cp "$work/$browser" "docs/screenshots/$browser"
+  echo "screenshots: $browser redrawn by headless Chromium: commit it if the page changed"
+fi
 
-mkdir -p docs/screenshots
 changed=()
 for png in "$work/png"/*.png docs/screenshots/*.png; do
   [ -e "$png" ] || continue
@@ -46,7 +61,7 @@ for png in "$work/png"/*.png docs/screenshots/*.png; do
   cmp -s "$work/png/$name" "docs/screenshots/$name" || changed+=("$name")
 done
 mapfile -t changed < <(printf '%s\n' "${changed[@]}" | sort -u | grep .) || true
-echo "screenshots: $(cd "$work/png" && ls | tr '\n' ' ')$browser"
+echo "screenshots: $(cd "$work/png" && ls | tr '\n' ' ')"
 
 if [ "${CI:-}" = true ]; then
   ((${#changed[@]})) || exit 0
@@ -54,7 +69,6 @@ if [ "${CI:-}" = true ]; then
   printf '  %s\n' "${changed[@]}" >&2
   exit 1
 fi
-cp "$work/$browser" "docs/screenshots/$browser"
 ((${#changed[@]})) || exit 0
 find docs/screenshots -name '*.png' ! -name "$browser" -delete
 cp "$work/png"/*.png docs/screenshots/

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A telnet node on this machine, for trying the door from a real telnet client
-# without a BBS: socat listens on 127.0.0.1:PORT and, for each connection,
-# writes a drop file of a guest caller into a directory of its own and starts
-# the door on that connection, which speaks telnet (FOSSIL_TELNET=1). The data
-# files are those of DATA, shared by every connection. Every call is the same
-# guest, NAME ("Guest Caller" unless -u says otherwise), so that a guest finds
-# their ads and their mail again on the next call.
+# without a BBS: socat listens on 127.0.0.1:PORT and hands each connection to
+# swapola-node, which gives it a node of its own (the lowest free number,
+# with its drop file in DATA/nodes/N/) for a guest caller and starts the door
+# on it, speaking telnet. The data files are those of DATA, shared by every
+# connection. Every call is the same guest, NAME ("Guest Caller" unless -u
+# says otherwise), so that a guest finds their ads and their mail again on
+# the next call.
 #
 # Usage: swapola-telnet-node [-u NAME] [PORT [DATA]]
 #        telnet 127.0.0.1 2323
@@ -13,25 +14,11 @@
 # the current directory when installed.
 #
 # SWAPOLA names the door to run (default: swapola on the PATH, else the one
-# installed beside this script, else the release build of the source tree);
-# FOSSIL_CHARSET=utf-8 serves UTF-8 terminals.
+# installed beside this script, else the release build of the source tree),
+# SWAPOLA_NODE the node program (packaging/swapola-node in the source tree,
+# else the one installed with this script); FOSSIL_CHARSET=utf-8 serves
+# UTF-8 terminals.
 set -euo pipefail
-
-if [ "${1:-}" = "--connection" ]; then
-  # One caller, on standard input and output; the listener's settings come in
-  # the environment, so that no path is split on its blanks.
-  drop=$(mktemp -d "${TMPDIR:-/tmp}/swapola-node.XXXXXX")
-  trap 'rm -rf "$drop"' EXIT
-  first=${SWAPOLA_NODE_USER%% *}
-  last=""
-  [ "$first" = "$SWAPOLA_NODE_USER" ] || last=${SWAPOLA_NODE_USER#* }
-  printf '%s\r\n' "$drop" "Telnet Node" "" "Sam Sysop" "" "DORINFO" >"$drop/swapola.cfg"
-  printf '%s\r\n' "Telnet Node" "SAM" "SYSOP" "COM1" "38400 BAUD,N,8,1" "0" "$first" \
-    "$last" "Localhost" "1" "10" "60" >"$drop/DORINFO1.DEF"
-  cd "$SWAPOLA_NODE_DATA"
-  FOSSIL_LINE=stdio FOSSIL_TELNET=1 FOSSIL_CONSOLE=none "$SWAPOLA" "$drop/swapola.cfg" || true
-  exit 0
-fi
 
 usage() {
   echo "usage: ${0##*/} [-u NAME] [PORT [DATA]]" >&2
@@ -46,18 +33,18 @@ while getopts "u:" opt; do
 done
 shift $((OPTIND - 1))
 [ $# -le 2 ] || usage
-# The name becomes two lines of the drop file: one line of printable text.
-if [ -z "${user// /}" ] || [[ $user == *[[:cntrl:]]* ]]; then
-  echo "${0##*/}: -u takes a name of printable characters, such as \"Jane Doe\"" >&2
-  exit 2
-fi
-user=$(printf '%s\n' "$user" | sed 's/^ *//; s/ *$//; s/  */ /g')
 
 here=$(cd "$(dirname "$0")" && pwd)
 source_tree=""
 if [ -f "$here/../CMakePresets.json" ] && [ -f "$here/demo.sh" ]; then
   source_tree=$(cd "$here/.." && pwd)
 fi
+if [ -z "${SWAPOLA_NODE:-}" ]; then
+  SWAPOLA_NODE=$here/../../../../libexec/swapola/swapola-node
+  [ -z "$source_tree" ] || SWAPOLA_NODE=$source_tree/packaging/swapola-node
+fi
+# A name the node would refuse is refused before anybody calls.
+"$SWAPOLA_NODE" --check -u "$user" || exit 2
 port=${1:-2323}
 if [ -n "${2:-}" ]; then
   data=$(realpath -m "$2")
@@ -89,11 +76,9 @@ if [ -z "${SWAPOLA:-}" ]; then
     exit 1
   fi
 fi
-export SWAPOLA SWAPOLA_NODE_DATA="$data" SWAPOLA_NODE_USER="$user"
-SWAPOLA_NODE_SELF="$here/${0##*/}"
-export SWAPOLA_NODE_SELF
+export SWAPOLA SWAPOLA_NODE SWAPOLA_NODE_DATA="$data" SWAPOLA_NODE_USER="$user"
 echo "telnet node on 127.0.0.1:$port for $user, data files in $data (Ctrl-C ends it)"
-# socat hands the command to sh with the quotes; the path itself is in the
-# environment, where neither socat nor sh splits it.
+# socat hands the command to sh with the quotes; the paths and the name are in
+# the environment, where neither socat nor sh splits them.
 exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr,fork" \
-  'SYSTEM:exec \"$SWAPOLA_NODE_SELF\" --connection,nofork'
+  'SYSTEM:exec \"$SWAPOLA_NODE\" --telnet -u \"$SWAPOLA_NODE_USER\" \"$SWAPOLA_NODE_DATA\",nofork'

@@ -73,13 +73,6 @@ for e in d.entries:
 // A shell command's status and standard output (standard error joins it).
 PipedRun Shell(const std::string& command) { return RunShell(command + " 2>&1"); }
 
-// `text` as one word of a shell command: a checkout's path may hold blanks.
-std::string Quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
 // Debian's Python, which has the modules Debian installs, before any other on the PATH.
 std::string Python() {
   return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";

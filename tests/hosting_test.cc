@@ -12,10 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/records.h"
+#include "platform/fake/other_user_test.h"
 #include "tests/harness/door_fixture.h"
 #include "tests/harness/harness.h"
 
@@ -74,7 +77,8 @@ class Hosting : public DoorProgramTest {
   // door.pid, so that Stop ends it and every connection it started. The
   // folders of its calls go in the test's: the listener is killed, its
   // clean-up never runs.
-  void StartNode(const std::string& script, const std::vector<std::string>& args) {
+  void StartNode(const std::string& script, const std::vector<std::string>& args,
+                 const std::string& cwd = ".") {
     std::vector<std::string> argStrings = {script};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -83,6 +87,7 @@ class Hosting : public DoorProgramTest {
     pid_t pid = fork();
     if (pid == 0) {
       setsid();
+      if (chdir(cwd.c_str()) != 0) _exit(127);
       setenv("SWAPOLA", SWAPOLA_BIN, 1);
       setenv("TMPDIR", dir.path.c_str(), 1);
       execv(script.c_str(), argv.data());
@@ -110,6 +115,16 @@ class Hosting : public DoorProgramTest {
     SendCaller(p, typed + "\r\r\r\r\r");
     ASSERT_TRUE(WaitCaller(p, "(Y/n)? ")) << EmulatorText(p->caller);
     SendCaller(p, "y");
+    ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
+  }
+  // Erases record 1, the caller's own ad, from the main menu.
+  void EraseRecordOne(Program* p) {
+    SendCaller(p, "e");
+    ASSERT_TRUE(WaitCaller(p, "Enter the Record No. to Erase : ")) << EmulatorText(p->caller);
+    SendCaller(p, "1\r");
+    ASSERT_TRUE(WaitCaller(p, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
+        << EmulatorText(p->caller);
+    SendCaller(p, "y\r");
     ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
   }
   std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
@@ -325,11 +340,9 @@ TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
 // Installed as it is, from a folder with a blank, serving data files in
 // another: the same guest on every call, who finds and erases their own ad.
 TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
-  const std::string scripts = dir.path + "/node scripts", data = dir.path + "/data files";
-  ASSERT_EQ(0, mkdir(scripts.c_str(), 0755));
-  const std::string node = scripts + "/swapola-telnet-node";
-  WriteBytes(node, ReadBytes(std::string(SOURCE_DIR) + "/scripts/telnet-node.sh"));
-  ASSERT_EQ(0, chmod(node.c_str(), 0755));
+  const std::string prefix = dir.path + "/a prefix", data = dir.path + "/data files";
+  ASSERT_TRUE(InstallInto(prefix));
+  const std::string node = prefix + "/share/doc/swapola/examples/swapola-telnet-node";
   int port = FreePort();
   ASSERT_GT(port, 0);
   StartNode(node, {"-u", "Jane Doe", std::to_string(port), data});
@@ -346,19 +359,305 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
       ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
       EXPECT_EQ(Field("Jane Doe", 35), items.substr(0, 35));
     } else {
-      SendCaller(&caller, "e");
-      ASSERT_TRUE(WaitCaller(&caller, "Enter the Record No. to Erase : "));
-      SendCaller(&caller, "1\r");
-      ASSERT_TRUE(WaitCaller(&caller, "Are you SURE you wish to Erase Record No. 1 (y/N)? "))
-          << EmulatorText(caller.caller);
-      SendCaller(&caller, "y\r");
-      ASSERT_TRUE(WaitCaller(&caller, MenuFooter));
+      ASSERT_NO_FATAL_FAILURE(EraseRecordOne(&caller));
       EXPECT_EQ("", ReadBytes(data + "/Swapola.Dat"));
     }
     SendCaller(&caller, "q");
     EXPECT_TRUE(WaitCaller(&caller, " Returning to Telnet Node ....."));
     Stop(&caller);
   }
+}
+
+// The value of `key` in the unit file `unit`, from its last "KEY=value" line.
+std::string UnitValue(const std::string& unit, const std::string& key) {
+  std::string value;
+  std::istringstream in(unit);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key + "=", 0) == 0) value = line.substr(key.size() + 1);
+  }
+  return value;
+}
+
+// The words of a command line as systemd reads them: a word in double quotes
+// keeps its blanks.
+std::vector<std::string> CommandWords(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < line.size();) {
+    if (line[at] == ' ') {
+      ++at;
+    } else if (line[at] == '"') {
+      size_t end = line.find('"', at + 1);
+      words.push_back(line.substr(at + 1, end - at - 1));
+      at = end == std::string::npos ? line.size() : end + 1;
+    } else {
+      size_t end = std::min(line.find(' ', at), line.size());
+      words.push_back(line.substr(at, end - at));
+      at = end;
+    }
+  }
+  return words;
+}
+
+// The installed socket unit and service, read by systemd and run by the
+// socket-activation protocol as systemd runs them: a listener that starts the
+// service's command for each connection, the connection its standard input
+// and output.
+TEST_F(Hosting, SocketUnitGivesEachOfTwoCallersANodeOfTheirOwn) {
+  const std::string activate = "/usr/bin/systemd-socket-activate";
+  if (access(activate.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "systemd-socket-activate is not installed (Debian package systemd)";
+  }
+  const std::string prefix = dir.path + "/a prefix", data = dir.path + "/door folder";
+  ASSERT_TRUE(InstallInto(prefix));
+  const std::string units = prefix + "/lib/systemd/system";
+  const std::string socket = ReadBytes(units + "/swapola-telnet.socket");
+  const std::string service = ReadBytes(units + "/swapola-telnet@.service");
+  // Nothing in either that systemd would refuse or ignore.
+  PipedRun verify = RunShell("SYSTEMD_UNIT_PATH=" + Quoted(units + ":") +
+                             " systemd-analyze verify --man=no swapola-telnet.socket"
+                             " swapola-telnet@1.service 2>&1");
+  EXPECT_EQ(0, verify.status);
+  EXPECT_EQ("", verify.out);
+  EXPECT_EQ("yes", UnitValue(socket, "Accept"));
+  EXPECT_EQ("socket", UnitValue(service, "StandardInput"));
+  EXPECT_EQ("socket", UnitValue(service, "StandardOutput"));
+  EXPECT_EQ("journal", UnitValue(service, "StandardError"));
+  EXPECT_EQ("bbs", UnitValue(service, "User"));
+  EXPECT_EQ("yes", UnitValue(service, "NoNewPrivileges"));
+  EXPECT_EQ("strict", UnitValue(service, "ProtectSystem"));
+  EXPECT_EQ("yes", UnitValue(service, "PrivateTmp"));
+  const std::string folder = UnitValue(service, "WorkingDirectory");
+  EXPECT_EQ(folder, UnitValue(service, "ReadWritePaths"));
+  EXPECT_EQ("/var/lib/" + UnitValue(service, "StateDirectory"), folder);
+  std::vector<std::string> command = CommandWords(UnitValue(service, "ExecStart"));
+  ASSERT_FALSE(command.empty());
+  EXPECT_EQ(prefix + "/libexec/swapola/swapola-node", command[0]);
+
+  // The door folder is the test's, the port one nobody listens on.
+  ASSERT_EQ(0, mkdir(data.c_str(), 0755));
+  int port = FreePort();
+  ASSERT_GT(port, 0);
+  std::vector<std::string> args = {"--accept", "--inetd",
+                                   "-l",       "127.0.0.1:" + std::to_string(port),
+                                   "-E",       "FOSSIL_LOG=" + data + "/door.log"};
+  args.insert(args.end(), command.begin(), command.end());
+  StartNode(activate, args, data);
+  Program first, second;
+  ASSERT_NO_FATAL_FAILURE(Call(&first, port));
+  ASSERT_NO_FATAL_FAILURE(ToMenu(&first));
+  ASSERT_NO_FATAL_FAILURE(Call(&second, port));
+  ASSERT_NO_FATAL_FAILURE(ToMenu(&second));
+  EXPECT_NE(std::string::npos, first.callerBytes.find(WillEcho)) << "telnet on the connection";
+  ASSERT_NO_FATAL_FAILURE(Post(&first, "Lamp"));
+  // The second caller, at once, sees the first one's ad.
+  SendCaller(&second, "b");
+  ASSERT_TRUE(WaitCaller(&second, "Enter the number to start at (Max = 1): "))
+      << EmulatorText(second.caller);
+  SendCaller(&second, "1\r");
+  ASSERT_TRUE(WaitCaller(&second, "Lamp")) << EmulatorText(second.caller);
+  for (Program* p : {&first, &second}) {
+    SendCaller(p, p == &second ? "qq" : "q");
+    EXPECT_TRUE(WaitCaller(p, " Returning to Telnet Node .....")) << EmulatorText(p->caller);
+  }
+  // Each its own node, with its own drop file.
+  std::string log = ReadBytes(data + "/door.log");
+  for (const char* node : {"1", "2"}) {
+    SCOPED_TRACE(node);
+    EXPECT_NE(std::string::npos,
+              ReadBytes(data + "/nodes/" + node + "/DORINFO1.DEF").find("Guest"));
+    EXPECT_NE(std::string::npos, log.find(std::string(" node ") + node + " swapola[")) << log;
+  }
+  Stop(&first);
+  Stop(&second);
+}
+
+// An SSH node as the installed recipe makes one: sshd of the test's own on a
+// loopback port, with a throwaway host key, its sshd_config Debian's shape
+// (the recipe included at its top, as from /etc/ssh/sshd_config.d/). Its one
+// account is the guest bbs, who logs in with a throwaway key. Without root
+// sshd can serve only the user it runs as, so it runs as nobody when the test
+// runs as root (else as the test's own user) and bbs is that user, with a
+// home and /bin/sh, in a passwd file of the test's that nss_wrapper shows
+// sshd alone: the machine's own accounts are not changed.
+class SshNode : public Hosting {
+ protected:
+  std::string prefix, data, server, client;  // the install, the door folder, sshd's, ssh's
+  int port = 0;
+  Program sshd;
+
+  void SetUp() override {
+    Hosting::SetUp();
+    if (access(Sshd, X_OK) != 0) {
+      GTEST_SKIP() << "sshd cannot run: not installed (Debian package openssh-server)";
+    }
+    std::string nssWrapper = RunShell("ls /usr/lib/*/libnss_wrapper.so 2>/dev/null").out;
+    nssWrapper = nssWrapper.substr(0, nssWrapper.find('\n'));
+    if (nssWrapper.empty()) {
+      GTEST_SKIP() << "no guest account for sshd: nss_wrapper is not installed (Debian package "
+                      "libnss-wrapper)";
+    }
+    int uid = geteuid() == 0 ? NobodyId : static_cast<int>(getuid());
+    int gid = geteuid() == 0 ? NobodyId : static_cast<int>(getgid());
+    // sshd as nobody reaches into the test's folder, and no further.
+    ASSERT_EQ(0, chmod(dir.path.c_str(), 0711));
+    prefix = dir.path + "/a prefix";
+    data = dir.path + "/door";
+    server = dir.path + "/sshd";
+    client = dir.path + "/ssh";
+    ASSERT_TRUE(InstallInto(prefix));
+    for (const std::string& d : {data, server, server + "/home", client}) {
+      ASSERT_EQ(0, mkdir(d.c_str(), 0755)) << d;
+    }
+    ASSERT_EQ(0, RunShell("ssh-keygen -q -t ed25519 -N '' -f " + Quoted(server + "/host_key") +
+                          " && ssh-keygen -q -t ed25519 -N '' -f " + Quoted(client + "/key"))
+                     .status);
+    WriteBytes(server + "/authorized_keys", ReadBytes(client + "/key.pub"));
+    port = FreePort();
+    ASSERT_GT(port, 0);
+    WriteBytes(client + "/known_hosts",
+               "[127.0.0.1]:" + std::to_string(port) + " " + ReadBytes(server + "/host_key.pub"));
+    std::string ids = std::to_string(uid) + ":" + std::to_string(gid);
+    WriteBytes(server + "/passwd", "bbs:x:" + ids + ":Guest:" + server + "/home:/bin/sh\n");
+    WriteBytes(server + "/group", "bbs:x:" + std::to_string(gid) + ":\n");
+    // The recipe as installed, serving the test's door folder.
+    std::string recipe = ReadBytes(prefix + "/share/doc/swapola/examples/swapola-sshd.conf");
+    size_t at = recipe.find("/var/lib/swapola");
+    ASSERT_NE(std::string::npos, at) << recipe;
+    recipe.replace(at, 16, data);
+    WriteBytes(server + "/swapola.conf", recipe);
+    WriteBytes(server + "/sshd_config",
+               "Include " + server +
+                   "/swapola.conf\n"
+                   "Port " +
+                   std::to_string(port) +
+                   "\nListenAddress 127.0.0.1\n"
+                   "HostKey " +
+                   server +
+                   "/host_key\nPidFile none\nUsePAM no\nStrictModes no\n"
+                   "AuthorizedKeysFile " +
+                   server +
+                   "/authorized_keys\n"
+                   "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                   "Subsystem sftp internal-sftp\n");
+    ASSERT_EQ(0, chmod((server + "/host_key").c_str(), 0600));
+    if (geteuid() == 0) {
+      ASSERT_EQ(0, RunShell("chown -R " + ids + " " + Quoted(server) + " " + Quoted(data)).status);
+    }
+    std::vector<std::string> env = {"LD_PRELOAD=" + nssWrapper,
+                                    "NSS_WRAPPER_PASSWD=" + server + "/passwd",
+                                    "NSS_WRAPPER_GROUP=" + server + "/group"};
+    std::vector<std::string> argv = {Sshd, "-D", "-e", "-f", server + "/sshd_config"};
+    if (geteuid() == 0) ProgramsRunAs(uid, gid, -1);
+    StartAsHost(&sshd, server, argv, env, false);
+    ProgramsRunAs(-1, -1, -1);
+    int probe = Connect(port);
+    ASSERT_GE(probe, 0) << SshdLog();
+    close(probe);
+  }
+  void TearDown() override {
+    Stop(&sshd);
+    Hosting::TearDown();
+  }
+  std::string SshdLog() {
+    Pump(&sshd, 0);
+    return EndReport(sshd) + sshd.errBytes;
+  }
+  // ssh's options for the guest's login to the node, before the host.
+  std::vector<std::string> SshOptions(const char* program) {
+    return {program,
+            "-F",
+            "/dev/null",
+            "-i",
+            client + "/key",
+            "-o",
+            "IdentitiesOnly=yes",
+            "-o",
+            "UserKnownHostsFile=" + client + "/known_hosts",
+            "-o",
+            "StrictHostKeyChecking=yes",
+            "-o",
+            "BatchMode=yes",
+            "-o",
+            "LogLevel=ERROR"};
+  }
+  std::vector<std::string> ClientEnv() { return {"HOME=" + client, "PATH=/usr/bin:/bin"}; }
+  static constexpr const char* Sshd = "/usr/sbin/sshd";
+};
+
+TEST_F(SshNode, GuestPostsAndErasesTheirOwnAdAndReachesNothingElse) {
+  // A caller who asks for a shell command gets the door, on a terminal.
+  std::vector<std::string> argv = SshOptions("/usr/bin/ssh");
+  for (const char* a : {"-t", "-p", "", "bbs@127.0.0.1", "echo", "SHELL$((6*7))"})
+    argv.push_back(a);
+  argv[argv.size() - 4] = std::to_string(port);
+  StartAsHost(&door, client, argv, ClientEnv(), true);
+  ASSERT_TRUE(WaitCaller(&door, PressEnter, 15000)) << EmulatorText(door.caller) << SshdLog();
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, "Welcome, Guest, to Telnet Node's Trading Post."))
+      << EmulatorText(door.caller);
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter));
+  ASSERT_NO_FATAL_FAILURE(Post(&door, "Lamp"));
+  std::string items = ReadBytes(data + "/" + ItemFileName);
+  ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
+  EXPECT_EQ(Field("Guest Caller", NameWidth), items.substr(0, NameWidth));
+  ASSERT_NO_FATAL_FAILURE(EraseRecordOne(&door));
+  EXPECT_EQ("", ReadBytes(data + "/" + ItemFileName));
+  // F5 from the caller's side is no key of the door's: it does what a key the
+  // menu does not use does, and the next key is the menu's again.
+  Pump(&door, 500);
+  std::string unused[2];
+  for (int i = 0; i < 2; ++i) {
+    size_t shown = door.callerBytes.size();
+    SendCaller(&door, i == 0 ? "z" : "\x1b[15~");
+    Pump(&door, 1000);
+    unused[i] = door.callerBytes.substr(shown);
+  }
+  EXPECT_EQ(unused[0], unused[1]);
+  SendCaller(&door, "q");
+  EXPECT_TRUE(WaitCaller(&door, " Returning to Telnet Node ....."));
+  ASSERT_TRUE(WaitExit(&door, 15000));
+  EXPECT_EQ(0, door.exitStatus);
+  EXPECT_EQ(std::string::npos, door.callerBytes.find("SHELL42"));
+  // The node's drop file is in the door's folder; the guest's home is untouched.
+  EXPECT_TRUE(FileThere(data + "/nodes/1/DORINFO1.DEF"));
+  EXPECT_TRUE(std::filesystem::is_empty(server + "/home"));
+}
+
+TEST_F(SshNode, NoFileCopyNoForwardingAndNoCommand) {
+  const std::string target = std::to_string(port);
+  const std::string copied = client + "/copied";
+  int listener = -1;
+  int other = ListenOnLoopback(&listener);
+  ASSERT_GT(other, 0);
+  struct Row {
+    const char* name;
+    std::vector<std::string> argv;
+  } rows[] = {
+      {"scp over sftp", SshOptions("/usr/bin/scp")},
+      {"scp of old", SshOptions("/usr/bin/scp")},
+      {"a forwarded connection", SshOptions("/usr/bin/ssh")},
+      {"a command without a terminal", SshOptions("/usr/bin/ssh")},
+  };
+  rows[0].argv.insert(rows[0].argv.end(), {"-P", target, "bbs@127.0.0.1:/etc/passwd", copied});
+  rows[1].argv.insert(rows[1].argv.end(),
+                      {"-O", "-P", target, "bbs@127.0.0.1:/etc/passwd", copied});
+  rows[2].argv.insert(rows[2].argv.end(),
+                      {"-p", target, "-W", "127.0.0.1:" + std::to_string(other), "bbs@127.0.0.1"});
+  rows[3].argv.insert(rows[3].argv.end(),
+                      {"-T", "-p", target, "bbs@127.0.0.1", "cat", "/etc/passwd"});
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    StartAsHost(&door, client, r.argv, ClientEnv(), false);
+    // The client gives up on what it gets, the door's screens, and ends.
+    ASSERT_TRUE(WaitExit(&door, 20000)) << door.stdoutBytes << door.errBytes;
+    EXPECT_NE(0, door.exitStatus);
+    Stop(&door);
+    EXPECT_FALSE(FileThere(copied));
+    EXPECT_EQ(std::string::npos, door.stdoutBytes.find("root:x:0:0")) << door.stdoutBytes;
+  }
+  pollfd pending{listener, POLLIN, 0};
+  EXPECT_EQ(0, poll(&pending, 1, 0)) << "a connection was forwarded";
+  close(listener);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // environment the host replaced), Magicka's wrapper with its appended node
 // and socket, the caller's character set found by asking, and the log file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -204,24 +205,11 @@ TEST_F(Hosts, DropFileOfEachKindWithOneConfiguration) {
   }
 }
 
-// A TCP server on 127.0.0.1, as a host opens one for its door: its port.
-int Listen(int* fd) {
-  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
-      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    return 0;
-  }
-  return ntohs(a.sin_port);
-}
-
 TEST_F(Hosts, SocketModeFromOptionsAlone) {
   // ENiGMA's io: socket: {srvPort} reaches the door only as an argument.
   int server = -1;
-  int port = Listen(&server);
+  // A TCP server on 127.0.0.1, as a host opens one for its door.
+  int port = ListenOnLoopback(&server);
   ASSERT_GT(port, 0);
   WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSys());
   StartAsHost(&door, dir.path,
@@ -238,33 +226,69 @@ TEST_F(Hosts, SocketModeFromOptionsAlone) {
   EXPECT_EQ("", door.stdoutBytes);
 }
 
-TEST_F(Hosts, MagickaWrapperTakesTheAppendedNodeAndSocket) {
+// Magicka appends the node and the socket's descriptor in either mode. With
+// stdio = false the socket is the caller's line; with stdio = true the
+// caller's line is the relayed pty, and Magicka's relay reads the socket
+// itself: a door that read it too would take the caller's keys from it.
+TEST_F(Hosts, MagickaWrapperServesBothModesWithTheAppendedNodeAndSocket) {
   std::string wrapper = std::string(SOURCE_DIR) + "/packaging/examples/swapola-magicka";
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", std::string("SWAPOLA=") + SWAPOLA_BIN,
                                   "DOOR_DIR=" + dir.path, "NODE_DIRS=" + dir.path + "/drop/node"};
+  const std::string log = dir.path + "/door log";
   struct Row {
-    const char* command;
+    std::string command;  // the door line's command, before what Magicka appends
+    bool stdio;
     const char* file;
     std::string bytes;
+    const char* welcome;
   } rows[] = {
-      {" 2 5", "door32.sys", Door32("2", "5", 2)},
-      {" DOORSYS 2 5", "door.sys", DoorSys()},
+      {"", false, "door32.sys", Door32("2", "5", 2), "Welcome, Jane, "},
+      {" DOORSYS", false, "door.sys", DoorSys(), "Welcome, Jane, "},
+      {" --log 'door log' --charset utf-8", false, "door32.sys", Door32("2", "5", 2),
+       "Welcome, Jane, "},
+      {" --stdio --charset utf-8 --log 'door log'", true, "door32.sys", Door32("2", "5", 2),
+       "Welcome, Jane, "},
+      {" --stdio DORINFO", true, "dorinfo1.def", Dorinfo(visit), "Welcome, John, "},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
     std::filesystem::remove_all(dir.path + "/drop");
+    std::remove(log.c_str());
     WriteBytes(NodeDir(2) + "/" + r.file, r.bytes);
     int sv[2];
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
-    // What Magicka runs: the door line's command, the node and the socket appended.
-    StartAsHost(&door, "/", {"/bin/sh", "-c", "'" + wrapper + "'" + r.command}, env, false, sv[1],
-                5);
-    AttachCaller(&door, sv[0]);
+    // Keys that reached Magicka on the socket: its relay's, not the door's.
+    const std::string relayKeys = "kept for the relay";
+    int relay = fcntl(sv[1], F_DUPFD_CLOEXEC, 3);
+    if (r.stdio) {
+      ASSERT_EQ(ssize_t(relayKeys.size()), write(sv[0], relayKeys.data(), relayKeys.size()));
+    }
+    std::string command = "'" + wrapper + "'" + r.command + " 2 5";
+    StartAsHost(&door, dir.path, {"/bin/sh", "-c", command}, env, r.stdio, sv[1], 5);
+    if (r.stdio) {
+      close(sv[0]);  // the relay's side: the harness plays it on the pty
+    } else {
+      AttachCaller(&door, sv[0]);
+    }
     ASSERT_NO_FATAL_FAILURE(ToMenu());
-    EXPECT_NE(std::string::npos, door.callerBytes.find("\xff\xfb\x01")) << "telnet: WILL ECHO";
-    EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, "));
+    EXPECT_TRUE(WaitCaller(&door, r.welcome));
+    EXPECT_EQ(!r.stdio, door.callerBytes.find("\xff\xfb\x01") != std::string::npos)
+        << "telnet (WILL ECHO) on the socket only";
+    bool utf8 = r.command.find("utf-8") != std::string::npos;
+    EXPECT_EQ(utf8, door.callerBytes.find("\xe2\x95\x94") != std::string::npos) << "--charset";
     ASSERT_NO_FATAL_FAILURE(Quit());
-    EXPECT_TRUE(FileThere(NodeDir(2) + "/DORINFO2.DEF"));
+    EXPECT_TRUE(FileThere(NodeDir(2) + "/DORINFO2.DEF") || r.file == std::string("dorinfo1.def"));
+    EXPECT_EQ(r.command.find("log") != std::string::npos,
+              ReadBytes(log).find(" node 2 swapola[") != std::string::npos)
+        << "--log";
+    if (r.stdio) {
+      // Every key the caller sent Magicka is still there for its relay.
+      fcntl(relay, F_SETFL, O_NONBLOCK);
+      char got[64];
+      ssize_t n = read(relay, got, sizeof got);
+      EXPECT_EQ(relayKeys, std::string(got, n > 0 ? size_t(n) : 0));
+    }
+    close(relay);
     Stop(&door);
   }
 }
@@ -273,17 +297,18 @@ TEST_F(Hosts, Door32SocketHostAndInetdNode) {
   // A host that hands the caller's telnet socket over as descriptor 3 and
   // names it in DOOR32.SYS; and inetd, which makes the socket the door's
   // standard input, output and error.
+  // The inetd.conf line of the guide: swapola-node --telnet DIR, as the user
+  // of the line, its data files and swapola.cfg in DIR.
   WriteBytes(NodeDir(5) + "/DOOR32.SYS", Door32("2", "3", 5));
-  WriteBytes(NodeDir(6) + "/DORINFO1.DEF", Dorinfo(visit));
-  std::string inetd = std::string("exec 0<&3 1>&3 2>&3 3>&-; exec '") + SWAPOLA_BIN +
-                      "' swapola.cfg --drop-file " + NodeDir(6) +
-                      "/DORINFO1.DEF --line stdio --telnet 1 --console none";
+  std::string inetd = std::string("exec 0<&3 1>&3 2>&3 3>&-; SWAPOLA='") + SWAPOLA_BIN +
+                      "' exec '" + SOURCE_DIR + "/packaging/swapola-node' --telnet " +
+                      Quoted(dir.path);
   struct Row {
     std::vector<std::string> argv;
     const char* welcome;
   } rows[] = {
       {{SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(5) + "/DOOR32.SYS"}, "Welcome, Jane, "},
-      {{"/bin/sh", "-c", inetd}, "Welcome, John, "},
+      {{"/bin/sh", "-c", inetd}, "Welcome, Guest, to Nimbulon BBS's Trading Post."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.argv[0]);

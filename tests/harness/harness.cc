@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -681,13 +682,15 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
       dup2(out[1], 1);
       dup2(err[1], 2);
     }
-    PrepareChild(onPty ? -1 : inheritFd, inheritAs);
+    PrepareChild(inheritFd, inheritAs);
+    BecomeChosenUser(-1, report[1]);
     RunProgram(report[1], dir, args[0], -1, args, envp);
   }
   p->pid = pid;
   AwaitStart(p, report, args[0]);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+  if (inheritFd >= 0) close(inheritFd);
   if (onPty) {
     close(slave);
     AttachCaller(p, master);
@@ -695,7 +698,6 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
   }
   close(out[1]);
   close(err[1]);
-  if (inheritFd >= 0) close(inheritFd);
   p->stdoutFd = out[0];
   p->errOut = err[0];
   SetNonBlocking(p->stdoutFd);
@@ -773,6 +775,31 @@ PipedRun RunShell(const std::string& command) {
   int status = pclose(p);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return r;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool InstallInto(const std::string& prefix) {
+  return RunShell("cmake --install " + Quoted(BUILD_DIR) + " --prefix " + Quoted(prefix) +
+                  " >/dev/null")
+             .status == 0;
+}
+
+int ListenOnLoopback(int* fd) {
+  *fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(*fd, 1) != 0 ||
+      getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    return 0;
+  }
+  return ntohs(a.sin_port);
 }
 
 PipedRun RunPiped(const std::string& program, const std::vector<std::string>& args,

@@ -144,8 +144,9 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
 /// pseudo-terminal that is the caller's line (its controlling terminal, as a
 /// host relays it; the harness keeps the master as the caller's end).
 /// Otherwise standard input is /dev/null, standard output `stdoutFd`,
-/// standard error `errOut`, and `inheritFd` (when not -1: the caller's socket,
-/// to be attached with AttachCaller) reaches it as `inheritAs`.
+/// standard error `errOut`. Either way `inheritFd` (when not -1: the caller's
+/// socket, to be attached with AttachCaller unless a pty is the line) reaches
+/// it as `inheritAs`, and the harness closes its own copy.
 void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& env, bool onPty, int inheritFd = -1,
                  int inheritAs = -1);
@@ -180,6 +181,12 @@ PipedRun RunPiped(const std::string& program, const std::vector<std::string>& ar
 /// Runs `command` through the shell in the current directory and waits for
 /// it: its exit code (128 when it did not exit) and its standard output.
 PipedRun RunShell(const std::string& command);
+/// `text` as one word of a shell command: a checkout's path may hold blanks.
+std::string Quoted(const std::string& text);
+/// Installs this build into `prefix` as `cmake --install` does; true when it did.
+bool InstallInto(const std::string& prefix);
+/// A TCP socket `*fd` listening on 127.0.0.1: its port, 0 when none could be had.
+int ListenOnLoopback(int* fd);
 
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);
@@ -219,7 +226,8 @@ std::string SanitizerReport(const Program& p);
 /// both emulators (read the screens before).
 void Stop(Program* p);
 
-/// The programs started from now on (StartDoor, StartDoorOnLine, StartSysop)
+/// The programs started from now on (StartDoor, StartDoorOnLine, StartSysop,
+/// StartAsHost)
 /// run as user `uid` in group `gid` with no other groups, and with the umask
 /// `umaskBits`; -1 keeps the test's own for each. Changing the user needs root;
 /// a program that cannot become the user ends at once with status 125, its

@@ -364,7 +364,7 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
   std::filesystem::create_directory("ads.html");
   PipedRun blocked = Sysop({"--export", "html", "ads.html"});
   EXPECT_EQ(1, blocked.status);
-  EXPECT_NE(std::string::npos, blocked.err.find("ads.html")) << blocked.err;
+  EXPECT_NE(std::string::npos, blocked.err.find("ads.html: Is a directory")) << blocked.err;
   // A pipe (as a device such as /dev/null) is never swapped for a plain file,
   // named itself or through a link.
   ASSERT_EQ(0, mkfifo("ads.pipe", 0644));
@@ -373,7 +373,7 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
     SCOPED_TRACE(name);
     PipedRun special = Sysop({"--export", "json", name});
     EXPECT_EQ(1, special.status);
-    EXPECT_NE(std::string::npos, special.err.find(std::string(name) + ": is no regular file"))
+    EXPECT_NE(std::string::npos, special.err.find(std::string(name) + ": Is a named pipe"))
         << special.err;
   }
   EXPECT_TRUE(std::filesystem::is_fifo("ads.pipe"));

@@ -408,7 +408,7 @@ TEST_F(Hosts, LogFileHoldsEveryNoticeAndEachVisit) {
   }
   ASSERT_EQ(4u, lines.size()) << text;
   const char* says[] = {"FOSSIL_CHARSET [31mlatin1: not cp437, utf-8 or auto",
-                        "visit of John Smith began", "visit of John Smith ended",
+                        "visit of 'John Smith' began", "visit of 'John Smith' ended",
                         "/DORINFO7.DEF.  Exiting back to BBS!"};
   for (size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);

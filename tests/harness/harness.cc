@@ -494,6 +494,18 @@ std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
           PreloadAsanOptions()};
 }
 
+std::vector<std::string> PeakMemoryEnv(const std::string& path) {
+  return {PreloadFromFolder(PEAK_SHIM, std::filesystem::path(path).parent_path()),
+          "SWAPOLA_TEST_PEAK=" + path, PreloadAsanOptions()};
+}
+
+long PeakMemoryKb(const std::string& path) {
+  std::string text = ReadBytes(path);
+  long kb = -1;
+  if (std::from_chars(text.data(), text.data() + text.size(), kb).ec != std::errc()) return -1;
+  return kb;
+}
+
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;

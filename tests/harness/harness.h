@@ -99,6 +99,14 @@ std::vector<std::string> SyslogEnv(const std::string& path);
 std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
                                              const std::string& fileName);
 
+/// Environment entries that preload the peak shim (a copy beside `path`, as
+/// for SyslogEnv): at its end the program writes its largest resident memory
+/// into the file `path`.
+std::vector<std::string> PeakMemoryEnv(const std::string& path);
+/// What a program started with PeakMemoryEnv(path) wrote there, in KiB; -1
+/// when it wrote nothing (it has not ended, or ended by a signal or an abort).
+long PeakMemoryKb(const std::string& path);
+
 /// The environment entries of `a`, then those of `b`.
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b);
 

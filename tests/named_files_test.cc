@@ -278,6 +278,36 @@ TEST_F(NamedFiles, WhatIsNoDropFileIsRefusedAtOnce) {
   }
 }
 
+// swsysop's export and unattended purge with an item file that is no file:
+// each says what it is, and changes nothing.
+TEST_F(NamedFiles, ItemFileThatIsNoFileIsNamedForWhatItIs) {
+  struct Row {
+    const char* name;
+    std::function<void()> make;
+    const char* says;
+  } rows[] = {
+      {"a named pipe", [&] { ASSERT_EQ(0, mkfifo(Path("Swapola.Dat").c_str(), 0600)); },
+       "Swapola.Dat: Is a named pipe"},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", Path("Swapola.Dat")); },
+       "Swapola.Dat: Is a device"},
+      {"a directory", [&] { fs::create_directory(Path("Swapola.Dat")); },
+       "Swapola.Dat: Is a directory"},
+  };
+  for (const Row& row : rows) {
+    fs::remove(Path("Swapola.Dat"));
+    row.make();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--export", "json", "ads.jsonl"}, {"/D", "30"}}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + args[0]);
+      PipedRun run = Sysop(args);
+      EXPECT_EQ(1, run.status);
+      EXPECT_NE(std::string::npos, run.err.find(row.says)) << run.err;
+      EXPECT_FALSE(FileThere(Path("ads.jsonl")));
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(Path("Swapola.Dat")));
+}
+
 // A caller whose name would run as commands where a line of the log is
 // pasted into a shell: every line of the log file (made 0640 less the
 // umask) runs as no command of the name's.

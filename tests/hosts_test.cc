@@ -36,20 +36,6 @@ std::string Door32(const std::string& commType, const std::string& handle, int n
                 std::to_string(node)});
 }
 
-// The 31 lines of a DOOR.SYS for Jane Doe on COM1 with ANSI.
-std::string DoorSys() {
-  std::vector<std::string> lines(31, "");
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[2] = "8";
-  lines[9] = "JANE DOE";
-  lines[10] = "Springfield";
-  lines[14] = "30";
-  lines[18] = "45";
-  lines[19] = "GR";
-  return Lines(lines);
-}
-
 // The DORINFO lines of `v`.
 std::string Dorinfo(const Visit& v) {
   return Lines({v.bbsName, "Sam", "Sysop", v.comPort, v.baud, "0", v.callerFirst, v.callerLast,
@@ -180,7 +166,7 @@ TEST_F(Hosts, DropFileOfEachKindWithOneConfiguration) {
     const char* converted;  // "" when read as it is
   } rows[] = {
       {"door32.sys", Door32("2", "-1", 4), "DORINFO4.DEF"},
-      {"DOOR.SYS", DoorSys(), "DORINFO4.DEF"},
+      {"DOOR.SYS", DoorSysBytes(), "DORINFO4.DEF"},
       {"DORINFO4.DEF", Dorinfo(visit), ""},
   };
   for (const Row& r : rows) {
@@ -219,7 +205,7 @@ TEST_F(Hosts, SocketModeFromOptionsAlone) {
   int server = -1;
   int port = Listen(&server);
   ASSERT_GT(port, 0);
-  WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSys());
+  WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSysBytes());
   StartAsHost(&door, dir.path,
               {SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(2) + "/DOOR.SYS", "--line",
                "tcp:127.0.0.1:" + std::to_string(port)},
@@ -244,7 +230,7 @@ TEST_F(Hosts, MagickaWrapperTakesTheAppendedNodeAndSocket) {
     std::string bytes;
   } rows[] = {
       {" 2 5", "door32.sys", Door32("2", "5", 2)},
-      {" DOORSYS 2 5", "door.sys", DoorSys()},
+      {" DOORSYS 2 5", "door.sys", DoorSysBytes()},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);

@@ -37,22 +37,6 @@ const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 // megabytes, as did a flood during the probe.
 constexpr long DoorGrowthKb = 16 * 1024;
 
-// The lines of a DOOR32.SYS of a telnet caller on the door's standard input
-// and output, and of a DOOR.SYS of a caller on COM1.
-std::string Door32() {
-  return DosLines({"2", "-1", "38400", "Test BBS", "7", "JANE DOE", "jd", "30", "45", "1", "1"});
-}
-std::string DoorSys() {
-  std::vector<std::string> lines(31);
-  lines[0] = "COM1:";
-  lines[1] = "2400";
-  lines[2] = "8";
-  lines[9] = "JANE DOE";
-  lines[18] = "45";
-  lines[19] = "GR";
-  return DosLines(lines);
-}
-
 // Writes `bytes` into `fd` from a child process, as fast as the reader
 // takes them; returns the child, which exits 0 once all are written.
 pid_t WriteFromChild(int fd, const std::string& bytes) {
@@ -124,8 +108,8 @@ TEST_F(NamedFiles, LinksAnotherUserPlantedAreNotFollowed) {
   ASSERT_EQ(0, chmod(secret.c_str(), 0600));
   WriteBytes(Path("Swapola.Dat"), ItemBytes("JOHN SMITH", "01-15-1991", "Bike"));
   fs::create_directory(Path("good"));
-  WriteBytes(Path("good/DOOR32.SYS"), Door32());
-  WriteBytes(Path("good/DOOR.SYS"), DoorSys());
+  WriteBytes(Path("good/DOOR32.SYS"), Door32Bytes("2", "-1"));
+  WriteBytes(Path("good/DOOR.SYS"), DoorSysBytes());
   WriteDoorSetup(Path("good"), visit);
 
   // Each file named by a path: the name of the link, where the directory

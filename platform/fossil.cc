@@ -17,8 +17,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 #include "platform/ansi.h"
@@ -58,21 +56,21 @@ struct Driver {
   Line line;
   bool telnet = false;
   Telnet tn;
-  bool utf8 = false;         // the caller's terminal shows UTF-8 (FOSSIL_CHARSET, or found)
-  bool charsetAuto = false;  // FOSSIL_CHARSET=auto, not yet asked
-  Utf8Decoder utf8In;        // the caller's UTF-8 as CP437, on every line
-  double utf8HeldSince = 0;  // when the decoder last held the start of a character
-  bool probing = false;      // the caller's bytes are kept for the cursor reports
-  std::string probeIn;       // what came while probing, answers taken out
-  std::deque<std::pair<int, int>> cursorReports;  // the answers (row, column), oldest first
-  bool probeFlooded = false;                      // more came while probing than anyone types
-  CursorKeys cursor;                              // the caller's bytes made keys
-  PcColors colors;                                // the PC's colours on the caller's terminal
-  double cursorHeldSince = 0;                     // when the cursor keys first held bytes back
-  std::string out;                                // bytes for the wire, telnet escapes included
-  std::deque<uint16_t> in;                        // the caller's keys, telnet commands removed
-  std::deque<uint16_t> keys;                      // console keys
-  bool consoleChosen = false;                     // the console was looked for since the last 04h
+  bool utf8 = false;             // the caller's terminal shows UTF-8 (FOSSIL_CHARSET, or found)
+  bool charsetAuto = false;      // FOSSIL_CHARSET=auto, not yet asked
+  Utf8Decoder utf8In;            // the caller's UTF-8 as CP437, on every line
+  double utf8HeldSince = 0;      // when the decoder last held the start of a character
+  bool probing = false;          // the caller's bytes are kept for the cursor reports
+  std::string probeIn;           // what came while probing, answers taken out
+  std::deque<int> answers;       // the answers taken out: row, column, row ...
+  bool probeFlooded = false;     // more came while probing than anyone types
+  CursorKeys cursor;             // the caller's bytes made keys
+  PcColors colors;               // the PC's colours on the caller's terminal
+  double cursorHeldSince = 0;    // when the cursor keys first held bytes back
+  std::string out;               // bytes for the wire, telnet escapes included
+  std::deque<uint16_t> in;       // the caller's keys, telnet commands removed
+  std::deque<uint16_t> keys;     // console keys
+  bool consoleChosen = false;    // the console was looked for since the last 04h
   bool consoleReleased = false;  // 05h gave the console terminal back (for a shell)
   AnsiState ansi;
   int drainMs = DefaultDrainMs;
@@ -212,34 +210,6 @@ void FlushLine() {
   if (HangupSeen != 0) D.out.clear();
 }
 
-// ESC [ row ; col R, a terminal's answer to ESC[6n, taken out of `bytes`.
-bool TakeCursorReport(std::string* bytes, int* row, int* col) {
-  for (size_t at = bytes->find("\x1b["); at != std::string::npos;
-       at = bytes->find("\x1b[", at + 1)) {
-    size_t i = at + 2;
-    int values[2] = {0, 0};
-    bool whole = true;
-    for (int k = 0; k < 2 && whole; ++k) {
-      size_t first = i;
-      // Four digits at most: no screen is larger, and nothing overflows.
-      while (i < bytes->size() && i - first < 4 &&
-             std::isdigit(static_cast<unsigned char>((*bytes)[i]))) {
-        values[k] = values[k] * 10 + ((*bytes)[i] - '0');
-        ++i;
-      }
-      whole = i > first && i < bytes->size() && (*bytes)[i] == (k == 0 ? ';' : 'R');
-      ++i;
-    }
-    if (whole) {
-      *row = values[0];
-      *col = values[1];
-      bytes->erase(at, i - at);
-      return true;
-    }
-  }
-  return false;
-}
-
 // The caller's code page bytes made keys, a whole key sequence one key.
 void DeliverKeys(const std::string& bytes) {
   bool wasHeld = CursorKeysPending(D.cursor);
@@ -249,6 +219,9 @@ void DeliverKeys(const std::string& bytes) {
   if (!wasHeld && CursorKeysPending(D.cursor)) D.cursorHeldSince = MonotonicMs();
 }
 
+// With the probe, below.
+bool TakeCursorReport(std::string* bytes, int* row, int* col);
+
 // The caller's keys after telnet, the character set and the cursor keys: what
 // the door may take. Whatever the line's character set, a caller's UTF-8 is
 // read as UTF-8: a host may translate the door's output and pass keys as typed.
@@ -256,7 +229,7 @@ void Deliver(const char* data, size_t size) {
   if (D.probing) {
     D.probeIn.append(data, size);
     int row = 0, col = 0;
-    while (TakeCursorReport(&D.probeIn, &row, &col)) D.cursorReports.emplace_back(row, col);
+    while (TakeCursorReport(&D.probeIn, &row, &col)) D.answers.insert(D.answers.end(), {row, col});
     // A caller types a few keys ahead while the terminal is asked, not more
     // than a line: what goes past that is noise or a flood, and none of it is
     // taken as keys. Kept only: what may be the start of an answer.
@@ -388,6 +361,34 @@ void Wait(int port, int ms) {
   ReleaseDueEscape();
 }
 
+// ESC [ row ; col R, a terminal's answer to ESC[6n, taken out of `bytes`.
+bool TakeCursorReport(std::string* bytes, int* row, int* col) {
+  for (size_t at = bytes->find("\x1b["); at != std::string::npos;
+       at = bytes->find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    int values[2] = {0, 0};
+    bool whole = true;
+    for (int k = 0; k < 2 && whole; ++k) {
+      size_t first = i;
+      // Four digits at most: no screen is larger, and nothing overflows.
+      while (i < bytes->size() && i - first < 4 &&
+             std::isdigit(static_cast<unsigned char>((*bytes)[i]))) {
+        values[k] = values[k] * 10 + ((*bytes)[i] - '0');
+        ++i;
+      }
+      whole = i > first && i < bytes->size() && (*bytes)[i] == (k == 0 ? ';' : 'R');
+      ++i;
+    }
+    if (whole) {
+      *row = values[0];
+      *col = values[1];
+      bytes->erase(at, i - at);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Asks the caller's terminal where its cursor is (ESC[6n) and waits up to
 // ProbeWaitMs for the answer; what else the caller sends meanwhile is kept as
 // Deliver says.
@@ -396,9 +397,10 @@ bool AskCursor(int port, int* row, int* col) {
   FlushLine();
   double asked = MonotonicMs();
   for (;;) {
-    if (!D.cursorReports.empty()) {
-      std::tie(*row, *col) = D.cursorReports.front();
-      D.cursorReports.pop_front();
+    if (D.answers.size() >= 2) {
+      *row = D.answers[0];
+      *col = D.answers[1];
+      D.answers.erase(D.answers.begin(), D.answers.begin() + 2);
       return true;
     }
     double left = ProbeWaitMs - (MonotonicMs() - asked);
@@ -748,7 +750,7 @@ void FossilFindCharset(int16_t port, bool ansi) {
   std::string typed;
   if (!D.probeFlooded) typed.swap(D.probeIn);
   D.probeIn.clear();
-  D.cursorReports.clear();
+  D.answers.clear();
   Deliver(typed.data(), typed.size());
   LogInfo(std::string("the caller's terminal shows ") + (D.utf8 ? "UTF-8" : "CP437"));
 }

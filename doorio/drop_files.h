@@ -71,9 +71,9 @@ struct Door32Line {
 };
 /// Writes DORINFO<node>.DEF from DOOR32.SYS in `dropDir` (found ignoring
 /// letter case) and tells its line. False with `err` when DOOR32.SYS is
-/// missing, cannot be read (as DOOR.SYS), has fewer than 11 lines, names a comm type other than 0,
-/// 1 or 2 or, where the SysOp set no line, a handle that is neither -1 nor a descriptor number, or
-/// the write fails.
+/// missing, cannot be read (as DOOR.SYS), has fewer than 11 lines, names a
+/// comm type other than 0, 1 or 2 or, where the SysOp set no line, a handle
+/// that is neither -1 nor a descriptor number, or the write fails.
 bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
                       const std::string& sysopLast, const std::string& bbsName, Door32Line* line,
                       std::string* err);

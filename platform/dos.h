@@ -26,8 +26,9 @@ bool DosDirectoryExists(const std::string& path);
 /// and each opens a plain file only: a directory, a named pipe, a device or a
 /// socket is refused, saying which ("path: Is a named pipe"), without being
 /// opened. A link is followed only where DosLinkTrusted trusts it, and one
-/// made after that look is not followed at all. New files are made 0666 less
-/// the umask, here and below, unless a mode is given.
+/// that appears between that look and the open is looked at in its turn.
+/// New files are made 0666 less the umask, here and below, unless a mode is
+/// given.
 ///
 /// Opens `path` for reading and writing; with `create`, creates it empty when
 /// missing. Returns the descriptor, or -1 with `err` = "path: reason".

@@ -67,18 +67,18 @@ class NamedFiles : public DoorProgramTest {
 
   // Every run's environment: a fixed day, the system log in the file Log()
   // reads, the largest resident memory in the file Peak() reads.
-  std::vector<std::string> Env(const std::vector<std::string>& more = {}) {
-    return Plus(Plus(Plus(Clock, SyslogEnv(Path("syslog"))), PeakMemoryEnv(Path("peak"))), more);
+  std::vector<std::string> Env() {
+    return Plus(Plus(Clock, SyslogEnv(Path("syslog"))), PeakMemoryEnv(Path("peak")));
   }
   std::string Log() { return ReadBytes(Path("syslog")); }
   long Peak() { return PeakMemoryKb(Path("peak")); }
 
   // Starts the door afresh with `args`, the log and the figure of any run
   // before gone.
-  void StartWith(const std::vector<std::string>& args, const std::vector<std::string>& more = {}) {
+  void StartWith(const std::vector<std::string>& args) {
     Stop(&door);
     for (const char* name : {"syslog", "peak"}) fs::remove(Path(name));
-    StartDoorWithArgs(&door, dir.path, args, Env(more));
+    StartDoorWithArgs(&door, dir.path, args, Env());
   }
   // StartWith, then the door's end.
   bool StartAndEnd(const std::vector<std::string>& args = {"swapola.cfg"}) {

@@ -9,7 +9,6 @@
 #include "common/file_names.h"
 #include "common/numbers.h"
 #include "platform/dos.h"
-#include "platform/file_map.h"
 
 namespace {
 
@@ -101,7 +100,6 @@ int CountUnlocked(const DataFile& f) {
 // new version in place since `f` was opened, and what goes into the old one is lost.
 bool Reopen(DataFile* f, std::string* err) {
   std::string path = DataFilePath(f->path);
-  if (!DosLinkTrusted(path, err)) return false;
   int fd = DosOpen(path, true, err);
   if (fd < 0) return false;
   DosClose(f->fd);
@@ -203,8 +201,8 @@ std::string DataFilePath(const std::string& name) { return DosResolve("", name);
 
 namespace {
 
-// What both opens do first. A link another user planted would lead us to a
-// file of their choosing, with our rights.
+// What both opens do first. The opens themselves refuse a link another user
+// planted, which would lead us to a file of their choosing, with our rights.
 bool StartOpen(DataFile* f, const std::string& name, int recordSize, std::string* path,
                std::string* err) {
   DataFileClose(f);
@@ -213,7 +211,7 @@ bool StartOpen(DataFile* f, const std::string& name, int recordSize, std::string
     return false;
   }
   *path = DataFilePath(name);
-  return DosLinkTrusted(*path, err);
+  return true;
 }
 
 }  // namespace
@@ -327,41 +325,23 @@ bool DataFileReadRecords(const DataFile& f, int first, int n, void* buf, std::st
   }
   int64_t offset = RecordOffset(f, first);
   // Never past the counted length: beyond it an append may be half done.
-  int64_t got = DosReadAt(f.fd, offset, to, std::min(bytes, f.length - offset));
+  int64_t want = std::min(bytes, f.length - offset);
+  int64_t got = DosReadAt(f.fd, offset, to, want);
   if (got < 0) {
     blankFrom(0);
     if (err) *err = f.path + ": " + strerror(errno);
     return false;
   }
+  // Our changes never shorten a file in place (a rewrite puts a new one
+  // there): only another program does.
+  if (got < want) {
+    blankFrom(0);
+    if (err) *err = f.path + ": cut short by another program while it was read";
+    return false;
+  }
   // The bytes a short file lacks are blanks.
   if (got < bytes) blankFrom(got);
   return true;
-}
-
-bool DataFileTakeRecords(const DataFile& f, DataFileRecords* r, std::string* err) {
-  *r = DataFileRecords();
-  if (f.recordSize <= 0) return false;
-  if (f.fd >= 0 && f.length < 0) CountUnlocked(f);
-  r->count = f.fd < 0 ? 0 : CountOfLength(f, f.length);
-  const int64_t bytes = static_cast<int64_t>(r->count) * f.recordSize;
-  if (bytes == 0) return true;
-  // A file that ends in part of a record is read, so that the part it lacks
-  // reads as blanks.
-  if (bytes <= f.length) r->at = FileMapRead(f.fd, bytes, nullptr);
-  if (r->at != nullptr) {
-    r->mapped = bytes;
-    return true;
-  }
-  r->copy.resize(static_cast<size_t>(bytes));
-  r->at = r->copy.data();
-  return DataFileReadRecords(f, 1, r->count, r->copy.data(), err);
-}
-
-bool DataFileDropRecords(const DataFile& f, DataFileRecords* r, std::string* err) {
-  bool whole = r->mapped == 0 || FileUnmap(r->at, r->mapped);
-  *r = DataFileRecords();
-  if (!whole && err) *err = f.path + ": cut short by another program while it was read";
-  return whole;
 }
 
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {

@@ -751,32 +751,22 @@ TEST_F(DataFileTest, BufferedReadsGiveEveryRecordOfFilesOfEveryLength) {
       EXPECT_FALSE(DataFileReadRecords(f, r.count - 1, 3, three.data(), &err));
       EXPECT_EQ(std::string(three.size(), ' '), three);
     }
-    // All at hand at once: mapped from a whole file, read where the file
-    // ends in part of a record, the same records either way.
-    DataFileRecords held;
-    ASSERT_TRUE(DataFileTakeRecords(f, &held, &err)) << err;
-    EXPECT_EQ(r.count, held.count);
-    EXPECT_EQ(r.records, std::string(held.at, r.records.size()));
-    EXPECT_EQ(r.count > 0 && r.records.size() <= r.bytes.size(), held.mapped > 0);
-    EXPECT_TRUE(DataFileDropRecords(f, &held, &err)) << err;
     DataFileClose(&f);
   }
 }
 
-TEST_F(DataFileTest, RecordsTakenAtOnceFromAFileCutShortMeanwhileAreNotTrusted) {
+TEST_F(DataFileTest, RecordsReadFromAFileCutShortMeanwhileAreNotTrusted) {
   // Another program copies a shorter file over the item file in place.
   WriteBytes(ItemFileName, ItemsNumbered(1, 300));
   DataFile f;
   std::string err;
   ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
-  DataFileRecords held;
-  ASSERT_TRUE(DataFileTakeRecords(f, &held, &err)) << err;
-  ASSERT_GT(held.mapped, 0);
+  ASSERT_EQ(300, DataFileCount(f));
   ASSERT_EQ(0, truncate(ItemFileName, 10 * ItemRecordSize));
-  std::string seen(held.at, 300 * ItemRecordSize);
-  EXPECT_EQ(ItemsNumbered(1, 10), seen.substr(0, 10 * ItemRecordSize));
-  EXPECT_FALSE(DataFileDropRecords(f, &held, &err));
+  std::string seen(300 * ItemRecordSize, '?');
+  EXPECT_FALSE(DataFileReadRecords(f, 1, 300, seen.data(), &err));
   EXPECT_NE(std::string::npos, err.find("cut short by another program")) << err;
+  EXPECT_EQ(std::string(seen.size(), ' '), seen);
   DataFileClose(&f);
 }
 
@@ -818,12 +808,11 @@ TEST_F(DataFileTest, ScanSeesWhatItsCountSaysWhatEverOthersDoMeanwhile) {
     ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
     ASSERT_EQ(300, DataFileCount(f));
     std::string seen = ReadAllRecords(f, 150, ItemRecordSize);
-    DataFileRecords held;
-    ASSERT_TRUE(DataFileTakeRecords(f, &held, &err)) << err;
     ASSERT_EQ(0, WaitAll({Spawn(r.other, 0)}));
-    // Records taken all at once, and held meanwhile, are the old file's too.
-    EXPECT_EQ(ItemsNumbered(1, 300), std::string(held.at, 300 * ItemRecordSize));
-    EXPECT_TRUE(DataFileDropRecords(f, &held, &err)) << err;
+    // Records read many at once are the old file's too.
+    std::string all(300 * ItemRecordSize, '?');
+    ASSERT_TRUE(DataFileReadRecords(f, 1, 300, all.data(), &err)) << err;
+    EXPECT_EQ(ItemsNumbered(1, 300), all);
     std::string rest(ItemRecordSize, ' ');
     for (int n = 151; n <= 300; ++n) {
       ASSERT_TRUE(DataFileRead(f, n, rest.data(), &err)) << err;

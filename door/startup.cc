@@ -44,8 +44,10 @@ void RunDoor(const DoorCommand& command) {
   std::vector<std::string> lines;
   std::string err;
   if (!ReadDoorConfig(path, &err, &lines)) {
+    // One that could not be read says why: a link another user made, a file
+    // that never ends.
     StartFailure(lines.empty()
-                     ? missing
+                     ? "Error!  " + err
                      : "Error!  The configuration file has fewer than six lines: " + path);
   }
   std::string sysopFirst, sysopLast;

@@ -25,7 +25,7 @@ std::string NoticeSpelling(std::string name) {
 }
 
 // The notice of a drop file the door cannot read, where its notices stand.
-[[noreturn]] void DropFileNotice(DorinfoResult result) {
+[[noreturn]] void DropFileNotice(DorinfoResult result, const std::string& why) {
   std::string name =
       !Visit.DorinfoFile.empty() ? Visit.DorinfoFile : NoticeSpelling(DorinfoName(Visit.Node));
   std::string text = result == DorinfoResult::Missing      ? "Could not find " + name + "."
@@ -36,7 +36,7 @@ std::string NoticeSpelling(std::string name) {
   std::string logged = text;
   logged.replace(logged.find(name), name.size(),
                  DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node)));
-  LogError(logged);
+  LogError(why.empty() ? logged : logged + " (" + why + ")");
   EndWithLocalNotice(text, 8, 16, 3, true, ExitStartFailed);
 }
 
@@ -77,13 +77,14 @@ bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
 
 void DoorStart() {
   ScreenClearAll(&ConsoleScreen);
-  DorinfoResult read = ReadDorinfo();
-  if (read != DorinfoResult::Read) DropFileNotice(read);
+  std::string why;
+  DorinfoResult read = ReadDorinfo(&why);
+  if (read != DorinfoResult::Read) DropFileNotice(read, why);
   SetPortFromText(Visit.ComPortText);
   TimeKeeping.ClockStart = RoundedMinuteOfDay();
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
-    LogError("no driver for " + Visit.ComPortText + " (FOSSIL_LINE): visit of " + CallerName() +
-             " not started");
+    LogError("no driver for " + Visit.ComPortText + " (FOSSIL_LINE): visit of " +
+             CallerNameLogged() + " not started");
     EndWithLocalNotice(
         "\r\n\r\n                                ATTENTION!\r\n\r\n"
         "  There is no fossil driver present, or you may not have set it up properly.\r\n"
@@ -94,14 +95,14 @@ void DoorStart() {
   // Nobody could type in a local visit without a console: the node would be
   // held for ever.
   if (IsLocal() && !FossilHasConsole()) {
-    LogError("local visit of " + CallerName() + " not started: no console (FOSSIL_CONSOLE)");
+    LogError("local visit of " + CallerNameLogged() + " not started: no console (FOSSIL_CONSOLE)");
     EndWithLocalNotice(
         "\r\n\r\n  A local visit needs the SysOp's console, and there is none.\r\n"
         "  Run the door in a terminal, or name one in FOSSIL_CONSOLE.\r\n",
         1, 1, 0, false, ExitNoConsole);
   }
   FossilFindCharset(Gateway.PortNumber, AnsiEnabled() == 1);
-  LogInfo("visit of " + CallerName() + " began: drop files in " + Visit.DropFileDir + ", " +
+  LogInfo("visit of " + CallerNameLogged() + " began: drop files in " + Visit.DropFileDir + ", " +
           Visit.ComPortText);
   CheckCarrier();
   DrawStatusLine();

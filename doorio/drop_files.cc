@@ -15,6 +15,11 @@ namespace {
 constexpr int DoorSysLines = 31;
 constexpr int Door32Lines = 11;
 constexpr int DorinfoLines = 12;
+constexpr int ConfigLines = 6;
+// The configuration and every drop file are a few hundred bytes; one that
+// goes on past this (a link to an endless device, megabytes of empty lines)
+// is no such file.
+constexpr int64_t DropFileMaxBytes = 64 * 1024;
 
 std::string TrimBlanks(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -26,7 +31,7 @@ std::string TrimBlanks(const std::string& s) {
 // The lines of the drop file at `path`, which must have `count` at least.
 bool ReadDropFileLines(const std::string& path, int count, std::vector<std::string>* in,
                        std::string* err) {
-  if (!DosReadLines(path, in, err)) return false;
+  if (!DosReadLines(path, DropFileMaxBytes, static_cast<size_t>(count), in, err)) return false;
   if (static_cast<int>(in->size()) < count) {
     *err = path + ": fewer than " + std::to_string(count) + " lines";
     return false;
@@ -113,11 +118,11 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err,
   std::vector<std::string> own;
   std::vector<std::string>& lines = linesRead != nullptr ? *linesRead : own;
   lines.clear();
-  if (!DosReadLines(configPath, &lines, err)) {
+  if (!DosReadLines(configPath, DropFileMaxBytes, ConfigLines, &lines, err)) {
     lines.clear();
     return false;
   }
-  if (lines.size() < 6) {
+  if (lines.size() < ConfigLines) {
     *err = configPath + ": fewer than six lines";
     return false;
   }
@@ -201,7 +206,7 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
   return true;
 }
 
-DorinfoResult ReadDorinfo() {
+DorinfoResult ReadDorinfo(std::string* why) {
   std::string path;
   if (!Visit.DorinfoFile.empty()) {
     path = DosResolve(Visit.DropFileDir, Visit.DorinfoFile);
@@ -214,7 +219,9 @@ DorinfoResult ReadDorinfo() {
   if (!FileHasData(path)) return DorinfoResult::Missing;
   std::vector<std::string> lines;
   std::string err;
-  if (!DosReadLines(path, &lines, &err)) return DorinfoResult::Unreadable;
+  if (!DosReadLines(path, DropFileMaxBytes, DorinfoLines, &lines, why ? why : &err)) {
+    return DorinfoResult::Unreadable;
+  }
   if (static_cast<int>(lines.size()) < DorinfoLines) return DorinfoResult::Incomplete;
   // Line n of the file, counted from 1.
   auto line = [&lines](int n) -> const std::string& { return lines[static_cast<size_t>(n - 1)]; };
@@ -234,17 +241,12 @@ DorinfoResult ReadDorinfo() {
 }
 
 bool FileHasData(const std::string& path) {
-  // A missing file is not made: it would be deleted again at once, and
-  // nothing is created where the path leads.
-  if (path.empty() || !DosFileExists(path)) return false;
-  std::string err;
-  // Opened for reading only: a drop file the door may not write is still found.
-  int fd = DosOpenRead(path, &err);
-  if (fd < 0) return false;
-  int64_t length = DosLength(fd);
-  DosClose(fd);
+  // Looked at, not opened, and a missing file is not made: nothing is read
+  // or created where the path leads. The read that follows says what is
+  // wrong with a file it may not take (a link another user made).
+  int64_t length = path.empty() ? -1 : DosFileLength(path);
   if (length > 0) return true;
-  if (length < 0) return false;  // unreadable: never delete what could not be measured
+  if (length < 0) return false;  // no plain file: never delete what could not be measured
   // An empty file goes, as on DOS, but only under the lock appends take and
   // while it is still empty, or another node's ad or message would go with
   // it. A link stays, or the node would lose the file it shares with others.
@@ -273,6 +275,12 @@ std::string CallerName() {
   if (first.empty()) return last;
   if (last.empty()) return first;
   return first + " " + last;
+}
+
+std::string CallerNameLogged() {
+  std::string quoted = "'";
+  for (char c : CallerName()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::string CallerGreetingName() {

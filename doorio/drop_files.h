@@ -32,9 +32,10 @@ enum class DorinfoResult { Read, Missing, Unreadable, Incomplete };
 /// Back to program start: every visit value empty.
 void ResetDropFiles();
 /// Clears the local screen and reads lines 1 and 2 of the configuration file
-/// into DropFileDir and BbsNameText, and every line into `lines` when given
-/// (none when the file cannot be read). False with `err` when it cannot be
-/// read or has fewer than six lines.
+/// into DropFileDir and BbsNameText, and its first six lines into `lines` when
+/// given (none when the file cannot be read). False with `err` when it cannot
+/// be read, is longer than a configuration file ever is (64 KiB) or has fewer
+/// than six lines.
 bool ReadDoorConfig(const std::string& configPath, std::string* err,
                     std::vector<std::string>* lines = nullptr);
 /// A full name split at its first blank: the first name keeps that blank
@@ -55,7 +56,9 @@ bool DropFileTypeOfName(const std::string& name, DropFileType* type);
 /// "DORINFOb.DEF" 12, "DORINFO17.DEF" 17); 1 when it tells none.
 int DorinfoNodeOfName(const std::string& name);
 /// Writes DORINFO<node>.DEF from DOOR.SYS in `dropDir`. False with `err` when
-/// DOOR.SYS is missing or has fewer than 31 lines, or the write fails.
+/// DOOR.SYS is missing, cannot be read (as every drop file: no plain file, a
+/// link another user made, longer than 64 KiB) or has fewer than 31 lines, or
+/// the write fails.
 bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
                     const std::string& sysopLast, const std::string& bbsName, std::string* err);
 /// What DOOR32.SYS says of the caller's line.
@@ -68,16 +71,17 @@ struct Door32Line {
 };
 /// Writes DORINFO<node>.DEF from DOOR32.SYS in `dropDir` (found ignoring
 /// letter case) and tells its line. False with `err` when DOOR32.SYS is
-/// missing, has fewer than 11 lines, names a comm type other than 0, 1 or 2
-/// or, where the SysOp set no line, a handle that is neither -1 nor a
-/// descriptor number, or the write fails.
+/// missing, cannot be read (as DOOR.SYS), has fewer than 11 lines, names a
+/// comm type other than 0, 1 or 2 or, where the SysOp set no line, a handle
+/// that is neither -1 nor a descriptor number, or the write fails.
 bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
                       const std::string& sysopLast, const std::string& bbsName, Door32Line* line,
                       std::string* err);
 /// Reads Visit.DorinfoFile, or else DORINFO<Visit.Node>.DEF (or the node's
 /// DOS name) from Visit.DropFileDir, into the visit values. A file missing or
-/// empty (then deleted), unreadable or short sets nothing.
-DorinfoResult ReadDorinfo();
+/// empty (then deleted), unreadable or short sets nothing; why one is
+/// unreadable goes into `why`, when given.
+DorinfoResult ReadDorinfo(std::string* why = nullptr);
 /// The door's file test, of the configuration, drop, data and scratch files:
 /// true only for a file of at least one byte. A missing file stays missing;
 /// an empty one is deleted, under the data files' lock and only while it is
@@ -91,6 +95,10 @@ std::string SysopFirstName();
 /// CallerFirstName + " " + CallerLastName; only the one of them that is there
 /// when the other is empty.
 std::string CallerName();
+/// CallerName as the log writes it: in single quotes, a quote inside written
+/// '\'' as a shell reads it, so that a line pasted into a shell never runs
+/// what a caller's name holds.
+std::string CallerNameLogged();
 /// The name the door greets the caller by: the first name, or the one word of
 /// a caller who has no first name.
 std::string CallerGreetingName();

@@ -78,7 +78,9 @@ void DoorPause(int seconds) {
   ClockPause(seconds);
 }
 
-void LogVisitEnd(VisitEnd why) { LogInfo("visit of " + CallerName() + " ended: " + EndText(why)); }
+void LogVisitEnd(VisitEnd why) {
+  LogInfo("visit of " + CallerNameLogged() + " ended: " + EndText(why));
+}
 
 // A local visit's carrier is its console (the driver's 03h on port -1).
 void CheckCarrier() {

@@ -45,7 +45,7 @@ void SysopShell() {
   FossilShell();
   ScreenClearWindow(&ConsoleScreen);
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
-    LogError("the driver did not answer after the SysOp's shell: visit of " + CallerName() +
+    LogError("the driver did not answer after the SysOp's shell: visit of " + CallerNameLogged() +
              " ended");
     EndWithLocalNotice(
         "\r\n\r\n     An error occured while trying to reinitialize\r\n"

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -91,17 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DataFile g;
         FuzzCheck(DataFileOpenRead(&g, ItemFileName, static_cast<int>(m.size), &err), "open");
         FuzzCheck(DataFileCount(g) == count, "the count is not the rounded length");
-        // Every record at once, mapped or read: the file's bytes, blanks for
-        // what its last record lacks.
-        DataFileRecords held;
-        FuzzCheck(DataFileTakeRecords(g, &held, &err) && held.count == count, "taking all");
+        // Every record at once: the file's bytes, blanks for what its last
+        // record lacks.
         const size_t all = static_cast<size_t>(count * m.size);
+        std::string held(all, '?');
+        FuzzCheck(DataFileReadRecords(g, 1, static_cast<int>(count), held.data(), &err),
+                  "reading all");
         const size_t had = std::min(all, m.bytes.size());
-        FuzzCheck(
-            all == 0 || (std::memcmp(held.at, m.bytes.data(), had) == 0 &&
-                         std::string(held.at + had, all - had) == std::string(all - had, ' ')),
-            "the records taken all at once are not the file's bytes padded with blanks");
-        FuzzCheck(DataFileDropRecords(g, &held, &err), "letting all go");
+        FuzzCheck(held.compare(0, had, m.bytes, 0, had) == 0 &&
+                      held.substr(had) == std::string(all - had, ' '),
+                  "the records read all at once are not the file's bytes padded with blanks");
         DataFileClose(&g);
         break;
       }

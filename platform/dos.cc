@@ -74,6 +74,91 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// Follows the links at `path` as DosLinkTrusted rules, to where they end
+// (`*end`, when given): false with `err` at a link another user may have
+// planted.
+bool WalkTrusted(const std::string& path, std::string* end, std::string* err) {
+  std::string at = path;
+  // As many links as the kernel follows itself; a loop fails the open later.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat link;
+    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
+    size_t slash = at.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : at.substr(0, slash + 1);
+    struct stat d;
+    if (stat(dir.c_str(), &d) != 0) break;  // then the open fails on its own
+    if ((d.st_mode & S_IWOTH) != 0 && link.st_uid != d.st_uid && link.st_uid != geteuid()) {
+      if (err) *err = path + ": a link made by another user; not followed";
+      return false;
+    }
+    if (!NextHop(&at)) break;
+  }
+  if (end) *end = at;
+  return true;
+}
+
+// Why a file of `mode` is refused where a plain file is wanted.
+const char* NoPlainFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "Is a directory";
+  if (S_ISFIFO(mode)) return "Is a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "Is a device";
+  if (S_ISSOCK(mode)) return "Is a socket";
+  return "Is no plain file";
+}
+
+// True when `path` leads, through links WalkTrusted trusts, to a plain file,
+// or (with `missingOk`) to nothing yet; `*end` is where the links end.
+// Looked at, not opened: opening a device may do something of its own (a
+// modem's line, a watchdog, a tape), and a named pipe's open waits for a
+// writer.
+bool LooksPlain(const std::string& path, bool missingOk, std::string* end, std::string* err) {
+  if (!WalkTrusted(path, end, err)) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT && missingOk) return true;
+    Fail(err, path, errno);  // a circle of links among others
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) return true;
+  if (err) *err = path + ": " + NoPlainFile(st.st_mode);
+  return false;
+}
+
+// The open of every file the SysOp and the BBS name (dos.h); `*error` is the
+// reason of a failed open(2), 0 for a refusal of ours.
+int OpenPlain(const std::string& path, int flags, mode_t mode, int* error, std::string* err) {
+  *error = 0;
+  // A link made between the look and the open is looked at in its turn.
+  for (int round = 0; round < 2; ++round) {
+    std::string end;
+    if (!LooksPlain(path, (flags & O_CREAT) != 0, &end, err)) return -1;
+    bool link = end != path;
+    // Never waiting: what was put there since the look may be a named pipe.
+    int fd;
+    do {
+      fd = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW),
+                mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ELOOP && !link) continue;
+    if (fd < 0) {
+      *error = errno;
+      Fail(err, path, errno);
+      return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      if (err) *err = path + ": " + NoPlainFile(st.st_mode);
+      close(fd);
+      return -1;
+    }
+    fcntl(fd, F_SETFL, flags & O_APPEND);
+    return fd;
+  }
+  *error = ELOOP;
+  Fail(err, path, ELOOP);
+  return -1;
+}
+
 }  // namespace
 
 std::string DosResolve(const std::string& dir, const std::string& name) {
@@ -104,38 +189,32 @@ int64_t DosPlainFileLength(const std::string& path) {
   return st.st_size;
 }
 
+int64_t DosFileLength(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
 bool DosDirectoryExists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int DosOpen(const std::string& path, bool create, std::string* err) {
-  int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd;
-  do {
-    fd = open(path.c_str(), flags, NewFileMode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(err, path, errno);
-  return fd;
+  int error = 0;
+  return OpenPlain(path, O_RDWR | (create ? O_CREAT : 0), NewFileMode, &error, err);
 }
 
 int DosOpenRead(const std::string& path, std::string* err) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(err, path, errno);
-  return fd;
+  int error = 0;
+  return OpenPlain(path, O_RDONLY, 0, &error, err);
 }
 
 int DosOpenReadCreate(const std::string& path, bool* refused, std::string* err) {
   if (refused) *refused = false;
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, NewFileMode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) return fd;
-  int error = errno;
+  int error = 0;
+  int fd = OpenPlain(path, O_RDONLY | O_CREAT, NewFileMode, &error, err);
+  if (fd >= 0 || error == 0) return fd;
   struct stat st;
   bool missing = stat(path.c_str(), &st) != 0;
   // A file that is missing and may not be made; a vanished directory is not one.
@@ -143,8 +222,20 @@ int DosOpenReadCreate(const std::string& path, bool* refused, std::string* err) 
       (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT)) {
     *refused = true;
   }
-  Fail(err, path, error);
   return -1;
+}
+
+int DosOpenAppend(const std::string& path, int mode, std::string* err) {
+  int error = 0;
+  return OpenPlain(path, O_WRONLY | O_APPEND | O_CREAT, static_cast<mode_t>(mode), &error, err);
+}
+
+bool DosPlainFile(const std::string& path, std::string* err) {
+  return LooksPlain(path, false, nullptr, err);
+}
+
+bool DosReplaceTarget(const std::string& path, std::string* target, std::string* err) {
+  return LooksPlain(path, true, target, err);
 }
 
 void DosClose(int fd) {
@@ -225,29 +316,30 @@ bool DosDelete(const std::string& path, std::string* err) {
   return false;
 }
 
-bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err) {
+bool DosReadLines(const std::string& path, int64_t maxBytes, size_t maxLines,
+                  std::vector<std::string>* lines, std::string* err) {
   lines->clear();
   int fd = DosOpenRead(path, err);
   if (fd < 0) return false;
-  std::string text;
-  char buf[8192];
-  for (int64_t offset = 0;;) {
-    int64_t got = DosReadAt(fd, offset, buf, sizeof(buf));
-    if (got < 0) {
-      Fail(err, path, errno);
-      DosClose(fd);
-      return false;
-    }
-    if (got == 0) break;
-    text.append(buf, static_cast<size_t>(got));
-    offset += got;
-  }
+  // One byte past the bound tells a file that goes on.
+  std::string text(static_cast<size_t>(maxBytes) + 1, '\0');
+  int64_t got = DosReadAt(fd, 0, text.data(), maxBytes + 1);
+  int error = errno;
   DosClose(fd);
+  if (got < 0) {
+    Fail(err, path, error);
+    return false;
+  }
+  if (got > maxBytes) {
+    if (err) *err = path + ": longer than " + std::to_string(maxBytes) + " bytes";
+    return false;
+  }
+  text.resize(static_cast<size_t>(got));
   // Ctrl-Z marks the end of a DOS text file; what follows it is not text.
   size_t end = text.find('\x1a');
   if (end != std::string::npos) text.resize(end);
   size_t start = 0;
-  while (start < text.size()) {
+  while (start < text.size() && lines->size() < maxLines) {
     size_t lf = text.find('\n', start);
     size_t stop = lf == std::string::npos ? text.size() : lf;
     size_t len = stop - start;
@@ -471,22 +563,7 @@ bool DosReplace(const std::string& from, const std::string& to, std::string* err
 }
 
 bool DosLinkTrusted(const std::string& path, std::string* err) {
-  std::string at = path;
-  // As many links as the kernel follows itself; a loop fails the open later.
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat link;
-    if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-    size_t slash = at.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : at.substr(0, slash + 1);
-    struct stat d;
-    if (stat(dir.c_str(), &d) != 0) return true;  // then the open fails on its own
-    if ((d.st_mode & S_IWOTH) != 0 && link.st_uid != d.st_uid && link.st_uid != geteuid()) {
-      if (err) *err = path + ": a link made by another user; not followed";
-      return false;
-    }
-    if (!NextHop(&at)) return true;
-  }
-  return true;
+  return WalkTrusted(path, nullptr, err);
 }
 
 std::string DosLinkTarget(const std::string& path) {

@@ -16,11 +16,22 @@ bool DosFileExists(const std::string& path);
 /// The length in bytes of `path` when it is a regular file and no link; -1
 /// otherwise.
 int64_t DosPlainFileLength(const std::string& path);
+/// The length in bytes of the regular file `path` leads to (through any
+/// links); -1 when it leads to none.
+int64_t DosFileLength(const std::string& path);
 /// True when `path` exists and is a directory (a link to one included).
 bool DosDirectoryExists(const std::string& path);
+/// The opens below are those of the files the SysOp and the BBS name by a
+/// path (the configuration, drop, data and log files). None of them blocks,
+/// and each opens a plain file only: a directory, a named pipe, a device or a
+/// socket is refused, saying which ("path: Is a named pipe"), without being
+/// opened. A link is followed only where DosLinkTrusted trusts it, and one
+/// that appears between that look and the open is looked at in its turn.
+/// New files are made 0666 less the umask, here and below, unless a mode is
+/// given.
+///
 /// Opens `path` for reading and writing; with `create`, creates it empty when
-/// missing. New files are made 0666 less the umask, here and below. Returns the
-/// descriptor, or -1 with `err` = "path: reason".
+/// missing. Returns the descriptor, or -1 with `err` = "path: reason".
 int DosOpen(const std::string& path, bool create, std::string* err);
 /// Opens `path` read-only; -1 with `err` when it cannot.
 int DosOpenRead(const std::string& path, std::string* err);
@@ -28,6 +39,19 @@ int DosOpenRead(const std::string& path, std::string* err);
 /// cannot; then *refused is set when the file is missing and may not be made
 /// (a directory or disk the user may not write, a full disk).
 int DosOpenReadCreate(const std::string& path, bool* refused, std::string* err);
+/// Opens `path` to append to it, creating it with the permission bits `mode`
+/// (less the umask) when missing; -1 with `err` when it cannot.
+int DosOpenAppend(const std::string& path, int mode, std::string* err);
+/// True when `path` leads to a plain file, through links DosLinkTrusted
+/// trusts; otherwise false with `err` saying what is there ("path: No such
+/// file or directory", "path: Is a directory" ...).
+bool DosPlainFile(const std::string& path, std::string* err);
+/// Where a program that replaces `path` by renaming a new file over it puts
+/// that file: the end of its chain of links (DosLinkTarget), which need not
+/// exist yet. False with `err` when a link on the way is one DosLinkTrusted
+/// refuses, the links go round in a circle, or what is at the end is no plain
+/// file.
+bool DosReplaceTarget(const std::string& path, std::string* target, std::string* err);
 /// Closes a descriptor (ignores -1).
 void DosClose(int fd);
 /// Length in bytes, or -1 on failure.
@@ -46,9 +70,12 @@ bool DosLock(int fd, bool exclusive);
 void DosUnlock(int fd);
 /// Deletes; false with `err` on failure (a missing file is a failure too).
 bool DosDelete(const std::string& path, std::string* err);
-/// Reads a text file's lines, CR LF or LF ended, without the line ends.
-/// False with `err` when it cannot be read.
-bool DosReadLines(const std::string& path, std::vector<std::string>* lines, std::string* err);
+/// Reads the first `maxLines` lines of a text file (opened as DosOpenRead
+/// does), CR LF or LF ended, without the line ends. False with `err` when it
+/// cannot be read or is longer than `maxBytes` ("path: longer than N bytes"):
+/// a file of a few lines that never ends is no such file.
+bool DosReadLines(const std::string& path, int64_t maxBytes, size_t maxLines,
+                  std::vector<std::string>* lines, std::string* err);
 /// Writes lines, each ended by CR LF, into a new file that replaces `path` in
 /// one step: a link at `path` is replaced, never written through. The new file
 /// keeps the mode (and where allowed the owner) of the one it replaces. False

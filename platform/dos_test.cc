@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/fake/other_user_test.h"
@@ -85,13 +86,100 @@ TEST_F(DosTest, ReadLinesTakesCrLfOrLf) {
     WriteBytes("DORINFO1.DEF", row.bytes);
     std::vector<std::string> lines{"stale"};
     std::string err;
-    ASSERT_TRUE(DosReadLines("DORINFO1.DEF", &lines, &err)) << err;
+    ASSERT_TRUE(DosReadLines("DORINFO1.DEF", 64, 10, &lines, &err)) << err;
     EXPECT_EQ(row.lines, lines);
   }
   std::vector<std::string> lines;
   std::string err;
-  EXPECT_FALSE(DosReadLines("missing.cfg", &lines, &err));
+  EXPECT_FALSE(DosReadLines("missing.cfg", 64, 10, &lines, &err));
   EXPECT_EQ("missing.cfg: No such file or directory", err);
+}
+
+TEST_F(DosTest, ReadLinesKeepsToItsBounds) {
+  // The lines asked for, of a file that has more.
+  WriteBytes("DOOR.SYS", "1\r\n2\r\n3\r\n4\r\n");
+  std::vector<std::string> lines;
+  std::string err;
+  ASSERT_TRUE(DosReadLines("DOOR.SYS", 64, 2, &lines, &err)) << err;
+  EXPECT_EQ((std::vector<std::string>{"1", "2"}), lines);
+  // A file one byte past the bound is refused whole, however few lines it has.
+  WriteBytes("DOOR.SYS", std::string(64, 'x'));
+  EXPECT_TRUE(DosReadLines("DOOR.SYS", 64, 2, &lines, &err)) << err;
+  WriteBytes("DOOR.SYS", std::string(65, '\n'));
+  EXPECT_FALSE(DosReadLines("DOOR.SYS", 64, 2, &lines, &err));
+  EXPECT_EQ("DOOR.SYS: longer than 64 bytes", err);
+  EXPECT_TRUE(lines.empty());
+}
+
+// Every open of a file the SysOp or the BBS names, and the looks that come
+// before a file is replaced, on what is no plain file: each is refused at
+// once, saying what is there, and nothing is made in its place.
+TEST_F(DosTest, OpensRefuseWhatIsNoPlainFileWithoutWaiting) {
+  fs::create_directory("dir");
+  ASSERT_EQ(0, mkfifo("fifo", 0600));
+  fs::create_symlink("/dev/zero", "zero");
+  fs::create_symlink("fifo", "to-fifo");
+  fs::create_symlink("loop2", "loop1");
+  fs::create_symlink("loop1", "loop2");
+  using Open = std::function<bool(const std::string&, std::string*)>;
+  auto opened = [](int fd) {
+    DosClose(fd);
+    return fd >= 0;
+  };
+  const std::vector<std::pair<const char*, Open>> opens = {
+      {"DosOpen", [&](auto& p, auto* e) { return opened(DosOpen(p, true, e)); }},
+      {"DosOpenRead", [&](auto& p, auto* e) { return opened(DosOpenRead(p, e)); }},
+      {"DosOpenReadCreate",
+       [&](auto& p, auto* e) {
+         bool refused = false;
+         return opened(DosOpenReadCreate(p, &refused, e));
+       }},
+      {"DosOpenAppend", [&](auto& p, auto* e) { return opened(DosOpenAppend(p, 0640, e)); }},
+      {"DosReadLines",
+       [](auto& p, auto* e) {
+         std::vector<std::string> lines;
+         return DosReadLines(p, 64, 6, &lines, e);
+       }},
+      {"DosPlainFile", [](auto& p, auto* e) { return DosPlainFile(p, e); }},
+      {"DosReplaceTarget",
+       [](auto& p, auto* e) {
+         std::string target;
+         return DosReplaceTarget(p, &target, e);
+       }},
+  };
+  struct Row {
+    const char* path;
+    const char* err;
+  } rows[] = {
+      {"dir", "dir: Is a directory"},
+      {"fifo", "fifo: Is a named pipe"},
+      {"to-fifo", "to-fifo: Is a named pipe"},
+      {"zero", "zero: Is a device"},
+      {"loop1", "loop1: Too many levels of symbolic links"},
+  };
+  for (const auto& [name, open] : opens) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(name) + " " + row.path);
+      std::string err;
+      EXPECT_FALSE(open(row.path, &err));
+      EXPECT_EQ(row.err, err);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo("fifo"));
+  EXPECT_TRUE(fs::is_symlink("loop1") && fs::is_symlink("loop2"));
+  // A plain file, and for what is replaced or made anew a missing one, pass.
+  WriteBytes("plain", "x");
+  std::string err, target;
+  EXPECT_TRUE(DosPlainFile("plain", &err)) << err;
+  EXPECT_FALSE(DosPlainFile("missing", &err));
+  EXPECT_EQ("missing: No such file or directory", err);
+  fs::create_symlink("plain", "to-plain");
+  fs::create_symlink("not/yet", "dangling");
+  for (const char* path : {"plain", "to-plain", "missing", "dangling"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(DosReplaceTarget(path, &target, &err)) << err;
+    EXPECT_EQ(DosLinkTarget(path), target);
+  }
 }
 
 TEST_F(DosTest, WriteLinesEndsEachWithCrLf) {
@@ -236,12 +324,13 @@ TEST_F(DosTest, NewFilesTakeTheUmask) {
     DosClose(DosOpenReadCreate("read", &refused, &err));
     DosClose(DosCreateNew("new", &err));
     DosWriteLines("lines", {"a"}, &err);
+    DosClose(DosOpenAppend("log", 0640, &err));
     umask(old);
-    for (const char* name : {"open", "read", "new", "lines"}) {
+    for (const char* name : {"open", "read", "new", "lines", "log"}) {
       SCOPED_TRACE(name);
       struct stat st;
       ASSERT_EQ(0, stat(name, &st));
-      EXPECT_EQ(row.mode, st.st_mode & 07777);
+      EXPECT_EQ(std::string(name) == "log" ? row.mode & 0640 : row.mode, st.st_mode & 07777);
     }
   }
 }
@@ -374,6 +463,13 @@ TEST_F(DosTest, LinkTrustedOnlyFromTheDirectoryOwnerOrOurselvesWhereAllMayWrite)
     if (!row.trusted) {
       EXPECT_EQ(link + ": a link made by another user; not followed", err);
     }
+    // Every open of a named file keeps to it, and so does the look before a
+    // file is replaced.
+    std::string target;
+    int fd = DosOpenAppend(link, 0640, &err);
+    EXPECT_EQ(row.trusted, fd >= 0) << err;
+    DosClose(fd);
+    EXPECT_EQ(row.trusted, DosReplaceTarget(link, &target, &err)) << err;
     // The same link as the second of a chain that starts with our own.
     std::string chain = std::string(row.dir) + "-chain";
     fs::create_symlink(link, chain);

@@ -43,6 +43,8 @@ constexpr int LongWaitMs = 60000;         // a wait with nothing to wake it for 
 constexpr int RefuseWaitMs = 10;          // how long 0Bh waits for room before refusing
 constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is dead
 constexpr int ProbeWaitMs = 1000;         // a terminal that has not told its cursor by then won't
+constexpr size_t ProbeTypedAhead = 80;    // keys a caller may type during the probe: a line's worth
+constexpr size_t CursorReportMax = 12;    // ESC [ 9999 ; 9999 R
 
 volatile sig_atomic_t HangupSeen = 0;
 
@@ -60,7 +62,9 @@ struct Driver {
   Utf8Decoder utf8In;            // the caller's UTF-8 as CP437, where keys are UTF-8
   double utf8HeldSince = 0;      // when the decoder last held the start of a character
   bool probing = false;          // the caller's bytes are kept for the cursor reports
-  std::string probeIn;           // what came while probing, answers not yet taken out
+  std::string probeIn;           // what came while probing, answers taken out
+  std::deque<int> answers;       // the answers taken out: row, column, row ...
+  bool probeFlooded = false;     // more came while probing than anyone types
   CursorKeys cursor;             // the caller's bytes made keys
   PcColors colors;               // the PC's colours on the caller's terminal
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
@@ -220,6 +224,8 @@ void DeliverKeys(const std::string& bytes) {
 // CP437 bytes after all, given out after the Escape wait. On a UTF-8 line it
 // waits for the rest, however long that takes.
 bool HeldMayBeCp437() { return D.keysEither && !D.utf8In.held.empty(); }
+// With the probe, below.
+bool TakeCursorReport(std::string* bytes, int* row, int* col);
 
 // The caller's keys after telnet, the character set and the cursor keys: what
 // the door may take. A CP437 line's bytes are the keys as they are; a UTF-8
@@ -228,6 +234,17 @@ bool HeldMayBeCp437() { return D.keysEither && !D.utf8In.held.empty(); }
 void Deliver(const char* data, size_t size) {
   if (D.probing) {
     D.probeIn.append(data, size);
+    int row = 0, col = 0;
+    while (TakeCursorReport(&D.probeIn, &row, &col)) D.answers.insert(D.answers.end(), {row, col});
+    // A caller types a few keys ahead while the terminal is asked, not more
+    // than a line: what goes past that is noise or a flood, and none of it is
+    // taken as keys. Kept only: what may be the start of an answer.
+    if (D.probeIn.size() > ProbeTypedAhead) D.probeFlooded = true;
+    if (D.probeFlooded) {
+      size_t esc = D.probeIn.rfind('\x1b');
+      bool answerBegun = esc != std::string::npos && D.probeIn.size() - esc < CursorReportMax;
+      D.probeIn.erase(0, answerBegun ? esc : std::string::npos);
+    }
     return;
   }
   if (!D.utf8 && !D.keysEither) {
@@ -385,13 +402,19 @@ bool TakeCursorReport(std::string* bytes, int* row, int* col) {
 }
 
 // Asks the caller's terminal where its cursor is (ESC[6n) and waits up to
-// ProbeWaitMs for the answer; what else the caller sends meanwhile is kept.
+// ProbeWaitMs for the answer; what else the caller sends meanwhile is kept as
+// Deliver says.
 bool AskCursor(int port, int* row, int* col) {
   Queue("\x1b[6n", 4);
   FlushLine();
   double asked = MonotonicMs();
   for (;;) {
-    if (TakeCursorReport(&D.probeIn, row, col)) return true;
+    if (D.answers.size() >= 2) {
+      *row = D.answers[0];
+      *col = D.answers[1];
+      D.answers.erase(D.answers.begin(), D.answers.begin() + 2);
+      return true;
+    }
     double left = ProbeWaitMs - (MonotonicMs() - asked);
     if (left <= 0 || !LineUsable(port)) return false;
     FlushLine();  // telnet answers to what the caller offered meanwhile
@@ -743,7 +766,9 @@ void FossilFindCharset(int16_t port, bool ansi) {
   }
   D.probing = false;
   std::string typed;
-  typed.swap(D.probeIn);
+  if (!D.probeFlooded) typed.swap(D.probeIn);
+  D.probeIn.clear();
+  D.answers.clear();
   Deliver(typed.data(), typed.size());
   LogInfo(std::string("the caller's terminal shows ") + (D.utf8 ? "UTF-8" : "CP437"));
 }

@@ -485,6 +485,14 @@ TEST_F(Fossil, CharsetAutoAsksTheTerminalAndKeepsWhatIsTyped) {
        "\r\x1b[6n\xe2\x94\x80\x1b[6n\x1b[5;80H   \x1b[5;80H", "\xc9", ""},
       {"no answer within a second", "", true, "\r\x1b[6n", "\xc9", ""},
       {"no ANSI: not asked", "k", false, "", "\xc9", "k"},
+      // A line's worth typed ahead is kept; more is a flood, and none of it
+      // is a key, but the answers in it are found.
+      {"a line typed ahead",
+       std::string(40, 'q') + "\x1b[5;1R" + std::string(40, '\r') + "\x1b[5;4R", true,
+       "\r\x1b[6n\xe2\x94\x80\x1b[6n\x1b[5;1H   \x1b[5;1H", "\xc9",
+       std::string(40, 'q') + std::string(40, '\r')},
+      {"a flood", std::string(5000, 'q') + "\x1b[5;1R" + std::string(70000, '\r') + "\x1b[5;2R",
+       true, "\r\x1b[6n\xe2\x94\x80\x1b[6n\x1b[5;1H \x1b[5;1H", "\xe2\x95\x94", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -501,6 +509,7 @@ TEST_F(Fossil, CharsetAutoAsksTheTerminalAndKeepsWhatIsTyped) {
     if (!r.keys.empty()) {
       EXPECT_EQ(r.keys, TakeKeys(r.keys.size()));
     }
+    EXPECT_EQ(FossilNothing, FossilCall(FossilPeek, 0, Com1));
     FossilShutdown();
     ResetDriverSettings();
   }

@@ -1,6 +1,5 @@
 #include "platform/log.h"
 
-#include <fcntl.h>
 #include <syslog.h>
 #include <time.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -31,15 +31,17 @@ std::string FileLine(const std::string& text) {
   return line + text + "\n";
 }
 
+// A new log file is for the SysOp and the group to read: it names callers.
+constexpr int LogFileMode = 0640;
+
 // Appends one whole line in one write, so that nodes sharing the file never
 // mix their lines. Opened for each line: a file moved away by log rotation is
-// made again, and no shell of the SysOp's inherits it.
+// made again, and no shell of the SysOp's inherits it. Opened as every file
+// the SysOp names is: a named pipe never holds the door, and a link another
+// user planted is not followed.
 bool AppendLine(const std::string& path, const std::string& line, std::string* err) {
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    *err = path + ": " + std::strerror(errno);
-    return false;
-  }
+  int fd = DosOpenAppend(path, LogFileMode, err);
+  if (fd < 0) return false;
   ssize_t n = 0;
   do {
     n = write(fd, line.data(), line.size());
@@ -118,9 +120,8 @@ bool LogToFile(const std::string& path, std::string* err) {
   FileFailing = false;
   if (path.empty()) return true;
   // Tried now, so that the SysOp hears at the start that the file is no good.
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = DosOpenAppend(path, LogFileMode, err);
   if (fd < 0) {
-    *err = path + ": " + std::strerror(errno);
     FileFailing = true;
     return false;
   }

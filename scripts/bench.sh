@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the benchmark figures (nothing is asserted): the data files at their
 # largest size against cp, the door at its main menu (its wake-ups and
-# processor time over SECONDS, 60 unless given), scans of the largest item
-# file against cp and cat, the processor time of the driver waiting for a
+# processor time over SECONDS, 60 unless given), each program's start against
+# true's, scans of the largest item file against cp and cat, the processor time of the driver waiting for a
 # key, and door nodes under load on one shared item file (LOAD_SECONDS,
 # default 20, and LOAD_DOORS, default 8; that run fails when a file is
 # damaged or an ad lost). Usage: bench.sh [SECONDS]
@@ -16,7 +16,7 @@ echo "== data files"
 "$build/common/data_file_bench"
 echo "== door at the main menu"
 "$build/tests/door_menu_bench" "${1:-60}"
-echo "== scans of the largest item file"
+echo "== start-up, and scans of the largest item file"
 "$build/tests/scan_bench"
 echo "== idle key wait"
 # The driver's processor time while a door waits 5 s for a key that never

@@ -1,6 +1,5 @@
 #include "sysop/export.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,24 +81,17 @@ void Discard(Output* o) {
   SysopFail(why);
 }
 
-// True when `path` leads to something that is no regular file: a device, a
-// pipe, a socket or a directory.
-bool IsSpecialFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 void OutputOpen(Output* o, const std::string& file) {
   if (file == "-") return;
   o->toStdout = false;
   // The page replaces the file by renaming: a device in its place (run as
-  // root, "/dev/null") would be swapped for a plain file.
-  if (IsSpecialFile(file)) Fail(o, file + ": is no regular file (- writes to standard output)");
-  o->realPath = DosLinkTarget(file);
+  // root, "/dev/null") would be swapped for a plain file, and a link another
+  // user planted would hand them the file it leads to, ours to replace.
+  std::string err;
+  if (!DosReplaceTarget(file, &o->realPath, &err)) Fail(o, err);
   // One name per run: two exports at once each finish their own file.
   o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +
                   std::to_string(static_cast<long>(getpid()));
-  std::string err;
   DosDelete(o->hiddenPath, nullptr);  // left by a run killed with the same number
   // A run stopped from outside (a time limit of cron's, Ctrl-C) leaves
   // nothing of itself behind either.
@@ -172,15 +164,16 @@ void OutputFinish(Output* o, const std::string& file) {
 
 // Opens the item file as the listings read it: a count taken behind any
 // append in flight, and a rewrite that replaces the file leaves the version
-// opened here whole.
-void OpenAds(DataFile* f, Output* o) {
+// opened here whole. Returns the count of ads to export: no more than the
+// door shows, whatever the file's length (a sparse file of 100 GB).
+int OpenAds(DataFile* f, Output* o) {
   std::string path = DataFilePath(ItemFileName);
+  std::string err;
   // As for the purge: a run in the wrong directory says so, rather than
   // publishing an empty board.
-  if (!DosFileExists(path)) Fail(o, path + ": No such file or directory");
-  std::string err;
+  if (!DosPlainFile(path, &err)) Fail(o, err);
   if (!DataFileOpenRead(f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
-  DataFileCount(*f);
+  return std::min(DataFileCount(*f), MaxRecordCount);
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -271,42 +264,58 @@ void ExportMain(const std::vector<std::string>& args) {
   Output out;
   OutputOpen(&out, c.file);
   DataFile items;
-  OpenAds(&items, &out);
-  DataFileRecords held;
-  if (!DataFileTakeRecords(items, &held, &err)) Fail(&out, err);
-  const ItemRecord* ads = reinterpret_cast<const ItemRecord*>(held.at);
-  const int count = held.count;
+  const int count = OpenAds(&items, &out);
   int exported = count;
-  // Ids are counted over every ad in order, a stretch at a time, so that a
-  // stretch's hashes are still in the processor's cache when they are counted.
+  // The ads are read a stretch at a time into one buffer, so that memory
+  // does not grow with the file, and ids are counted over every ad in order,
+  // while a stretch's hashes are still in the processor's cache.
   constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
+  std::vector<ItemRecord> ads(Stretch);
+  auto read = [&](int first, int last) {
+    if (!DataFileReadRecords(items, first, last - first + 1, ads.data(), &err)) Fail(&out, err);
+  };
   AdIdCounter counter;
   AdIdCounterReserve(&counter, static_cast<size_t>(count));
   std::vector<AdId> ids(static_cast<size_t>(count));
   auto countIds = [&](int first, int last) {
-    NextAdIds(&counter, ads + first - 1, static_cast<size_t>(last - first + 1),
-              ids.data() + first - 1);
+    NextAdIds(&counter, ads.data(), static_cast<size_t>(last - first + 1), ids.data() + first - 1);
+  };
+  auto countAllIds = [&]() {
+    for (int first = 1; first <= count; first += Stretch) {
+      int last = std::min(count, first + Stretch - 1);
+      read(first, last);
+      countIds(first, last);
+    }
   };
   switch (c.format) {
     case ExportFormat::Json:
       for (int first = 1; first <= count; first += Stretch) {
         int last = std::min(count, first + Stretch - 1);
+        read(first, last);
         countIds(first, last);
         for (int n = first; n <= last; ++n)
-          Added(&out, PutJsonLine(ads[n - 1], n, ids[static_cast<size_t>(n - 1)], Room(out)),
+          Added(&out,
+                PutJsonLine(ads[static_cast<size_t>(n - first)], n, ids[static_cast<size_t>(n - 1)],
+                            Room(out)),
                 c.file);
       }
       break;
     case ExportFormat::Html: {
       // Ads are appended, so the last record is the newest: the page is
       // written from the end once the ids are counted from the start.
-      for (int first = 1; first <= count; first += Stretch)
-        countIds(first, std::min(count, first + Stretch - 1));
+      countAllIds();
       std::string text;
       AppendHtmlStart(c.title, count, &text);
       AddText(&out, text, c.file);
-      for (int n = count; n >= 1; --n)
-        Added(&out, PutHtmlAd(ads[n - 1], ids[static_cast<size_t>(n - 1)], Room(out)), c.file);
+      for (int last = count; last >= 1; last -= Stretch) {
+        int first = std::max(1, last - Stretch + 1);
+        read(first, last);
+        for (int n = last; n >= first; --n)
+          Added(&out,
+                PutHtmlAd(ads[static_cast<size_t>(n - first)], ids[static_cast<size_t>(n - 1)],
+                          Room(out)),
+                c.file);
+      }
       text.clear();
       AppendHtmlEnd(count, &text);
       AddText(&out, text, c.file);
@@ -314,11 +323,12 @@ void ExportMain(const std::vector<std::string>& args) {
     }
     case ExportFormat::Atom: {
       // Every ad counts for the ids; the newest are in the feed.
-      for (int first = 1; first <= count; first += Stretch)
-        countIds(first, std::min(count, first + Stretch - 1));
+      countAllIds();
+      int first = std::max(1, count - AtomFeedAds + 1);
+      if (count > 0) read(first, count);
       std::vector<FeedAd> newest;
-      for (int n = count; n >= 1 && n > count - AtomFeedAds; --n)
-        newest.push_back({&ads[n - 1], ids[static_cast<size_t>(n - 1)]});
+      for (int n = count; n >= first; --n)
+        newest.push_back({&ads[static_cast<size_t>(n - first)], ids[static_cast<size_t>(n - 1)]});
       exported = static_cast<int>(newest.size());
       std::string feed;
       AppendAtomFeed(c.title, newest, ClockDate(), &feed);
@@ -326,9 +336,6 @@ void ExportMain(const std::vector<std::string>& args) {
       break;
     }
   }
-  // The bytes a file cut short meanwhile no longer holds read as zeros: nothing
-  // made of them is published.
-  if (!DataFileDropRecords(items, &held, &err)) Fail(&out, err);
   DataFileClose(&items);
   OutputFinish(&out, c.file);
   LogInfo("export of " + std::to_string(exported) + " ads as " + FormatName(c.format) + " to " +

@@ -74,10 +74,7 @@ std::string ProgressText(int recordNo, int count) {
 bool PurgeItems(const PurgeRule& rule, bool unattended, std::string* err, int* kept, int* total) {
   std::string itemPath = DataFilePath(ItemFileName);
   std::string leftover = DataFilePath(PurgeFileName);
-  if (!DosFileExists(itemPath)) {
-    *err = itemPath + ": No such file or directory";
-    return false;
-  }
+  if (!DosPlainFile(itemPath, err)) return false;
   // A purge cut short left its old ads there; they are the SysOp's to sort
   // out by hand, so nothing is touched.
   if (DosFileExists(leftover)) {

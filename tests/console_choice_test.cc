@@ -100,7 +100,7 @@ class ConsoleChoice : public DoorProgramTest {
     ASSERT_TRUE(WaitExit(&door, 30000));
     EXPECT_EQ(0, door.exitStatus);
     std::string log = ReadBytes(LogPath());
-    EXPECT_NE(std::string::npos, log.find("visit of John Smith ended: orderly")) << log;
+    EXPECT_NE(std::string::npos, log.find("visit of 'John Smith' ended: orderly")) << log;
     EXPECT_FALSE(FileThere(Marker())) << "the shell ran";
   }
 };
@@ -191,7 +191,7 @@ TEST_F(ConsoleChoice, LocalVisitWhoseConsoleGoesAwayEndsAsCarrierLost) {
   ASSERT_TRUE(WaitExit(&door, 10000));
   EXPECT_EQ(2, door.exitStatus);
   std::string log = ReadBytes(LogPath());
-  EXPECT_NE(std::string::npos, log.find("swapola: visit of John Smith ended: carrier lost\n"))
+  EXPECT_NE(std::string::npos, log.find("swapola: visit of 'John Smith' ended: carrier lost\n"))
       << log;
 }
 

@@ -213,6 +213,34 @@ TEST_F(Export, LargestItemFileExportsEveryAd) {
   EXPECT_EQ(items, ReadBytes("Swapola.Dat"));
 }
 
+// A sparse item file of 100 GB (or one past 32,767 ads): the export takes
+// the ads the door can show, and its memory does not grow with the file.
+// The sanitizers' own memory is alike in both runs: the bound is the growth
+// over the export of one ad, each program's own peak.
+TEST_F(Export, HugeItemFileExportsTheAdsTheDoorShows) {
+  const std::string peak = dir_.path + "/peak";
+  auto exportJson = [&]() {
+    std::remove(peak.c_str());
+    PipedRun run = RunSysopPiped({"--export", "json", "ads.jsonl"},
+                                 Plus(FakeTimeEnv("@1992-03-01 12:00:00"), PeakMemoryEnv(peak)));
+    EXPECT_EQ(0, run.status) << run.err;
+    return PeakMemoryKb(peak);
+  };
+  WriteBytes("Swapola.Dat", Ad("Caller", "01-15-1991", "Bike"));
+  const long oneAdKb = exportJson();
+  ASSERT_GT(oneAdKb, 0);
+  constexpr off_t Size = 100LL * 1024 * 1024 * 1024;
+  if (truncate("Swapola.Dat", Size) != 0) GTEST_SKIP() << "no sparse file of 100 GB here";
+  const long hugeKb = exportJson();
+  EXPECT_GT(hugeKb, 0);
+  EXPECT_LT(hugeKb, oneAdKb + 32 * 1024);
+  const std::string lines = ReadBytes("ads.jsonl");
+  EXPECT_EQ(static_cast<size_t>(MaxRecordCount), Count(lines, "\n"));
+  EXPECT_EQ(0u, lines.rfind("{\"record\":1,", 0));
+  EXPECT_NE(std::string::npos, lines.find("{\"record\":32767,"));
+  EXPECT_EQ(Size, static_cast<off_t>(std::filesystem::file_size("Swapola.Dat")));
+}
+
 TEST_F(Export, PagePassesTidyWithEveryFieldEscaped) {
   if (!Have("tidy")) GTEST_SKIP() << "tidy is not installed (Debian package tidy)";
   WriteBytes("Swapola.Dat", AwkwardAds());
@@ -357,26 +385,36 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
   std::filesystem::create_directory("ads.html");
   PipedRun blocked = Sysop({"--export", "html", "ads.html"});
   EXPECT_EQ(1, blocked.status);
-  EXPECT_NE(std::string::npos, blocked.err.find("ads.html")) << blocked.err;
+  EXPECT_NE(std::string::npos, blocked.err.find("ads.html: Is a directory")) << blocked.err;
   // A pipe (as a device such as /dev/null) is never swapped for a plain file,
   // named itself or through a link.
+  // A circle of links is no place for it either.
   ASSERT_EQ(0, mkfifo("ads.pipe", 0644));
   std::filesystem::create_symlink("ads.pipe", "ads.link");
-  for (const char* name : {"ads.pipe", "ads.link"}) {
-    SCOPED_TRACE(name);
-    PipedRun special = Sysop({"--export", "json", name});
+  std::filesystem::create_symlink("ads.loop2", "ads.loop1");
+  std::filesystem::create_symlink("ads.loop1", "ads.loop2");
+  struct Special {
+    const char* name;
+    const char* says;
+  } specials[] = {{"ads.pipe", "Is a named pipe"},
+                  {"ads.link", "Is a named pipe"},
+                  {"ads.loop1", "Too many levels of symbolic links"}};
+  for (const Special& sp : specials) {
+    SCOPED_TRACE(sp.name);
+    PipedRun special = Sysop({"--export", "json", sp.name});
     EXPECT_EQ(1, special.status);
-    EXPECT_NE(std::string::npos, special.err.find(std::string(name) + ": is no regular file"))
+    EXPECT_NE(std::string::npos, special.err.find(std::string(sp.name) + ": " + sp.says))
         << special.err;
   }
   EXPECT_TRUE(std::filesystem::is_fifo("ads.pipe"));
-  EXPECT_TRUE(std::filesystem::is_symlink("ads.link"));
+  for (const char* link : {"ads.link", "ads.loop1", "ads.loop2"})
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
   // A full standard output is a failure too.
   EXPECT_EQ(1, Shell(Quoted(SWSYSOP_BIN) + " --export json - >/dev/full").status);
 
   EXPECT_EQ(AwkwardAds(), ReadBytes("Swapola.Dat"));
-  EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "ads.pipe", "ads.link",
-                                   "check_json.py", "check_feed.py"}),
+  EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "ads.pipe", "ads.link", "ads.loop1",
+                                   "ads.loop2", "check_json.py", "check_feed.py"}),
             Names());
 }
 

@@ -29,13 +29,6 @@ const std::string WillEcho = "\xff\xfb\x01";
 const std::string WillBinary = "\xff\xfb\x00";
 const std::string DoBinary = "\xff\xfd\x00";
 
-// The eleven lines of a DOOR32.SYS.
-std::string Door32(const std::string& commType, const std::string& handle,
-                   const std::string& minutes = "45", const std::string& emulation = "1") {
-  return DosLines({commType, handle, "38400", "Test BBS 1.0", "7", "JANE DOE", "jd", "30", minutes,
-                   emulation, "1"});
-}
-
 // A port nobody listens on now.
 int FreePort() {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -132,7 +125,7 @@ class Hosting : public DoorProgramTest {
 
 TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
   WriteConfig("DOOR32", dir.path);
-  WriteBytes(dir.path + "/door32.sys", Door32("2", "3"));
+  WriteBytes(dir.path + "/door32.sys", Door32Bytes("2", "3"));
   int sv[2];
   ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv));
   // No FOSSIL_LINE, no FOSSIL_TELNET: the drop file says it all.
@@ -164,7 +157,7 @@ TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
 
 TEST_F(Hosting, Door32CommTypeZeroIsALocalVisit) {
   WriteConfig("door32", dir.path);  // the type word in any case
-  WriteBytes(dir.path + "/DOOR32.SYS", Door32("0", "0"));
+  WriteBytes(dir.path + "/DOOR32.SYS", Door32Bytes("0", "0"));
   StartDoor(&door, dir.path, Clock);
   ASSERT_TRUE(WaitConsole(&door, PressEnter)) << EmulatorText(door.console);
   EXPECT_NE(std::string::npos, EmulatorRow(door.console, 24).find("     Local"));
@@ -185,9 +178,9 @@ TEST_F(Hosting, Door32BadLineOrFileEndsWithANoticeAndWritesToNoDescriptor) {
     bool giveFile;
     const char* notice;
   } rows[] = {
-      {"handle not open", Door32("2", "9"), false, "9 is not an open descriptor"},
-      {"handle a file", Door32("2", "3"), true, "3 is neither a socket nor a terminal"},
-      {"handle not a number", Door32("1", "three"), true, "line 2 is no handle"},
+      {"handle not open", Door32Bytes("2", "9"), false, "9 is not an open descriptor"},
+      {"handle a file", Door32Bytes("2", "3"), true, "3 is neither a socket nor a terminal"},
+      {"handle not a number", Door32Bytes("1", "three"), true, "line 2 is no handle"},
       {"no DOOR32.SYS", "", true, "DOOR32.SYS: No such file or directory"},
       {"ten lines", DosLines({"2", "3", "38400", "BBS", "7", "JANE DOE", "jd", "30", "45", "1"}),
        true, "fewer than 11 lines"},

@@ -38,20 +38,6 @@ std::string Door32(const std::string& commType, const std::string& handle, int n
                 std::to_string(node)});
 }
 
-// The 31 lines of a DOOR.SYS for Jane Doe on COM1 with ANSI.
-std::string DoorSys() {
-  std::vector<std::string> lines(31, "");
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[2] = "8";
-  lines[9] = "JANE DOE";
-  lines[10] = "Springfield";
-  lines[14] = "30";
-  lines[18] = "45";
-  lines[19] = "GR";
-  return Lines(lines);
-}
-
 // The DORINFO lines of `v`.
 std::string Dorinfo(const Visit& v) {
   return Lines({v.bbsName, "Sam", "Sysop", v.comPort, v.baud, "0", v.callerFirst, v.callerLast,
@@ -185,7 +171,7 @@ TEST_F(Hosts, DropFileOfEachKindWithOneConfiguration) {
     const char* converted;  // "" when read as it is
   } rows[] = {
       {"door32.sys", Door32("2", "-1", 4), "DORINFO4.DEF"},
-      {"DOOR.SYS", DoorSys(), "DORINFO4.DEF"},
+      {"DOOR.SYS", DoorSysBytes(), "DORINFO4.DEF"},
       {"DORINFO4.DEF", Dorinfo(visit), ""},
   };
   for (const Row& r : rows) {
@@ -211,7 +197,7 @@ TEST_F(Hosts, SocketModeFromOptionsAlone) {
   // A TCP server on 127.0.0.1, as a host opens one for its door.
   int port = ListenOnLoopback(&server);
   ASSERT_GT(port, 0);
-  WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSys());
+  WriteBytes(NodeDir(2) + "/DOOR.SYS", DoorSysBytes());
   StartAsHost(&door, dir.path,
               {SWAPOLA_BIN, "swapola.cfg", "--drop-file", NodeDir(2) + "/DOOR.SYS", "--line",
                "tcp:127.0.0.1:" + std::to_string(port)},
@@ -243,7 +229,7 @@ TEST_F(Hosts, MagickaWrapperServesBothModesWithTheAppendedNodeAndSocket) {
     const char* welcome;
   } rows[] = {
       {"", false, "door32.sys", Door32("2", "5", 2), "Welcome, Jane, "},
-      {" DOORSYS", false, "door.sys", DoorSys(), "Welcome, Jane, "},
+      {" DOORSYS", false, "door.sys", DoorSysBytes(), "Welcome, Jane, "},
       {" --log 'door log' --charset utf-8", false, "door32.sys", Door32("2", "5", 2),
        "Welcome, Jane, "},
       {" --stdio --charset utf-8 --log 'door log'", true, "door32.sys", Door32("2", "5", 2),
@@ -476,7 +462,7 @@ TEST_F(Hosts, LogFileHoldsEveryNoticeAndEachVisit) {
   }
   ASSERT_EQ(4u, lines.size()) << text;
   const char* says[] = {"FOSSIL_CHARSET [31mlatin1: not cp437, utf-8 or auto",
-                        "visit of John Smith began", "visit of John Smith ended",
+                        "visit of 'John Smith' began", "visit of 'John Smith' ended",
                         "/DORINFO7.DEF.  Exiting back to BBS!"};
   for (size_t i = 0; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);

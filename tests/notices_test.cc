@@ -79,7 +79,7 @@ TEST_F(Notices, LocalVisitWithoutAConsoleEndsAtOnce) {
   EXPECT_NE(std::string::npos, door.errBytes.find("A local visit needs the SysOp's console"))
       << door.errBytes;
   EXPECT_NE(std::string::npos,
-            Log().find("swapola: local visit of John Smith not started: no console"))
+            Log().find("swapola: local visit of 'John Smith' not started: no console"))
       << Log();
 }
 
@@ -112,11 +112,11 @@ TEST_F(Notices, EveryVisitBeginsAndEndsInTheSystemLog) {
     }
     ASSERT_TRUE(WaitExit(&door));
     EXPECT_EQ(r.hangUp ? 2 : 0, door.exitStatus);
-    EXPECT_NE(std::string::npos, Log().find("swapola: visit of John Smith began: drop files in " +
+    EXPECT_NE(std::string::npos, Log().find("swapola: visit of 'John Smith' began: drop files in " +
                                             dir.path + ", COM1\n"))
         << Log();
     EXPECT_NE(std::string::npos,
-              Log().find(std::string("swapola: visit of John Smith ended: ") + r.ended + "\n"))
+              Log().find(std::string("swapola: visit of 'John Smith' ended: ") + r.ended + "\n"))
         << Log();
     Stop(&door);
   }
@@ -172,8 +172,8 @@ TEST_F(Notices, LogLinesKeepNoControlCodes) {
   HangUp(&door);
   ASSERT_TRUE(WaitExit(&door));
   std::string log = Log();
-  EXPECT_NE(std::string::npos, log.find("visit of John Mu\xa4oz\xc3\xa9 began")) << log;
-  EXPECT_NE(std::string::npos, log.find("visit of John Mu\xa4oz\xc3\xa9 ended: carrier lost"))
+  EXPECT_NE(std::string::npos, log.find("visit of 'John Mu\xa4oz\xc3\xa9' began")) << log;
+  EXPECT_NE(std::string::npos, log.find("visit of 'John Mu\xa4oz\xc3\xa9' ended: carrier lost"))
       << log;
   for (char c : log) {
     unsigned char u = static_cast<unsigned char>(c);

@@ -1,5 +1,7 @@
-// Prints what a scan of the largest item file costs, each against the floor
-// of its kind in the same run: an unattended purge that keeps all 32,767 ads
+// Prints what each program's start costs (its shared libraries loaded and
+// relocated, as every door start and every run of swsysop from cron pay it)
+// against true's, and what a scan of the largest item file costs, each
+// against the floor of its kind in the same run: an unattended purge that keeps all 32,767 ads
 // against cp of the file and a sync of the copy (the least a durable rewrite
 // takes), and a door search that matches none, from the Enter on the search
 // text to the notice, against cat of the file; the exports for the web and
@@ -110,6 +112,16 @@ void PairedRow(const std::string& what, const Times& times, size_t i, const char
 int main() {
   TempDir dir;
   TempDirMake(&dir);
+  // Started straight and taking turns, as the exports below are.
+  const std::vector<Run> starts = {{{"true"}, "/dev/null", ""},
+                                   {{SWAPOLA_BIN, "--version"}, "/dev/null", ""},
+                                   {{SWSYSOP_BIN, "--version"}, "/dev/null", ""}};
+  const Times startTimes = InTurn(starts, 200);
+  if (startTimes.empty()) return 1;
+  std::printf("each start: its best time, and the median of its time over true's round by round\n");
+  PairedRow("start of swapola --version", startTimes, 1, "true");
+  PairedRow("start of swsysop --version", startTimes, 2, "true");
+
   std::string ads;
   for (int i = 1; i <= MaxRecordCount; ++i) {
     ads += ItemBytes("John Smith", "01-15-1991", "Item number " + std::to_string(i),

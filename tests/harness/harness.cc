@@ -434,6 +434,25 @@ void WriteDoorSetup(const std::string& dir, const Visit& v) {
                        v.callerLast, v.city, v.graphics, v.security, v.minutes}));
 }
 
+std::string Door32Bytes(const std::string& commType, const std::string& handle,
+                        const std::string& minutes, const std::string& emulation) {
+  return DosLines({commType, handle, "38400", "Test BBS 1.0", "7", "JANE DOE", "jd", "30", minutes,
+                   emulation, "1"});
+}
+
+std::string DoorSysBytes() {
+  std::vector<std::string> lines(31, "");
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[2] = "8";
+  lines[9] = "JANE DOE";
+  lines[10] = "Springfield";
+  lines[14] = "30";
+  lines[18] = "45";
+  lines[19] = "GR";
+  return DosLines(lines);
+}
+
 std::string Utf8(const std::string& cp437) {
   std::string out;
   for (unsigned char c : cp437) {
@@ -493,6 +512,18 @@ std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
                                              const std::string& fileName) {
   return {PreloadFromFolder(PAUSE_SHIM, folder), "SWAPOLA_TEST_PAUSE_WRITE=" + fileName,
           PreloadAsanOptions()};
+}
+
+std::vector<std::string> PeakMemoryEnv(const std::string& path) {
+  return {PreloadFromFolder(PEAK_SHIM, std::filesystem::path(path).parent_path()),
+          "SWAPOLA_TEST_PEAK=" + path, PreloadAsanOptions()};
+}
+
+long PeakMemoryKb(const std::string& path) {
+  std::string text = ReadBytes(path);
+  long kb = -1;
+  if (std::from_chars(text.data(), text.data() + text.size(), kb).ec != std::errc()) return -1;
+  return kb;
 }
 
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {

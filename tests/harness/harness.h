@@ -54,6 +54,14 @@ void WriteDoorSetup(const std::string& dir, const Visit& v);
 /// CP437 text as UTF-8 (so tests can compare what the emulator shows).
 std::string Utf8(const std::string& cp437);
 
+/// The eleven lines of a DOOR32.SYS for Jane Doe (comm type, handle, minutes
+/// left and emulation as given), CR LF ended.
+std::string Door32Bytes(const std::string& commType, const std::string& handle,
+                        const std::string& minutes = "45", const std::string& emulation = "1");
+/// The 31 lines of a DOOR.SYS for Jane Doe on COM1 with ANSI, 45 minutes
+/// left, CR LF ended.
+std::string DoorSysBytes();
+
 /// `text` cut or padded with blanks to `width`, as a record field holds it.
 std::string Field(const std::string& text, size_t width);
 /// The 367 bytes of an ad, built field by field (missing lines blank).
@@ -99,6 +107,14 @@ std::vector<std::string> SyslogEnv(const std::string& path);
 /// in "/", until it is sent SIGCONT.
 std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
                                              const std::string& fileName);
+
+/// Environment entries that preload the peak shim (a copy beside `path`, as
+/// for SyslogEnv): at its end the program writes its largest resident memory
+/// into the file `path`.
+std::vector<std::string> PeakMemoryEnv(const std::string& path);
+/// What a program started with PeakMemoryEnv(path) wrote there, in KiB; -1
+/// when it wrote nothing (it has not ended, or ended by a signal or an abort).
+long PeakMemoryKb(const std::string& path);
 
 /// The environment entries of `a`, then those of `b`.
 std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b);

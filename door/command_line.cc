@@ -14,7 +14,7 @@ struct SettingOption {
 constexpr SettingOption SettingOptions[] = {
     {"--line", &DriverSettings::Line},       {"--telnet", &DriverSettings::Telnet},
     {"--console", &DriverSettings::Console}, {"--charset", &DriverSettings::Charset},
-    {"--log", &DriverSettings::Log},
+    {"--log", &DriverSettings::Log},         {"--output", &DriverSettings::Output},
 };
 
 bool KnownOption(const std::string& option) {
@@ -70,6 +70,10 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
     }
     if (option == "--charset" && CharsetWord(value).empty()) {
       *err = "--charset " + value + ": cp437, utf-8 or auto";
+      return false;
+    }
+    if (option == "--output" && OutputWord(value).empty()) {
+      *err = "--output " + value + ": exact, compact or auto";
       return false;
     }
     command->settings.*s.field = value;

@@ -85,17 +85,18 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
        1,
        {}},
       {{"cfg", "--line", "tcp:127.0.0.1:2000", "--telnet=0", "--console", "none", "--charset",
-        "AUTO", "--log", "door.log"},
+        "AUTO", "--log", "door.log", "--output=Compact"},
        "",
        "",
        1,
-       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "door.log", ""}},
+       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "door.log", "", "Compact"}},
       {{"cfg", "--telnet", "yes"},
        "--telnet yes: 1 (the caller's telnet connection) or 0",
        "",
        1,
        {}},
       {{"cfg", "--charset", "latin1"}, "--charset latin1: cp437, utf-8 or auto", "", 1, {}},
+      {{"cfg", "--output", "fast"}, "--output fast: exact, compact or auto", "", 1, {}},
       {{"cfg", "--line="}, "--line needs a value", "", 1, {}},
       {{"cfg", "--line"}, "--line needs a value", "", 1, {}},
       {{"cfg", "--lines", "stdio"}, "unknown option --lines", "", 1, {}},
@@ -116,6 +117,7 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
     EXPECT_EQ(r.settings.Console, c.settings.Console);
     EXPECT_EQ(r.settings.Charset, c.settings.Charset);
     EXPECT_EQ(r.settings.Log, c.settings.Log);
+    EXPECT_EQ(r.settings.Output, c.settings.Output);
   }
 }
 

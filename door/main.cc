@@ -16,6 +16,7 @@ constexpr char Usage[] =
     "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
     "               [--drop-file PATH] [--line LINE] [--telnet 0|1]\n"
     "               [--console PATH|none] [--charset cp437|utf-8|auto] [--log FILE]\n"
+    "               [--output exact|compact|auto]\n"
     "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
     "directory that holds Swapola.Dat and Swapola.Msg.\n"
     "\n"
@@ -30,12 +31,14 @@ constexpr char Usage[] =
     "  --console PATH|none the SysOp's console terminal\n"
     "  --charset cp437|utf-8|auto  the caller's terminal; auto asks it\n"
     "  --log FILE          also append every log line to FILE\n"
+    "  --output exact|compact|auto  compact: send the caller only what changed\n"
+    "                      at each wait (for slow lines); auto: below 19200 bps\n"
     "  --help              show this text and exit\n"
     "  --version           show the version and exit\n"
     "\n"
-    "The options --line, --telnet, --console, --charset and --log win over the\n"
-    "variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE, FOSSIL_CHARSET and\n"
-    "FOSSIL_LOG. See swapola(1).\n";
+    "The options --line, --telnet, --console, --charset, --log and --output win\n"
+    "over the variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE, FOSSIL_CHARSET,\n"
+    "FOSSIL_LOG and FOSSIL_OUTPUT. See swapola(1).\n";
 
 }  // namespace
 

@@ -13,6 +13,12 @@ std::string Env(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
+std::string Lowered(const std::string& text) {
+  std::string word = text;
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+
 }  // namespace
 
 DriverSettings& DriverSettingsNow() {
@@ -23,6 +29,7 @@ DriverSettings& DriverSettingsNow() {
     Settings.Charset = Env("FOSSIL_CHARSET");
     Settings.Log = Env("FOSSIL_LOG");
     Settings.DrainMs = Env("FOSSIL_DRAIN_MS");
+    Settings.Output = Env("FOSSIL_OUTPUT");
     Read = true;
   }
   return Settings;
@@ -34,8 +41,12 @@ void ResetDriverSettings() {
 }
 
 std::string CharsetWord(const std::string& text) {
-  std::string word = text;
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string word = Lowered(text);
   if (word == "utf8") word = "utf-8";
   return word == "cp437" || word == "utf-8" || word == "auto" ? word : "";
+}
+
+std::string OutputWord(const std::string& text) {
+  std::string word = Lowered(text);
+  return word == "exact" || word == "compact" || word == "auto" ? word : "";
 }

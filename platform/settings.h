@@ -14,6 +14,7 @@ struct DriverSettings {
   std::string Charset;  ///< FOSSIL_CHARSET, --charset: "cp437", "utf-8" or "auto"
   std::string Log;      ///< FOSSIL_LOG, --log: a file that gets every line of the log too
   std::string DrainMs;  ///< FOSSIL_DRAIN_MS: how long a line may take nothing before it is dead
+  std::string Output;   ///< FOSSIL_OUTPUT, --output: "exact", "compact" or "auto"
 };
 
 /// The settings, the environment read at the first call.
@@ -23,3 +24,6 @@ void ResetDriverSettings();
 /// The charset setting as the driver takes it: "cp437", "utf-8" or "auto" for
 /// those words in any letter case ("utf8" is "utf-8"), "" for anything else.
 std::string CharsetWord(const std::string& text);
+/// The output setting as the driver takes it: "exact", "compact" or "auto"
+/// for those words in any letter case, "" for anything else.
+std::string OutputWord(const std::string& text);

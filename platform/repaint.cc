@@ -171,7 +171,7 @@ void Reach(Term* t, int r, int s, const Cell* want, Next next, const RepaintCost
   Out bestOut;
   Move(&best, r, s, next == Next::Print, &bestOut);
   int bestCost = bestOut.cost + PenCost(best, want, s, next);
-  int starts[2] = {0, t->known && !t->phantom && t->col < s ? t->col : -1};
+  const int starts[2] = {0, t->known && !t->phantom && t->col < s ? t->col : -1};
   for (int j : starts) {
     // Each cell printed again costs a byte at least.
     if (j < 0 || j >= s || s - j >= bestCost) continue;
@@ -289,13 +289,18 @@ PicturePen Repaint(const Picture& from, const Picture& to, const RepaintCosts& c
 
   // A clear in the background most of the blanks have.
   int blanks[8] = {};
-  for (const auto& row : to.cells) {
-    for (const Cell& cell : row) {
+  for (int r = 0; r < ScreenRows; ++r) {
+    for (const Cell& cell : to.cells[r]) {
       if (cell.ch == ' ') ++blanks[(cell.attr >> 4) & 7];
     }
   }
   int bg = 0;
   for (int i = 1; i < 8; ++i) bg = blanks[i] > blanks[bg] ? i : bg;
+  // A clear costs its four bytes and a byte for each cell it does not blank.
+  if (changes.cost <= 4 + ScreenRows * ScreenCols - blanks[bg]) {
+    *out += changes.bytes;
+    return changed.pen;
+  }
   Cell cleared[ScreenRows][ScreenCols];
   for (auto& row : cleared) {
     for (Cell& cell : row) cell = PictureLook(' ', static_cast<unsigned char>(bg << 4));

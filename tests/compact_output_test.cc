@@ -10,28 +10,11 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/typical_visit.h"
 
 namespace {
 
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
-
-// 45 ads of all lengths, CP437 letters, lines and a 255 among them, and one
-// message to the caller.
-void WriteVisitData(const std::string& dir) {
-  std::string items;
-  for (int i = 1; i <= 45; ++i) {
-    std::string n = std::to_string(i);
-    std::vector<std::string> lines = {"Ad " + n + std::string(static_cast<size_t>(i % 7) * 8, '.'),
-                                      i % 3 == 0 ? "caf\x82 \xcd\xcd\xcd " + n : "",
-                                      i % 5 == 0 ? "\xff" + n + " asked" : "call me"};
-    items += ItemBytes(i % 2 ? "Jane Doe" : "Tom Reed", "01-1" + std::to_string(i % 10) + "-1991",
-                       "Item " + n + (i % 5 ? "" : " \xff") + (i % 4 ? " mountain bike, red" : ""),
-                       lines);
-  }
-  WriteBytes(dir + "/Swapola.Dat", items);
-  WriteBytes(dir + "/Swapola.Msg", MessageBytes("01-14-1991", "Jane Doe", "John Smith", "Your lamp",
-                                                {"Is it still for sale?", "Jane"}));
-}
 
 // The caller's data bytes of a telnet line: commands taken out, 255 undoubled.
 struct TelnetData {
@@ -81,9 +64,9 @@ struct DoorRun {
     fed = door.callerBytes.size();
     EmulatorFeed(&shown, telnet ? tn.Take(wire) : wire);
   }
-  // Pumps until the caller's terminal shows `text`; false after 5 s.
-  bool Shows(const std::string& text) {
-    for (long long deadline = NowMs() + 5000; NowMs() < deadline; Pump(&door, 20)) {
+  // Pumps until the caller's terminal shows `text`; false after `ms`.
+  bool Shows(const std::string& text, int ms = 5000) {
+    for (long long deadline = NowMs() + ms; NowMs() < deadline; Pump(&door, 20)) {
       Feed();
       if (EmulatorText(shown).find(text) != std::string::npos) return true;
     }
@@ -138,40 +121,6 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
   return "row " + std::to_string(line) + ": " + a.substr(i, 40) + " | " + b.substr(i, 40);
 }
 
-struct Step {
-  std::string keys;   ///< sent one at a time, the screens compared after each
-  std::string shows;  ///< then the screen shows this ("" nothing to wait for)
-};
-
-// The visit: introduction, mailbox, menu, a bar move, the posting form
-// aborted, browse record 1, N, B, Q, fast browse three pages, the search
-// menu, the message editor with one line then Abort, Quit.
-const std::vector<Step> TheVisit = {
-    {"", PressEnter},
-    {"\r", "Do you wish to delete this message (Y/n)? "},
-    {"n\r", MenuFooter},
-    {"2", ""},
-    {"p", "Name of Item [58]: "},
-    {"\r", MenuFooter},
-    {"b", "Enter the number to start at (Max = 45): "},
-    {"1\r", "[B]ack,  [N]ext,  [Q]uit: "},
-    {"n", "Item 2 mountain bike"},
-    {"b", "Item 1 mountain bike"},
-    {"q", MenuFooter},
-    {"f", "Press any key for the next page..."},
-    {" ", "Item 21"},
-    {" ", "Item 41"},
-    {"\r", MenuFooter},
-    {"s", "Please enter the field you wish to search by:"},
-    {"q", MenuFooter},
-    {"l", "  To: "},
-    {"Jo\r", "Subj: "},
-    {"Hi\r", "   1: "},
-    {"a line\r", "   2: "},
-    {"\r", "[S]ave : "},
-    {"a", MenuFooter},
-};
-
 class CompactOutput : public testing::Test {
  protected:
   DoorRun exact, compact;
@@ -187,13 +136,14 @@ class CompactOutput : public testing::Test {
   }
 
   void Start(DoorRun* r, const std::string& output, const std::vector<std::string>& env, bool utf8,
-             bool telnet) {
+             bool telnet, const Visit& visit = Visit{},
+             const std::vector<std::string>& clock = Clock) {
     TempDirMake(&r->dir);
-    WriteDoorSetup(r->dir.path, Visit{});
-    WriteVisitData(r->dir.path);
+    WriteDoorSetup(r->dir.path, visit);
+    WriteTypicalVisitData(r->dir.path);
     r->telnet = telnet;
     EmulatorOpen(&r->shown, !utf8);
-    StartDoor(&r->door, r->dir.path, Plus(Plus(Clock, env), {"FOSSIL_OUTPUT=" + output}));
+    StartDoor(&r->door, r->dir.path, Plus(Plus(clock, env), {"FOSSIL_OUTPUT=" + output}));
   }
 
   // The screens of both runs, compared; a screen still changing in either
@@ -211,24 +161,23 @@ class CompactOutput : public testing::Test {
                   << EmulatorText(compact.shown);
   }
 
-  // The visit in both runs, key by key; the bytes each sent in all.
+  // The visit in both runs, key by key.
   void RunVisit(const std::vector<std::string>& env, bool utf8, bool telnet) {
     Start(&exact, "exact", env, utf8, telnet);
     Start(&compact, "compact", env, utf8, telnet);
-    for (const Step& s : TheVisit) {
+    for (const VisitStep& s : TypicalVisit()) {
       for (size_t i = 0; i < s.keys.size(); ++i) {
         for (DoorRun* r : {&exact, &compact}) SendCaller(&r->door, s.keys.substr(i, 1));
-        ExpectSameScreen("after " + testing::PrintToString(s.keys.substr(0, i + 1)) + " of " +
-                         testing::PrintToString(s.keys));
+        ExpectSameScreen(s.name + ", after " + testing::PrintToString(s.keys.substr(0, i + 1)));
       }
-      if (s.keys.empty()) ExpectSameScreen("at the start");
+      if (s.keys.empty()) ExpectSameScreen(s.name);
       if (!s.shows.empty()) {
         ASSERT_TRUE(compact.Shows(s.shows)) << EmulatorText(compact.shown);
-        ExpectSameScreen("showing " + s.shows);
+        ExpectSameScreen(s.name + ", showing " + s.shows);
       }
       if (HasFailure()) return;
     }
-    for (DoorRun* r : {&exact, &compact}) SendCaller(&r->door, "q");
+    // Quit: the closing screen, then the return notice.
     for (DoorRun* r : {&exact, &compact}) {
       ASSERT_TRUE(WaitExit(&r->door));
       EXPECT_EQ(0, r->door.exitStatus);
@@ -304,6 +253,39 @@ TEST(CompactOutputAuto, ChosenBelow19200Bps) {
       EXPECT_EQ(exact, bytes);
     }
   }
+}
+
+// The two-minute warning puts the cursor back with ESC[u, which terminals
+// take differently: it goes as it came, and so does what follows until the
+// next clear in known colours.
+TEST_F(CompactOutput, TheTimeWarningAndTheEndOfTimeShowAsTheyDoExactly) {
+  Visit visit;
+  visit.minutes = "3";
+  const std::vector<std::string> fast = FakeTimeEnv("@2025-03-02 10:00:00 x20");
+  Start(&exact, "exact", {}, false, false, visit, fast);
+  Start(&compact, "compact", {}, false, false, visit, fast);
+  struct {
+    std::string keys, shows;
+  } steps[] = {
+      {"\r", "(Y/n)? "},
+      {"n\r", "WARNING: You only have 2 minutes remaining!"},
+      {"p", "Name of Item [58]: "},
+      {"\r", MenuFooter},
+      {"", "Returning to Nimbulon BBS"},
+  };
+  ASSERT_TRUE(compact.Shows(PressEnter));
+  for (const auto& s : steps) {
+    for (DoorRun* r : {&exact, &compact}) SendCaller(&r->door, s.keys);
+    for (DoorRun* r : {&exact, &compact}) {
+      ASSERT_TRUE(r->Shows(s.shows, 15000)) << s.shows << "\n" << EmulatorText(r->shown);
+    }
+    ExpectSameScreen(s.shows);
+  }
+  for (DoorRun* r : {&exact, &compact}) {
+    ASSERT_TRUE(WaitExit(&r->door));
+    r->Feed();
+  }
+  EXPECT_EQ(Look(exact.shown), Look(compact.shown));
 }
 
 TEST_F(CompactOutput, ATypedKeyShowsAtOnceAsOneCell) {

@@ -97,8 +97,10 @@ void Text(Picture* p, unsigned char c) {
         --p->col;
       }
       break;
-    case 0:  // NUL and BEL: nothing shows
-    case 7:
+    case 0:  // NUL: nothing shows
+      break;
+    case 7:  // BEL: nothing shows, but the caller is to hear it
+      p->mustPass = true;
       break;
     default:
       // Other controls (and DEL) are glyphs on some terminals, actions on others.

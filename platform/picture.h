@@ -30,8 +30,9 @@ struct Picture {
       false;  ///< the last column was written: the next character starts the next row
   bool cursorKnown = false;
   PicturePen pen;
-  /// An ESC[s went by since the driver last took the picture: the bytes
-  /// must reach the terminal as they came, for its saved cursor to be theirs.
+  /// An ESC[s or a bell went by since the driver last took the picture: the
+  /// bytes must reach the terminal as they came, for its saved cursor to be
+  /// theirs and the bell to ring.
   bool mustPass = false;
   int state = 0;  ///< 0 text, 1 after ESC, 2 inside ESC [
   int params[16] = {};
@@ -46,7 +47,7 @@ void PictureForget(Picture* p);
 /// Follows one byte the terminal receives (CP437: a code above 127 is one
 /// character, whether the line sends it as UTF-8 or not).
 void PicturePut(Picture* p, unsigned char c);
-/// Every cell and the cursor known, no sequence half read, no ESC[s to pass on.
+/// Every cell and the cursor known, no sequence half read, nothing to pass on as it came.
 bool PictureSettled(const Picture& p);
 /// The look of character `c` written in colours `attr`: a blank keeps only
 /// its background.

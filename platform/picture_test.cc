@@ -56,7 +56,7 @@ TEST(Picture, CursorAsEveryTerminalMovesIt) {
        "7",
        false, 0, 0, false, false},
       {"a private mode", "\x1b[?25l", false, 0, 0, false, false},
-      {"NUL and BEL show nothing", std::string("a\0\a", 3), true, 0, 1, false, true},
+      {"NUL and a bell show nothing", std::string("a\0\a", 3), true, 0, 1, false, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -68,7 +68,10 @@ TEST(Picture, CursorAsEveryTerminalMovesIt) {
     EXPECT_EQ(r.col, p.col);
     EXPECT_EQ(r.wrapPending, p.wrapPending);
   }
+  // A saved cursor, or a bell, must reach the terminal itself.
   EXPECT_TRUE(After(Cleared + std::string("\x1b[3;3H\x1b[s")).mustPass);
+  EXPECT_TRUE(After(Cleared + std::string("\a")).mustPass);
+  EXPECT_FALSE(After(Cleared + std::string(1, '\0')).mustPass);
 }
 
 TEST(Picture, TheLastRowScrollsInThePensBackground) {

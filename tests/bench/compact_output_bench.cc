@@ -4,11 +4,9 @@
 // output, and the door's processor time for the visit in either. Figures only;
 // drives the real swapola binary.
 
-#include <unistd.h>
+#include <sys/resource.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,18 +15,12 @@
 
 namespace {
 
-// utime + stime of a process, in seconds.
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state ... cmajflt
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// The processor time of the children ended so far, in seconds.
+double ChildrenCpuSeconds() {
+  rusage r{};
+  getrusage(RUSAGE_CHILDREN, &r);
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
 // Ten bits a byte on the line: a start bit, eight data bits, a stop bit.
@@ -47,13 +39,14 @@ size_t Goal(const std::string& name) {
 
 struct Screens {
   std::vector<size_t> bytes;  // one a step of the visit
-  double cpu = 0;
+  double cpu = 0;             // the door's, the whole visit
   bool ok = false;
 };
 
 // The typical visit with FOSSIL_OUTPUT=`output`, key by key.
 Screens RunVisit(const std::string& output) {
   Screens s;
+  double cpuBefore = ChildrenCpuSeconds();
   TempDir dir;
   TempDirMake(&dir);
   WriteDoorSetup(dir.path, Visit{});
@@ -64,8 +57,6 @@ Screens RunVisit(const std::string& output) {
   s.ok = true;
   for (const VisitStep& step : TypicalVisit()) {
     size_t before = door.callerBytes.size();
-    // The door's time before it ends with the last step.
-    if (step.name == "closing screen") s.cpu = CpuSeconds(door.pid);
     for (char key : step.keys) {
       SendCaller(&door, std::string(1, key));
       PumpUntilQuiet(&door, 200);
@@ -81,6 +72,7 @@ Screens RunVisit(const std::string& output) {
   }
   s.ok = s.ok && WaitExit(&door) && door.exitStatus == 0;
   Stop(&door);
+  s.cpu = ChildrenCpuSeconds() - cpuBefore;
   TempDirRemove(&dir);
   return s;
 }
@@ -112,8 +104,7 @@ int main() {
   }
   row("whole visit", exactAll, compactAll, 12500);
   std::printf("goals missed: %d\n", missed);
-  std::printf(
-      "door's processor time for the visit (without its end): exact %.2f s, compact %.2f s\n",
-      exact.cpu, compact.cpu);
+  std::printf("door's processor time for the visit: exact %.1f ms, compact %.1f ms (%.2f x)\n",
+              exact.cpu * 1000, compact.cpu * 1000, compact.cpu / exact.cpu);
   return 0;
 }

@@ -27,9 +27,10 @@ const char* const Colours[] = {
     "0;30;40",   "47",        "44",        "5",         "1;5;37",    "0;37;44",   "0;1;33;41",
 };
 
-// The ANSI bytes of one drawing, taken from the input up to a 0xFF byte.
+// The ANSI bytes of one drawing on a cleared screen, taken from the input up
+// to a 0xFF byte.
 std::string Drawing(FuzzInput* in) {
-  std::string out = "\x1b[0;37;40m\x1b[2J\x1b[H";
+  std::string out;
   while (FuzzLeft(*in)) {
     unsigned op = FuzzByte(in);
     if (op == 0xFF) break;
@@ -74,13 +75,6 @@ std::string Drawing(FuzzInput* in) {
     }
   }
   return out;
-}
-
-Picture Drawn(const std::string& bytes) {
-  Picture p;
-  PictureReset(&p);
-  for (char c : bytes) PicturePut(&p, static_cast<unsigned char>(c));
-  return p;
 }
 
 bool SamePicture(const Picture& a, const Picture& b) {
@@ -129,15 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line == 1) costs.glyph[c] = c >= 0xB0 && c <= 0xDF ? 3 : 2;
   }
   if (line == 2) costs.glyph[255] = 2;
-  Picture from = Drawn(Drawing(&in));
-  Picture to = Drawn(Drawing(&in));
+  Picture from = PictureCleared(Drawing(&in));
+  Picture to = PictureCleared(Drawing(&in));
   // A drawing that ends where terminals differ is no picture to send.
   if (!PictureSettled(from) || !PictureSettled(to)) return 0;
   std::string bytes;
   PicturePen pen = Repaint(from, to, costs, &bytes);
   FuzzCheck(OnlyCommonSequences(bytes), "a sequence not every terminal has");
   Picture shown = from;
-  for (char c : bytes) PicturePut(&shown, static_cast<unsigned char>(c));
+  PicturePutAll(&shown, bytes);
   FuzzCheck(PictureSettled(shown), "the terminal was sent something terminals take differently");
   FuzzCheck(SamePicture(shown, to), "the terminal shows another picture");
   FuzzCheck(shown.pen == pen, "the colours left are not the ones reported");

@@ -280,3 +280,13 @@ void PicturePut(Picture* p, unsigned char c) {
     p->state = c == EscapeChar ? 1 : 0;
   }
 }
+
+void PicturePutAll(Picture* p, const std::string& bytes) {
+  for (char c : bytes) PicturePut(p, static_cast<unsigned char>(c));
+}
+
+Picture PictureCleared(const std::string& bytes) {
+  Picture p;
+  PicturePutAll(&p, "\x1b[0;37;40m\x1b[2J\x1b[H" + bytes);
+  return p;
+}

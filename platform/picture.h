@@ -6,6 +6,8 @@
 // a sequence the door never sends) leaves the picture unknown, wholly or in
 // part, until a clear in known colours makes it known again.
 
+#include <string>
+
 #include "platform/screen.h"
 
 /// The colours the terminal writes in: a PC attribute, and the bits of it
@@ -47,6 +49,11 @@ void PictureForget(Picture* p);
 /// Follows one byte the terminal receives (CP437: a code above 127 is one
 /// character, whether the line sends it as UTF-8 or not).
 void PicturePut(Picture* p, unsigned char c);
+/// PicturePut of every byte of `bytes`.
+void PicturePutAll(Picture* p, const std::string& bytes);
+/// A known picture to start from: a terminal cleared in grey on black, its
+/// cursor home, then sent `bytes`.
+Picture PictureCleared(const std::string& bytes = "");
 /// Every cell and the cursor known, no sequence half read, nothing to pass on as it came.
 bool PictureSettled(const Picture& p);
 /// The look of character `c` written in colours `attr`: a blank keeps only

@@ -6,12 +6,10 @@
 
 namespace {
 
-constexpr const char* Cleared = "\x1b[0;37;40m\x1b[2J\x1b[H";
-
 Picture After(const std::string& bytes) {
   Picture p;
   PictureReset(&p);
-  for (char c : bytes) PicturePut(&p, static_cast<unsigned char>(c));
+  PicturePutAll(&p, bytes);
   return p;
 }
 
@@ -22,7 +20,7 @@ TEST(Picture, KnownFromAClearInKnownColoursAndAPlacedCursor) {
   p = After("\x1b[0;37;40m\x1b[2J");
   EXPECT_EQ(0, p.unknownCells);
   EXPECT_FALSE(p.cursorKnown);
-  p = After(Cleared);
+  p = PictureCleared();
   EXPECT_TRUE(PictureSettled(p));
   EXPECT_EQ(0, p.pen.unknown);
   // A clear in the terminal's own background knows nothing.
@@ -60,7 +58,7 @@ TEST(Picture, CursorAsEveryTerminalMovesIt) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Picture p = After(Cleared + r.bytes);
+    Picture p = PictureCleared(r.bytes);
     EXPECT_EQ(r.known, p.cursorKnown);
     EXPECT_EQ(r.cellsKnown, p.unknownCells == 0);
     if (!r.known) continue;
@@ -69,13 +67,13 @@ TEST(Picture, CursorAsEveryTerminalMovesIt) {
     EXPECT_EQ(r.wrapPending, p.wrapPending);
   }
   // A saved cursor, or a bell, must reach the terminal itself.
-  EXPECT_TRUE(After(Cleared + std::string("\x1b[3;3H\x1b[s")).mustPass);
-  EXPECT_TRUE(After(Cleared + std::string("\a")).mustPass);
-  EXPECT_FALSE(After(Cleared + std::string(1, '\0')).mustPass);
+  EXPECT_TRUE(PictureCleared("\x1b[3;3H\x1b[s").mustPass);
+  EXPECT_TRUE(PictureCleared("\a").mustPass);
+  EXPECT_FALSE(PictureCleared(std::string(1, '\0')).mustPass);
 }
 
 TEST(Picture, TheLastRowScrollsInThePensBackground) {
-  Picture p = After(Cleared + std::string("top\x1b[25;80HX\x1b[44mY"));
+  Picture p = PictureCleared("top\x1b[25;80HX\x1b[44mY");
   EXPECT_EQ(' ', p.cells[0][0].ch);  // "top" scrolled off
   EXPECT_EQ('X', p.cells[23][79].ch);
   EXPECT_EQ('Y', p.cells[24][0].ch);
@@ -87,24 +85,24 @@ TEST(Picture, TheLastRowScrollsInThePensBackground) {
 
 TEST(Picture, ColoursAndTheirLooks) {
   // Bright yellow on blue, a blank that keeps its background alone.
-  Picture p = After(Cleared + std::string("\x1b[0;1;33;44mA \x1b[5mB"));
+  Picture p = PictureCleared("\x1b[0;1;33;44mA \x1b[5mB");
   EXPECT_EQ(0x1E, p.cells[0][0].attr);
   EXPECT_EQ(0x10, p.cells[0][1].attr);
   EXPECT_EQ(0x9E, p.cells[0][2].attr);
   // After ESC[0m the colours are the terminal's own until set again: a
   // character is unknown, a blank too until the background is set.
-  p = After(Cleared + std::string("\x1b[0mB \x1b[40m \x1b[36mC"));
+  p = PictureCleared("\x1b[0mB \x1b[40m \x1b[36mC");
   EXPECT_FALSE(p.known[0][0]);
   EXPECT_FALSE(p.known[0][1]);
   EXPECT_TRUE(p.known[0][2]);
   EXPECT_TRUE(p.known[0][3]);
   EXPECT_EQ(0x03, p.cells[0][3].attr);
   // Colours the door never sends: nothing known of what follows.
-  p = After(Cleared + std::string("\x1b[7mR"));
+  p = PictureCleared("\x1b[7mR");
   EXPECT_EQ(0xFF, p.pen.unknown);
   EXPECT_FALSE(p.known[0][0]);
   // ESC[K erases in the pen's background, the cursor stays.
-  p = After(Cleared + std::string("abc\x1b[1;2H\x1b[41m\x1b[K"));
+  p = PictureCleared("abc\x1b[1;2H\x1b[41m\x1b[K");
   EXPECT_EQ('a', p.cells[0][0].ch);
   EXPECT_EQ(0x40, p.cells[0][1].attr);
   EXPECT_EQ(0x40, p.cells[0][79].attr);

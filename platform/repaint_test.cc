@@ -6,17 +6,9 @@
 
 namespace {
 
-// Cleared in grey on black, the cursor home, then `bytes`.
-Picture Drawn(const std::string& bytes) {
-  Picture p;
-  PictureReset(&p);
-  for (char c : "\x1b[0;37;40m\x1b[2J\x1b[H" + bytes) PicturePut(&p, static_cast<unsigned char>(c));
-  return p;
-}
-
 // `from` after `bytes`, as the terminal makes it.
 Picture Applied(Picture from, const std::string& bytes) {
-  for (char c : bytes) PicturePut(&from, static_cast<unsigned char>(c));
+  PicturePutAll(&from, bytes);
   return from;
 }
 
@@ -65,7 +57,7 @@ TEST(Repaint, TheTerminalShowsThePictureItWasSentToward) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Picture from = Drawn(r.from), to = Drawn(r.to);
+    Picture from = PictureCleared(r.from), to = PictureCleared(r.to);
     PicturePen pen;
     std::string bytes = Bytes(from, to, &pen);
     Picture got = Applied(from, bytes);
@@ -97,14 +89,14 @@ TEST(Repaint, TheFewestBytesOfEachKind) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.bytes, Bytes(Drawn(r.from), Drawn(r.to)));
+    EXPECT_EQ(r.bytes, Bytes(PictureCleared(r.from), PictureCleared(r.to)));
   }
 }
 
 TEST(Repaint, AClearWhereItIsShorter) {
   std::string full;
   for (int r = 1; r <= 24; ++r) full += "\x1b[" + std::to_string(r) + ";1H" + std::string(70, 'x');
-  std::string bytes = Bytes(Drawn(full), Drawn("\x1b[10;10Hshort"));
+  std::string bytes = Bytes(PictureCleared(full), PictureCleared("\x1b[10;10Hshort"));
   EXPECT_EQ(0u, bytes.find("\x1b[2J")) << bytes;
   EXPECT_LT(bytes.size(), 30u) << bytes;
 }
@@ -113,7 +105,7 @@ TEST(Repaint, CostsOfTheLineWeighTheChoice) {
   // Two box characters printed again cost six bytes on a UTF-8 line: there a
   // move is cheaper.
   std::string row = "\x1b[5;10H\xcd\xcd\xcd\xcd";
-  Picture from = Drawn(row + "\x1b[5;10H"), to = Drawn(row + "\x1b[5;12H");
+  Picture from = PictureCleared(row + "\x1b[5;10H"), to = PictureCleared(row + "\x1b[5;12H");
   EXPECT_EQ("\xcd\xcd", Bytes(from, to));
   RepaintCosts utf8 = RepaintPlainCosts();
   for (int c = 0x80; c < 256; ++c) utf8.glyph[c] = 3;

@@ -11,13 +11,6 @@
 
 namespace {
 
-Picture Drawn(const std::string& bytes) {
-  Picture p;
-  PictureReset(&p);
-  for (char c : "\x1b[0;37;40m\x1b[2J\x1b[H" + bytes) PicturePut(&p, static_cast<unsigned char>(c));
-  return p;
-}
-
 // A screen of text in changing colours, each row from `first`.
 std::string Full(char first) {
   std::string s;
@@ -49,7 +42,7 @@ int main() {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < Rounds; ++i) {
       // As the driver does for a screen: the door's bytes followed, then the diff.
-      Picture from = Drawn(c.from), to = Drawn(c.to);
+      Picture from = PictureCleared(c.from), to = PictureCleared(c.to);
       std::string out;
       Repaint(from, to, costs, &out);
       bytes = out.size();

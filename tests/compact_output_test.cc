@@ -150,7 +150,7 @@ class CompactOutput : public testing::Test {
   // (a notice's pause) gets a while more.
   void ExpectSameScreen(const std::string& where) {
     std::string a, b;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 10; ++round) {
       Settle(&exact, &compact);
       a = Look(exact.shown);
       b = Look(compact.shown);

@@ -1,7 +1,9 @@
 // The bytes compact output sends the caller: from any picture to any other.
-// Properties: a terminal that takes them (the platform's own model of one)
-// shows exactly the second picture, the cursor and its pending wrap included,
-// and knows all of it, so nothing was sent that terminals take differently;
+// Properties: the tests' terminal emulator (libvterm) shows each drawing as
+// the platform's model of a terminal has it; a terminal that takes the bytes
+// (the model, and the emulator) shows exactly the second picture, the cursor
+// and its pending wrap included, and the model knows all of it, so nothing
+// was sent that terminals take differently;
 // only the sequences every ANSI terminal has go out (cursor moves, ESC[K,
 // ESC[2J, colours); the colours it is left in are the ones reported; and a
 // picture brought to itself costs nothing.
@@ -16,6 +18,7 @@
 #include "fuzz/fuzz.h"
 #include "platform/picture.h"
 #include "platform/repaint.h"
+#include "tests/harness/harness.h"
 
 namespace {
 
@@ -88,6 +91,30 @@ bool SamePicture(const Picture& a, const Picture& b) {
   return a.row == b.row && a.col == b.col && a.wrapPending == b.wrapPending;
 }
 
+// Whether the emulator shows the picture: each cell's character and colours
+// (of a blank its background alone), and the cursor.
+bool EmulatorShows(const Emulator& e, const Picture& p) {
+  for (int r = 0; r < ScreenRows; ++r) {
+    std::string row = EmulatorRow(e, r + 1);
+    std::string want;
+    for (int c = 0; c < ScreenCols; ++c) want += static_cast<char>(p.cells[r][c].ch);
+    if (row != Utf8(want)) return false;
+    for (int c = 0; c < ScreenCols; ++c) {
+      const Cell& cell = p.cells[r][c];
+      int fg = 0, bg = 0;
+      EmulatorCellColor(e, r + 1, c + 1, &fg, &bg);
+      if (bg != (cell.attr >> 4 & 7)) return false;
+      if (cell.ch == ' ') continue;
+      if (fg != (cell.attr & 15) || EmulatorCellBlinks(e, r + 1, c + 1) != (cell.attr >= 0x80)) {
+        return false;
+      }
+    }
+  }
+  int row = 0, col = 0;
+  EmulatorCursor(e, &row, &col);
+  return row == p.row + 1 && col == p.col + 1;
+}
+
 // Only ESC [ digits and ';' and one of H A B C D K J m, J with 2 alone;
 // otherwise CR, LF, BS and characters.
 bool OnlyCommonSequences(const std::string& bytes) {
@@ -123,13 +150,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line == 1) costs.glyph[c] = c >= 0xB0 && c <= 0xDF ? 3 : 2;
   }
   if (line == 2) costs.glyph[255] = 2;
-  Picture from = PictureCleared(Drawing(&in));
-  Picture to = PictureCleared(Drawing(&in));
+  const std::string cleared = "\x1b[0;37;40m\x1b[2J\x1b[H";
+  std::string first = Drawing(&in), second = Drawing(&in);
+  Picture from = PictureCleared(first);
+  Picture to = PictureCleared(second);
   // A drawing that ends where terminals differ is no picture to send.
   if (!PictureSettled(from) || !PictureSettled(to)) return 0;
+  static Emulator e;
+  EmulatorOpen(&e, true);
+  EmulatorFeed(&e, cleared + second);
+  FuzzCheck(EmulatorShows(e, to), "the emulator shows a drawing otherwise than the model");
+  EmulatorOpen(&e, true);
+  EmulatorFeed(&e, cleared + first);
+  FuzzCheck(EmulatorShows(e, from), "the emulator shows a drawing otherwise than the model");
   std::string bytes;
   PicturePen pen = Repaint(from, to, costs, &bytes);
   FuzzCheck(OnlyCommonSequences(bytes), "a sequence not every terminal has");
+  EmulatorFeed(&e, bytes);
+  FuzzCheck(EmulatorShows(e, to), "the emulator shows another picture");
   Picture shown = from;
   PicturePutAll(&shown, bytes);
   FuzzCheck(PictureSettled(shown), "the terminal was sent something terminals take differently");

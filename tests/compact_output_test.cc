@@ -17,9 +17,10 @@ namespace {
 const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
 // The caller's data bytes of a telnet line: commands taken out, 255 undoubled.
+// States: 0 data, 1 after IAC, 2 an option byte to skip, 3 in a
+// subnegotiation, 4 after an IAC in it.
 struct TelnetData {
-  int state =
-      0;  // 0 data, 1 after IAC, 2 an option byte to skip, 3 in a subnegotiation, 4 IAC in it
+  int state = 0;
   std::string Take(const std::string& wire) {
     std::string data;
     for (unsigned char c : wire) {

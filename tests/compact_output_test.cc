@@ -162,18 +162,20 @@ class CompactOutput : public testing::Test {
                   << EmulatorText(compact.shown);
   }
 
-  // The visit in both runs, key by key.
-  void RunVisit(const std::vector<std::string>& env, bool utf8, bool telnet) {
+  // The visit in both runs, key by key, `steps` ending with the one that
+  // quits.
+  void RunVisit(const std::vector<std::string>& env, bool utf8, bool telnet,
+                const std::vector<VisitStep>& steps = TypicalVisit()) {
     Start(&exact, "exact", env, utf8, telnet);
     Start(&compact, "compact", env, utf8, telnet);
-    for (const VisitStep& s : TypicalVisit()) {
+    for (const VisitStep& s : steps) {
       for (size_t i = 0; i < s.keys.size(); ++i) {
         for (DoorRun* r : {&exact, &compact}) SendCaller(&r->door, s.keys.substr(i, 1));
         ExpectSameScreen(s.name + ", after " + testing::PrintToString(s.keys.substr(0, i + 1)));
       }
       if (s.keys.empty()) ExpectSameScreen(s.name);
       if (!s.shows.empty()) {
-        ASSERT_TRUE(compact.Shows(s.shows)) << EmulatorText(compact.shown);
+        ASSERT_TRUE(compact.Shows(s.shows)) << s.name << "\n" << EmulatorText(compact.shown);
         ExpectSameScreen(s.name + ", showing " + s.shows);
       }
       if (HasFailure()) return;
@@ -198,6 +200,43 @@ TEST_F(CompactOutput, TheVisitShowsTheSameScreensToAUtf8Caller) {
 
 TEST_F(CompactOutput, TheVisitShowsTheSameScreensOnATelnetLine) {
   RunVisit({"FOSSIL_TELNET=1"}, false, true);
+}
+
+// The door's other screens: a message deleted, an ad posted and erased, a
+// search's matches, browse from the last ad back, a message listed and saved.
+TEST_F(CompactOutput, TheOtherScreensShowTheSame) {
+  RunVisit({}, false, false,
+           {
+               {"introduction", "", PressEnter},
+               {"mailbox", "\r", "(Y/n)? "},
+               {"message deleted", "y\r", MenuFooter},
+               {"posting form", "p", "Name of Item [58]: "},
+               {"item name", "Lamp\r", " 1: "},
+               {"description", "Old\r\r\r\r", "Is this what you want saved (Y/n)? "},
+               {"saved", "y", MenuFooter},
+               {"erase listing", "e", "Press any key to view the next page;"},
+               {"erase listing, page 2", " ", "Press any key to view the next page;"},
+               {"erase listing, page 3", " ", "46. Lamp"},
+               {"erase question", "46\r", "(y/N)? "},
+               {"erased", "y\r", MenuFooter},
+               {"search menu", "s", "Please enter the field you wish to search by:"},
+               {"item name search", "i", "Enter the string to search for in the Item Names."},
+               {"first match", "bike\r", "Do you wish to keep searching (Y/n)? "},
+               {"next match", "y", "Item 2 mountain bike"},
+               {"search menu again", "n", "Please enter the field you wish to search by:"},
+               {"main menu", "q", MenuFooter},
+               {"browse: where to start", "b", "(Max = 45)"},
+               {"the last ad", "45\r", "[B]ack,  [N]ext,  [Q]uit: "},
+               {"the one before", "b", "Item 44 "},
+               {"main menu again", "q", MenuFooter},
+               {"message editor", "l", "  To: "},
+               {"addressee and subject", "Jo\rLamp\r", "   1: "},
+               {"two lines", "Ok?\rTom\r", "   3: "},
+               {"its menu", "\r", "[S]ave : "},
+               {"the message listed", "l", ""},
+               {"saved", "s", MenuFooter},
+               {"closing screen", "q", ""},
+           });
 }
 
 // The bytes of the main menu drawn again after the posting form, with the

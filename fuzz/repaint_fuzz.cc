@@ -5,8 +5,8 @@
 // and its pending wrap included, and the model knows all of it, so nothing
 // was sent that terminals take differently;
 // only the sequences every ANSI terminal has go out (cursor moves, ESC[K,
-// ESC[2J, colours); the colours it is left in are the ones reported; and a
-// picture brought to itself costs nothing.
+// ESC[2J, colours), and on a telnet line a CR alone as CR NUL; the colours it is left in are the
+// ones reported; and a picture brought to itself costs nothing.
 //
 // Input: one byte choosing the line's costs (one byte a character, UTF-8,
 // telnet), then two drawings separated by a 0xFF byte, each a list of steps
@@ -116,7 +116,7 @@ bool EmulatorShows(const Emulator& e, const Picture& p) {
 }
 
 // Only ESC [ digits and ';' and one of H A B C D K J m, J with 2 alone;
-// otherwise CR, LF, BS and characters.
+// otherwise CR, LF, BS, NUL (after a telnet line's CR) and characters.
 bool OnlyCommonSequences(const std::string& bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -131,9 +131,20 @@ bool OnlyCommonSequences(const std::string& bytes) {
         return false;
       }
       i = j;
-    } else if (c < 0x20 && c != '\r' && c != '\n' && c != 8) {
+    } else if (c < 0x20 && c != '\r' && c != '\n' && c != 8 && c != 0) {
       return false;
     } else if (c == 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// On a telnet line every CR has an LF or a NUL after it.
+bool TelnetCarriageReturns(const std::string& bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' &&
+        (i + 1 == bytes.size() || (bytes[i + 1] != '\n' && bytes[i + 1] != 0))) {
       return false;
     }
   }
@@ -149,7 +160,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int c = 0x80; c < 256; ++c) {
     if (line == 1) costs.glyph[c] = c >= 0xB0 && c <= 0xDF ? 3 : 2;
   }
-  if (line == 2) costs.glyph[255] = 2;
+  if (line == 2) {
+    costs.glyph[255] = 2;
+    costs.crNul = true;
+  }
   const std::string cleared = "\x1b[0;37;40m\x1b[2J\x1b[H";
   std::string first = Drawing(&in), second = Drawing(&in);
   Picture from = PictureCleared(first);
@@ -166,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes;
   PicturePen pen = Repaint(from, to, costs, &bytes);
   FuzzCheck(OnlyCommonSequences(bytes), "a sequence not every terminal has");
+  FuzzCheck(!costs.crNul || TelnetCarriageReturns(bytes), "a CR alone on a telnet line");
   EmulatorFeed(&e, bytes);
   FuzzCheck(EmulatorShows(e, to), "the emulator shows another picture");
   Picture shown = from;

@@ -806,6 +806,7 @@ void FossilChooseOutput(int16_t port, bool ansi, long bps) {
   PictureReset(&D.doorShows);
   PictureReset(&D.callerShows);
   D.passedPen = PicturePen{};
+  D.costs.crNul = D.telnet;
   for (int c = 0; c < 256; ++c) {
     unsigned char code = static_cast<unsigned char>(c);
     std::string bytes = D.utf8 && code >= 0x80 ? Cp437ToUtf8(code) : std::string(1, c);

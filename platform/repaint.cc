@@ -132,16 +132,29 @@ std::string Horizontal(int from, int to) {
   return to == 0 ? Shortest(left, "\r") : left;
 }
 
+// `move` as the line takes it: on a telnet line a CR with no LF after it is CR NUL.
+std::string OnLine(const std::string& move, const RepaintCosts& costs) {
+  if (!costs.crNul) return move;
+  std::string out;
+  for (size_t i = 0; i < move.size(); ++i) {
+    out += move[i];
+    if (move[i] == '\r' && (i + 1 == move.size() || move[i + 1] != '\n')) out += '\0';
+  }
+  return out;
+}
+
 // The cursor to (r, c) by the cheapest move: absolute, relative, or from a
 // carriage return. With `printNext`, a cursor past the last column that is
 // to go to the next row's start gets there with the character itself.
-void Move(Term* t, int r, int c, bool printNext, Out* out) {
+void Move(Term* t, int r, int c, bool printNext, const RepaintCosts& costs, Out* out) {
   if (t->known && !t->phantom && t->row == r && t->col == c) return;
   if (t->known && t->phantom && printNext && c == 0 && r == t->row + 1) return;
   std::string best = CursorTo(r, c);
   if (t->known && !t->phantom) {
-    best = Shortest(best, Vertical(r - t->row, t->col == 0) + Horizontal(t->col, c));
-    if (t->col != 0) best = Shortest(best, "\r" + Vertical(r - t->row, true) + Horizontal(0, c));
+    best = Shortest(best, OnLine(Vertical(r - t->row, t->col == 0) + Horizontal(t->col, c), costs));
+    if (t->col != 0) {
+      best = Shortest(best, OnLine("\r" + Vertical(r - t->row, true) + Horizontal(0, c), costs));
+    }
   }
   out->Add(best);
   t->row = r;
@@ -169,7 +182,7 @@ void Reach(Term* t, int r, int s, const Cell* want, Next next, const RepaintCost
            Out* out) {
   Term best = *t;
   Out bestOut;
-  Move(&best, r, s, next == Next::Print, &bestOut);
+  Move(&best, r, s, next == Next::Print, costs, &bestOut);
   int bestCost = bestOut.cost + PenCost(best, want, s, next);
   const int starts[2] = {0, t->known && !t->phantom && t->col < s ? t->col : -1};
   for (int j : starts) {
@@ -177,7 +190,7 @@ void Reach(Term* t, int r, int s, const Cell* want, Next next, const RepaintCost
     if (j < 0 || j >= s || s - j >= bestCost) continue;
     Term trial = *t;
     Out o;
-    Move(&trial, r, j, true, &o);
+    Move(&trial, r, j, true, costs, &o);
     for (int c = j; c < s && o.cost < bestCost; ++c) Print(&trial, want[c], costs, &o);
     int cost = o.cost + PenCost(trial, want, s, next);
     if (cost < bestCost) {
@@ -262,7 +275,7 @@ void Whole(Term* t, const Cell (*have)[ScreenCols], const Picture& to, const Rep
     Reach(t, to.row, to.col, to.cells[to.row], Next::Nothing, costs, out);
   } else if (!(t->known && t->phantom && t->row == to.row)) {
     // Past the last column: as the door got there, by writing it.
-    Move(t, to.row, LastCol, true, out);
+    Move(t, to.row, LastCol, true, costs, out);
     Print(t, to.cells[to.row][LastCol], costs, out);
   }
 }

@@ -10,10 +10,12 @@
 
 #include "platform/picture.h"
 
-/// Bytes on the line of each CP437 code shown: two or three on a UTF-8 line,
-/// two for a 255 on a telnet line.
+/// What the line makes of the bytes: each CP437 code shown costs two or three
+/// on a UTF-8 line, a 255 two on a telnet line; and a telnet line's CR with no
+/// LF after it goes as CR NUL, as telnet has it.
 struct RepaintCosts {
   unsigned char glyph[256];
+  bool crNul = false;
 };
 
 /// One byte a code.

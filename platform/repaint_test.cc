@@ -101,7 +101,7 @@ TEST(Repaint, AClearWhereItIsShorter) {
   EXPECT_LT(bytes.size(), 30u) << bytes;
 }
 
-TEST(Repaint, CostsOfTheLineWeighTheChoice) {
+TEST(Repaint, WhatTheLineMakesOfTheBytes) {
   // Two box characters printed again cost six bytes on a UTF-8 line: there a
   // move is cheaper.
   std::string row = "\x1b[5;10H\xcd\xcd\xcd\xcd";
@@ -112,6 +112,16 @@ TEST(Repaint, CostsOfTheLineWeighTheChoice) {
   std::string out;
   Repaint(from, to, utf8, &out);
   EXPECT_EQ("\x1b[2C", out);
+  // On a telnet line a CR alone is CR NUL.
+  RepaintCosts telnet = RepaintPlainCosts();
+  telnet.crNul = true;
+  Picture field = PictureCleared("\x1b[5;10Habc");
+  std::string back;
+  Repaint(field, PictureCleared("\x1b[5;10Habc\r"), telnet, &back);
+  EXPECT_EQ(std::string("\r\0", 2), back);
+  std::string next;
+  Repaint(field, PictureCleared("\x1b[5;10Habc\r\n"), telnet, &next);
+  EXPECT_EQ("\r\n", next);
 }
 
 TEST(Repaint, PenFromAnyToKnown) {

@@ -4,10 +4,10 @@
 # processor time over SECONDS, 60 unless given), the caller's bytes screen by
 # screen on a typical visit with exact and compact output and the processor
 # time of compact output, scans of the largest item file against cp and cat,
-# the processor time of the driver waiting for a
-# key, and door nodes under load on one shared item file (LOAD_SECONDS,
-# default 20, and LOAD_DOORS, default 8; that run fails when a file is
-# damaged or an ad lost). Usage: bench.sh [SECONDS]
+# the processor time of the driver waiting for a key, and door nodes under
+# load on one shared item file (LOAD_SECONDS, default 20, and LOAD_DOORS,
+# default 8; that run fails when a file is damaged or an ad lost).
+# Usage: bench.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

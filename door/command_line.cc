@@ -15,6 +15,7 @@ constexpr SettingOption SettingOptions[] = {
     {"--line", &DriverSettings::Line},       {"--telnet", &DriverSettings::Telnet},
     {"--console", &DriverSettings::Console}, {"--charset", &DriverSettings::Charset},
     {"--keys", &DriverSettings::Keys},       {"--log", &DriverSettings::Log},
+    {"--output", &DriverSettings::Output},
 };
 
 bool KnownOption(const std::string& option) {
@@ -74,6 +75,10 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
     }
     if (option == "--keys" && KeysWord(value).empty()) {
       *err = "--keys " + value + ": charset or either";
+      return false;
+    }
+    if (option == "--output" && OutputWord(value).empty()) {
+      *err = "--output " + value + ": exact, compact or auto";
       return false;
     }
     command->settings.*s.field = value;

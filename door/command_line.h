@@ -15,8 +15,8 @@ struct DoorCommand {
   std::string dropDir;   ///< -d DIR: the drop-file directory; empty: configuration line 1
   std::string dropFile;  ///< --drop-file PATH: this drop file, its kind from its name
   int node = 1;          ///< -n N (or a DORINFO file's name): DORINFO<N>.DEF is read
-  /// --line, --telnet, --console, --charset, --log: over the FOSSIL_*
-  /// variables; empty where not given.
+  /// --line, --telnet, --console, --charset, --log, --output: over the
+  /// FOSSIL_* variables; empty where not given.
   DriverSettings settings;
 };
 
@@ -28,7 +28,8 @@ void SplitPath(const std::string& path, std::string* dir, std::string* name);
 /// exists), -n N (a whole number from 1), --drop-file PATH (named DOOR32.SYS,
 /// DOOR.SYS or DORINFO*.DEF; not with -d), --line LINE, --telnet 0|1,
 /// --console PATH|none, --charset cp437|utf-8|auto, --keys charset|either,
-/// --log FILE. False with `err` naming an unknown option, a missing or bad
-/// value, or an argument after an option that is none.
+/// --log FILE, --output exact|compact|auto. False with `err` naming an
+/// unknown option, a missing or bad value, or an argument after an option
+/// that is none.
 bool ParseDoorArguments(const std::vector<std::string>& args, DoorCommand* command,
                         std::string* err);

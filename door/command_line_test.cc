@@ -89,7 +89,8 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
        "",
        "",
        1,
-       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "Either", "door.log", ""}},
+       {"tcp:127.0.0.1:2000", "0", "none", "AUTO", "Either", "door.log", "", ""}},
+      {{"cfg", "--output=Compact"}, "", "", 1, {"", "", "", "", "", "", "", "Compact"}},
       {{"cfg", "--telnet", "yes"},
        "--telnet yes: 1 (the caller's telnet connection) or 0",
        "",
@@ -97,6 +98,7 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
        {}},
       {{"cfg", "--charset", "latin1"}, "--charset latin1: cp437, utf-8 or auto", "", 1, {}},
       {{"cfg", "--keys", "utf-8"}, "--keys utf-8: charset or either", "", 1, {}},
+      {{"cfg", "--output", "fast"}, "--output fast: exact, compact or auto", "", 1, {}},
       {{"cfg", "--line="}, "--line needs a value", "", 1, {}},
       {{"cfg", "--line"}, "--line needs a value", "", 1, {}},
       {{"cfg", "--lines", "stdio"}, "unknown option --lines", "", 1, {}},
@@ -118,6 +120,7 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
     EXPECT_EQ(r.settings.Charset, c.settings.Charset);
     EXPECT_EQ(r.settings.Keys, c.settings.Keys);
     EXPECT_EQ(r.settings.Log, c.settings.Log);
+    EXPECT_EQ(r.settings.Output, c.settings.Output);
   }
 }
 

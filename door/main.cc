@@ -16,7 +16,7 @@ constexpr char Usage[] =
     "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
     "               [--drop-file PATH] [--line LINE] [--telnet 0|1]\n"
     "               [--console PATH|none] [--charset cp437|utf-8|auto]\n"
-    "               [--keys charset|either] [--log FILE]\n"
+    "               [--keys charset|either] [--log FILE] [--output exact|compact|auto]\n"
     "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
     "directory that holds Swapola.Dat and Swapola.Msg.\n"
     "\n"
@@ -33,12 +33,14 @@ constexpr char Usage[] =
     "  --keys charset|either  the caller's keys: as the charset says, or either\n"
     "                      UTF-8 or CP437 (for a host that translates only output)\n"
     "  --log FILE          also append every log line to FILE\n"
+    "  --output exact|compact|auto  compact: send the caller only what changed\n"
+    "                      at each wait (for slow lines); auto: below 19200 bps\n"
     "  --help              show this text and exit\n"
     "  --version           show the version and exit\n"
     "\n"
-    "The options --line, --telnet, --console, --charset, --keys and --log win\n"
-    "over the variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE,\n"
-    "FOSSIL_CHARSET, FOSSIL_KEYS and FOSSIL_LOG. See swapola(1).\n";
+    "The options --line, --telnet, --console, --charset, --keys, --log and\n"
+    "--output win over the variables FOSSIL_LINE, FOSSIL_TELNET, FOSSIL_CONSOLE,\n"
+    "FOSSIL_CHARSET, FOSSIL_KEYS, FOSSIL_LOG and FOSSIL_OUTPUT. See swapola(1).\n";
 
 }  // namespace
 

@@ -45,7 +45,8 @@ std::string NoticeSpelling(std::string name) {
 void DoorTakeSettings(const DriverSettings& given, int node) {
   DriverSettings& now = DriverSettingsNow();
   for (auto field : {&DriverSettings::Line, &DriverSettings::Telnet, &DriverSettings::Console,
-                     &DriverSettings::Charset, &DriverSettings::Keys, &DriverSettings::Log}) {
+                     &DriverSettings::Charset, &DriverSettings::Keys, &DriverSettings::Log,
+                     &DriverSettings::Output}) {
     if (!(given.*field).empty()) now.*field = given.*field;
   }
   LogSetNode(node);
@@ -102,6 +103,7 @@ void DoorStart() {
         1, 1, 0, false, ExitNoConsole);
   }
   FossilFindCharset(Gateway.PortNumber, AnsiEnabled() == 1);
+  FossilChooseOutput(Gateway.PortNumber, AnsiEnabled() == 1, CallerBps());
   LogInfo("visit of " + CallerNameLogged() + " began: drop files in " + Visit.DropFileDir + ", " +
           Visit.ComPortText);
   CheckCarrier();

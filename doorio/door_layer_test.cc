@@ -47,12 +47,16 @@ TEST_F(DoorLayerStartTest, CommandLineSettingsWinOverTheVariables) {
   setenv("FOSSIL_LINE", "fd:7", 1);
   setenv("FOSSIL_CHARSET", "utf-8", 1);
   ResetDriverSettings();
+  setenv("FOSSIL_OUTPUT", "exact", 1);
   DriverSettings given;
   given.Line = "stdio";
+  given.Output = "compact";
   DoorTakeSettings(given, 3);
   unsetenv("FOSSIL_LINE");
   unsetenv("FOSSIL_CHARSET");
+  unsetenv("FOSSIL_OUTPUT");
   EXPECT_EQ("stdio", DriverSettingsNow().Line);
+  EXPECT_EQ("compact", DriverSettingsNow().Output);
   EXPECT_EQ("utf-8", DriverSettingsNow().Charset);  // read once: the variable as it was
 }
 

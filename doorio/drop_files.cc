@@ -1,5 +1,6 @@
 #include "doorio/drop_files.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/data_file.h"
@@ -289,3 +290,5 @@ std::string CallerGreetingName() {
 }
 
 std::string BbsName() { return Visit.BbsNameText; }
+
+long CallerBps() { return std::max(0L, RoundHalfEven(NumericValue(Visit.BaudText))); }

@@ -104,5 +104,8 @@ std::string CallerNameLogged();
 std::string CallerGreetingName();
 /// The configured BBS name.
 std::string BbsName();
+/// The caller's line speed in bps as the drop file gives it (2400 of "2400
+/// BAUD"); 0 where it gives none ("     Local", a text without a number).
+long CallerBps();
 /// The name casing rule ("JOHN" -> "John", "VAN DER BERG" -> "Van der berg").
 std::string NameCase(const std::string& name);

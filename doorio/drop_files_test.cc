@@ -119,6 +119,20 @@ TEST_F(DropFilesTest, DorinfoSpeedAndGraphicsAsWritten) {
   EXPECT_EQ(1, IsLocal());
 }
 
+TEST_F(DropFilesTest, CallerSpeedAsTheDropFileGivesIt) {
+  struct Row {
+    std::string baud;
+    long bps;
+  } rows[] = {{"2400 BAUD", 2400}, {"19200", 19200}, {"  9600 BAUD", 9600},
+              {"     Local", 0},   {"", 0},          {"fast", 0},
+              {"-300 BAUD", 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.baud);
+    Visit.BaudText = r.baud;
+    EXPECT_EQ(r.bps, CallerBps());
+  }
+}
+
 TEST_F(DropFilesTest, DorinfoMissingEmptyOrShortIsReadAsNothing) {
   Visit.DropFileDir = dir_;
   EXPECT_EQ(DorinfoResult::Missing, ReadDorinfo());

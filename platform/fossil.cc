@@ -28,6 +28,8 @@
 #include "platform/log.h"
 #include "platform/monotonic.h"
 #include "platform/pc_colors.h"
+#include "platform/picture.h"
+#include "platform/repaint.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/telnet.h"
@@ -45,6 +47,7 @@ constexpr int DefaultDrainMs = 30000;     // a line taking nothing this long is 
 constexpr int ProbeWaitMs = 1000;         // a terminal that has not told its cursor by then won't
 constexpr size_t ProbeTypedAhead = 80;    // keys a caller may type during the probe: a line's worth
 constexpr size_t CursorReportMax = 12;    // ESC [ 9999 ; 9999 R
+constexpr long CompactBelowBps = 19200;   // FOSSIL_OUTPUT=auto: a slower line gets compact output
 
 volatile sig_atomic_t HangupSeen = 0;
 
@@ -69,6 +72,12 @@ struct Driver {
   PcColors colors;               // the PC's colours on the caller's terminal
   double cursorHeldSince = 0;    // when the cursor keys first held bytes back
   std::string out;               // bytes for the wire, telnet escapes included
+  bool compact = false;          // FOSSIL_OUTPUT chose compact output for this caller
+  Picture doorShows;             // the caller's screen as the door's bytes make it
+  Picture callerShows;           // the caller's screen as the bytes sent make it
+  PicturePen passedPen;          // doorShows's colours when the caller last got its screen
+  std::string held;              // the door's bytes since then, as they came
+  RepaintCosts costs;            // each character's bytes on this line
   std::deque<uint16_t> in;       // the caller's keys, telnet commands removed
   std::deque<uint16_t> keys;     // console keys
   bool consoleChosen = false;    // the console was looked for since the last 04h
@@ -189,13 +198,64 @@ void QueueForCaller(const std::string& cp437) {
   }
 }
 
+// The door's bytes since the caller last got its screen go as they came:
+// from the colours the door had then, which the terminal is put back in.
+void PassAsItCame() {
+  if (!(D.callerShows.pen == D.passedPen))
+    QueueForCaller(RepaintPen(D.callerShows.pen, D.passedPen));
+  QueueForCaller(D.held);
+  D.held.clear();
+  D.doorShows.mustPass = false;
+  D.callerShows = D.doorShows;
+  D.passedPen = D.doorShows.pen;
+}
+
+// The caller's screen made the door's, in the fewest bytes found; as the
+// bytes came where either picture is not known.
+void SendPicture() {
+  if (D.held.empty()) return;
+  const Picture& door = D.doorShows;
+  if (!PictureSettled(door) || door.pen.unknown != 0 || !PictureSettled(D.callerShows)) {
+    PassAsItCame();
+    return;
+  }
+  std::string out;
+  PicturePen pen = Repaint(D.callerShows, door, D.costs, &out);
+  QueueForCaller(out);
+  D.held.clear();
+  D.callerShows = door;
+  D.callerShows.pen = pen;
+  D.passedPen = door.pen;
+}
+
+// The door's bytes for the caller with compact output: they make the door's
+// picture, and wait for the next wait.
+void HoldForPicture(const std::string& bytes) {
+  for (char c : bytes) {
+    D.held.push_back(c);
+    PicturePut(&D.doorShows, static_cast<unsigned char>(c));
+    // The first screen cleared in known colours: from there on the caller's
+    // picture is known as well.
+    if (!PictureSettled(D.callerShows) && PictureSettled(D.doorShows) &&
+        D.doorShows.pen.unknown == 0) {
+      PassAsItCame();
+    }
+  }
+  if (D.held.size() >= HighWater) SendPicture();
+}
+
 void FlushLine() {
   // A colour sequence the door left unfinished goes as it came.
   if (!D.colors.held.empty()) {
     std::string held;
     PcColorsFlush(&D.colors, &held);
-    QueueForCaller(held);
+    if (D.compact) {
+      HoldForPicture(held);
+    } else {
+      QueueForCaller(held);
+    }
   }
+  if (D.compact) SendPicture();
   if (D.out.empty()) return;
   if (!D.lineOpen || D.line.gone || HangupSeen != 0) {
     D.out.clear();
@@ -591,7 +651,11 @@ uint16_t Transmit(int port, unsigned char c, bool wait) {
   }
   std::string shown;
   PcColorsPut(&D.colors, c, &shown);
-  QueueForCaller(shown);
+  if (D.compact) {
+    HoldForPicture(shown);
+  } else {
+    QueueForCaller(shown);
+  }
   return 1;
 }
 
@@ -601,8 +665,8 @@ uint16_t Status(int port) {
   if (LineUsable(port) && D.in.size() < InputLimit) LineIntake();
   uint16_t status = 0;
   if (LineUsable(port) && LineCarrier(&D.line)) status |= FossilCarrier;
-  if (D.out.empty()) status |= 0x6000;  // output buffer and shift register empty
-  if (!D.in.empty()) status |= 0x0100;  // data ready
+  if (D.out.empty() && D.held.empty()) status |= 0x6000;  // output buffer and shift register empty
+  if (!D.in.empty()) status |= 0x0100;                    // data ready
   return status;
 }
 
@@ -771,6 +835,29 @@ void FossilFindCharset(int16_t port, bool ansi) {
   D.answers.clear();
   Deliver(typed.data(), typed.size());
   LogInfo(std::string("the caller's terminal shows ") + (D.utf8 ? "UTF-8" : "CP437"));
+}
+
+void FossilChooseOutput(int16_t port, bool ansi, long bps) {
+  const std::string& setting = DriverSettingsNow().Output;
+  std::string word = OutputWord(setting);
+  if (word.empty() && !setting.empty()) {
+    DriverNotice("FOSSIL_OUTPUT " + setting + ": not exact, compact or auto; exact it is", port);
+  }
+  bool compact = word == "compact" || (word == "auto" && bps > 0 && bps < CompactBelowBps);
+  // A terminal without ANSI could not be sent the changes alone.
+  if (!compact || !ansi || !LineUsable(port)) return;
+  D.compact = true;
+  PictureReset(&D.doorShows);
+  PictureReset(&D.callerShows);
+  D.passedPen = PicturePen{};
+  D.costs.crNul = D.telnet;
+  for (int c = 0; c < 256; ++c) {
+    unsigned char code = static_cast<unsigned char>(c);
+    std::string bytes = D.utf8 && code >= 0x80 ? Cp437ToUtf8(code) : std::string(1, c);
+    D.costs.glyph[c] = static_cast<unsigned char>(
+        bytes.size() + (D.telnet ? std::count(bytes.begin(), bytes.end(), '\xff') : 0));
+  }
+  LogInfo("the caller gets compact output");
 }
 
 int FossilShell() {

@@ -60,6 +60,13 @@ void FossilNotice(const std::string& text, int16_t port);
 /// second, and any caller without ANSI, gets CP437. Nothing otherwise.
 void FossilFindCharset(int16_t port, bool ansi);
 
+/// After FossilFindCharset: with FOSSIL_OUTPUT=compact, or auto and a line
+/// slower than 19,200 bps (`bps`, from the drop file; 0 when it gives none),
+/// an ANSI caller (`ansi`) on `port` is sent at every wait only the fewest
+/// bytes found that give their screen the picture the door's own bytes would
+/// have. Nothing otherwise, and nothing in a local visit.
+void FossilChooseOutput(int16_t port, bool ansi, long bps);
+
 /// True while the driver has a console terminal someone can type on.
 bool FossilHasConsole();
 

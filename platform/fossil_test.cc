@@ -515,4 +515,73 @@ TEST_F(Fossil, CharsetAutoAsksTheTerminalAndKeepsWhatIsTyped) {
   }
 }
 
+TEST_F(Fossil, CompactOutputSendsWhatChangedToAnAnsiCaller) {
+  const std::string first = "\x1b[2J\x1b[H\x1b[0;1;33;40mHello";
+  const std::string second = "\x1b[2J\x1b[H\x1b[0;1;33;40mHelp!";
+  // The first clear paints the terminal black first, as on every line.
+  const std::string exactFirst = "\x1b[0;37;40m" + first;
+  struct Row {
+    const char* name;
+    const char* output;
+    bool ansi;
+    long bps;
+    std::string first, second;
+  } rows[] = {
+      {"exact", "exact", true, 2400, exactFirst, second},
+      {"compact: the clear as it came, then the changes", "compact", true, 0,
+       "\x1b[0;37;40m\x1b[2J\x1b[H\x1b[1;33mHello", "\b\bp!"},
+      {"auto below 19,200 bps", "auto", true, 14400, "\x1b[0;37;40m\x1b[2J\x1b[H\x1b[1;33mHello",
+       "\b\bp!"},
+      {"auto at 19,200 bps", "auto", true, 19200, exactFirst, second},
+      {"auto without a speed", "auto", true, 0, exactFirst, second},
+      {"no ANSI", "compact", false, 2400, exactFirst, second},
+      {"a word the driver does not know", "fast", true, 2400, exactFirst, second},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    setenv("FOSSIL_OUTPUT", r.output, 1);
+    int fd = OpenPair();
+    unsetenv("FOSSIL_OUTPUT");
+    FossilChooseOutput(Com1, r.ansi, r.bps);
+    Transmit(first);
+    FossilFlush();
+    EXPECT_EQ(r.first, ReadFor(fd, 100));
+    Transmit(second);
+    FossilFlush();
+    EXPECT_EQ(r.second, ReadFor(fd, 100));
+    // The same screen again: nothing to send.
+    Transmit(second);
+    FossilFlush();
+    EXPECT_EQ(std::string(r.second == second ? second : ""), ReadFor(fd, 100));
+    FossilShutdown();
+    ResetDriverSettings();
+  }
+}
+
+TEST_F(Fossil, CompactOutputPassesAsTheyCameWhatTerminalsTakeDifferently) {
+  setenv("FOSSIL_OUTPUT", "compact", 1);
+  int fd = OpenPair();
+  unsetenv("FOSSIL_OUTPUT");
+  FossilChooseOutput(Com1, true, 2400);
+  Transmit("\x1b[2J\x1b[H\x1b[0;1;33;40mHello");
+  FossilFlush();
+  ReadFor(fd, 100);
+  // ESC[u puts some terminals' cursor and colours back, not others': what
+  // follows goes as it came until a clear in known colours.
+  const char* const screens[][2] = {
+      {"\x1b[s\x1b[5;1HWarning\x1b[u", "\x1b[s\x1b[5;1HWarning\x1b[u"},
+      {"x", "x"},
+      {"\x1b[2J\x1b[H\x1b[0;1;33;40mHello", "\x1b[2J\x1b[H\x1b[0;1;33;40mHello"},
+      // The clear is in known colours: the rest is the changes alone.
+      {"\x1b[2J\x1b[H\x1b[0;1;33;40mHelp!", "\x1b[2J\x1b[HHelp!"},
+      {"\x1b[1;4Hl", "\b\bl"},
+  };
+  for (const auto& s : screens) {
+    SCOPED_TRACE(testing::PrintToString(s[0]));
+    Transmit(s[0]);
+    FossilFlush();
+    EXPECT_EQ(s[1], ReadFor(fd, 100));
+  }
+}
+
 }  // namespace

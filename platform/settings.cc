@@ -13,6 +13,12 @@ std::string Env(const char* name) {
   return v == nullptr ? std::string() : std::string(v);
 }
 
+std::string Lowered(const std::string& text) {
+  std::string word = text;
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+
 }  // namespace
 
 DriverSettings& DriverSettingsNow() {
@@ -24,6 +30,7 @@ DriverSettings& DriverSettingsNow() {
     Settings.Keys = Env("FOSSIL_KEYS");
     Settings.Log = Env("FOSSIL_LOG");
     Settings.DrainMs = Env("FOSSIL_DRAIN_MS");
+    Settings.Output = Env("FOSSIL_OUTPUT");
     Read = true;
   }
   return Settings;
@@ -34,22 +41,18 @@ void ResetDriverSettings() {
   Read = false;
 }
 
-namespace {
-
-std::string Lower(std::string word) {
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return word;
-}
-
-}  // namespace
-
 std::string CharsetWord(const std::string& text) {
-  std::string word = Lower(text);
+  std::string word = Lowered(text);
   if (word == "utf8") word = "utf-8";
   return word == "cp437" || word == "utf-8" || word == "auto" ? word : "";
 }
 
 std::string KeysWord(const std::string& text) {
-  std::string word = Lower(text);
+  std::string word = Lowered(text);
   return word == "charset" || word == "either" ? word : "";
+}
+
+std::string OutputWord(const std::string& text) {
+  std::string word = Lowered(text);
+  return word == "exact" || word == "compact" || word == "auto" ? word : "";
 }

@@ -15,6 +15,7 @@ struct DriverSettings {
   std::string Keys;     ///< FOSSIL_KEYS, --keys: "charset" (the keys as Charset says) or "either"
   std::string Log;      ///< FOSSIL_LOG, --log: a file that gets every line of the log too
   std::string DrainMs;  ///< FOSSIL_DRAIN_MS: how long a line may take nothing before it is dead
+  std::string Output;   ///< FOSSIL_OUTPUT, --output: "exact", "compact" or "auto"
 };
 
 /// The settings, the environment read at the first call.
@@ -27,3 +28,6 @@ std::string CharsetWord(const std::string& text);
 /// The keys setting as the driver takes it: "charset" or "either" for those
 /// words in any letter case, "" for anything else.
 std::string KeysWord(const std::string& text);
+/// The output setting as the driver takes it: "exact", "compact" or "auto"
+/// for those words in any letter case, "" for anything else.
+std::string OutputWord(const std::string& text);

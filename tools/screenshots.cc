@@ -76,15 +76,6 @@ bool SaveScreen(const Emulator& e, const std::string& path) {
   return exact && static_cast<bool>(out);
 }
 
-// Pumps until nothing has come for a while, so that a screen is complete.
-void Settle(Program* p) {
-  for (int round = 0; round < 50; ++round) {
-    size_t before = p->callerBytes.size() + p->consoleBytes.size();
-    Pump(p, 300);
-    if (p->callerBytes.size() + p->consoleBytes.size() == before) return;
-  }
-}
-
 bool Fail(Program* p, const std::string& what) {
   std::fprintf(stderr, "screenshots: %s did not show\ncaller:\n%s\nconsole:\n%s\n%s", what.c_str(),
                EmulatorText(p->caller).c_str(), EmulatorText(p->console).c_str(),
@@ -120,7 +111,7 @@ bool DoorScreens(const std::string& dir, const std::string& out) {
     SendCaller(&door, s.keys);
     if (!WaitCaller(&door, s.shows)) return Fail(&door, s.shows);
     if (s.name.empty()) continue;
-    Settle(&door);
+    PumpUntilQuiet(&door);
     if (!SaveScreen(door.caller, out + "/" + s.name + ".bin")) return Fail(&door, s.name);
   }
   // Out without saving: Enter on the empty line, then Abort.
@@ -145,7 +136,7 @@ bool SysopScreens(const std::string& dir, const std::string& out) {
   if (!WaitConsole(&sysop, "Make your selection, or [ESC] to quit")) {
     return Fail(&sysop, "the menu");
   }
-  Settle(&sysop);
+  PumpUntilQuiet(&sysop);
   if (!SaveScreen(sysop.console, out + "/sysop-menu.bin")) return Fail(&sysop, "sysop-menu");
   SendConsole(&sysop, "\x1b");
   bool ended = WaitExit(&sysop) && sysop.exitStatus == 0;

@@ -135,6 +135,8 @@ void FossilNotice(const std::string& text, int16_t) { LogError(text); }
 
 void FossilFindCharset(int16_t, bool) {}
 
+void FossilChooseOutput(int16_t, bool, long) {}
+
 void FossilShutdown() {}
 
 int FossilShell() {

@@ -408,6 +408,14 @@ void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg) {
   *bg = PcColor(cell.bg, false, false);
 }
 
+bool EmulatorCellBlinks(const Emulator& e, int row, int col) {
+  if (e.screen == nullptr || row < 1 || row > Rows || col < 1 || col > Cols) return false;
+  VTermScreenCell cell{};
+  VTermPos pos{row - 1, col - 1};
+  vterm_screen_get_cell(static_cast<const VTermScreen*>(e.screen), pos, &cell);
+  return cell.attrs.blink != 0;
+}
+
 bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col) {
   for (int r = 1; r <= Rows; ++r) {
     std::string line = EmulatorRow(e, r);
@@ -931,6 +939,15 @@ void Pump(Program* p, int ms) {
     any = Drain(&p->stdoutFd, &p->stdoutBytes, nullptr, false) || any;
     if (ended && !any) return;
     if (NowMs() >= deadline) return;
+  }
+}
+
+void PumpUntilQuiet(Program* p, int quietMs) {
+  long long deadline = NowMs() + 15000;
+  while (NowMs() < deadline) {
+    size_t before = p->callerBytes.size() + p->consoleBytes.size();
+    Pump(p, quietMs);
+    if (p->callerBytes.size() + p->consoleBytes.size() == before) return;
   }
 }
 

@@ -33,6 +33,8 @@ void EmulatorCursor(const Emulator& e, int* row, int* col);
 /// Colour of a cell (1-based): PC colour numbers 0-15 foreground, 0-7
 /// background (bold maps to the bright colours), -1 when default.
 void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg);
+/// Whether a cell (1-based) blinks.
+bool EmulatorCellBlinks(const Emulator& e, int row, int col);
 /// Finds `text` (UTF-8) on one row: true with its 1-based row and column.
 bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col);
 
@@ -211,6 +213,9 @@ void SendConsole(Program* p, const std::string& bytes);
 void HangUp(Program* p);
 /// Reads output for up to `ms`, feeding both emulators.
 void Pump(Program* p, int ms);
+/// Pumps until nothing has come from the program for `quietMs`, so that a
+/// screen is complete (at most 15 s).
+void PumpUntilQuiet(Program* p, int quietMs = 300);
 /// Pumps until the caller's (or the console's) screen shows `text` (UTF-8)
 /// anywhere; false after `ms`.
 bool WaitCaller(Program* p, const std::string& text, int ms = 5000);

@@ -1,7 +1,9 @@
 #include "sysop/ad_id.h"
 
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -33,43 +35,44 @@ char* Hex(uint64_t v, int bytes, char* at) {
   return at;
 }
 
-// The table of the ads met so far: a slot holds 32 bits of an ad's hash
-// above the number (from 1) of the first ad with its bytes, 0 a free place;
-// `seen` how many ads had those bytes. Small, so that the table of a full
-// item file stays in the processor's cache.
-struct Copies {
-  std::vector<uint64_t> slots;
-  std::vector<uint32_t> seen;
-};
-
-uint64_t SlotKey(AdId alone) { return alone.lo >> 32; }
+// A place of the table of the ads met so far: 16 bits of an ad's hash above
+// the number (from 1) of the first ad with its bytes; 0 is a free place.
+// Small, so that the table of a full item file stays in the processor's
+// cache.
+uint32_t SlotKey(AdId alone) { return static_cast<uint32_t>(alone.lo >> 48); }
 
 }  // namespace
 
 std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
-  std::vector<AdId> ids(count);
+  // A place holds 16 bits of an ad's number.
+  count = std::min<size_t>(count, 0xFFFF);
+  std::vector<AdId> ids;
+  ids.reserve(count);
   // At most half full: open addressing, probed in turn.
   size_t size = 1024;
   while (size < 2 * count) size *= 2;
-  Copies c{std::vector<uint64_t>(size, 0), std::vector<uint32_t>(size, 0)};
+  std::vector<uint32_t> slots(size, 0);
+  // How many ads so far had the bytes of ad n, by the first such ad's number.
+  std::vector<uint16_t> seen(count + 1, 0);
   const size_t mask = size - 1;
   // All hashes first, and their places asked for from memory, so that the
   // counting after them rarely waits.
   for (size_t i = 0; i < count; ++i) {
-    ids[i] = Hash(&ads[i], sizeof ads[i], 0);
-    __builtin_prefetch(&c.slots[SlotKey(ids[i]) & mask]);
+    ids.push_back(Hash(&ads[i], sizeof ads[i], 0));
+    __builtin_prefetch(&slots[SlotKey(ids[i]) & mask]);
   }
   for (size_t i = 0; i < count; ++i) {
-    const uint64_t key = SlotKey(ids[i]);
+    const uint32_t key = SlotKey(ids[i]);
     size_t at = key & mask;
-    // An ad with the same 32 bits is a copy only when its bytes are the same.
-    for (; c.slots[at] != 0; at = (at + 1) & mask) {
-      if (c.slots[at] >> 32 != key) continue;
-      const ItemRecord& first = ads[(c.slots[at] & 0xFFFFFFFF) - 1];
-      if (std::memcmp(&first, &ads[i], sizeof first) == 0) break;
+    // An ad with the same 16 bits is a copy only when its bytes are the same.
+    for (; slots[at] != 0; at = (at + 1) & mask) {
+      if (slots[at] >> 16 == key &&
+          std::memcmp(&ads[(slots[at] & 0xFFFF) - 1], &ads[i], sizeof ads[i]) == 0) {
+        break;
+      }
     }
-    if (c.slots[at] == 0) c.slots[at] = key << 32 | (i + 1);
-    const uint32_t before = c.seen[at]++;
+    if (slots[at] == 0) slots[at] = key << 16 | static_cast<uint32_t>(i + 1);
+    const uint16_t before = seen[slots[at] & 0xFFFF]++;
     if (before > 0) ids[i] = Hash(&ads[i], sizeof ads[i], before);
   }
   return ids;

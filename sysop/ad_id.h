@@ -17,9 +17,9 @@ struct AdId {
   uint64_t lo = 0;
 };
 
-/// The ids of `count` ads, record 1 first: XXH3-128 of each ad's
-/// ItemRecordSize bytes with the seed 0, or, for an ad whose bytes n earlier
-/// ads hold too, with the seed n.
+/// The ids of `count` ads (at most 65,535; an item file holds 32,767),
+/// record 1 first: XXH3-128 of each ad's ItemRecordSize bytes with the seed
+/// 0, or, for an ad whose bytes n earlier ads hold too, with the seed n.
 std::vector<AdId> AdIds(const ItemRecord* ads, size_t count);
 /// The id of a text that is no ad (the feed's own, from its title): XXH3-128
 /// of its bytes, seed 0.

@@ -280,6 +280,7 @@ TEST_F(Hosts, MagickaWrapperServesBothModesWithTheAppendedNodeAndSocket) {
       {" --stdio --charset utf-8 --log 'door log'", true, "door32.sys", Door32("2", "5", 2),
        "Welcome, Jane, "},
       {" --stdio DORINFO", true, "dorinfo1.def", Dorinfo(visit), "Welcome, John, "},
+      {" --name handle", false, "door32.sys", Door32("2", "5", 2), "Welcome, jd, "},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);

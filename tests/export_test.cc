@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -498,6 +499,80 @@ TEST_F(Export, PageAndFeedLinkEachOtherAndEachEntryItsAd) {
   ASSERT_EQ(0, Sysop(feed).status);
   std::string head;
   EXPECT_EQ(5u, FeedEntries("ads.atom", &head).size());
+}
+
+// The lines of the README's nginx example: its location block, whole.
+std::string ReadmeNginxLocation() {
+  std::ifstream in(std::string(SOURCE_DIR) + "/README.md");
+  std::string block;
+  for (std::string line; std::getline(in, line);) {
+    if (block.empty() && line != "    location /ads/ {") continue;
+    block += line.substr(std::min<size_t>(4, line.size())) + "\n";
+    if (line == "    }") break;
+  }
+  return block;
+}
+
+// One HTTP/1.0 GET of `path` from 127.0.0.1:`port`: the whole answer.
+std::string HttpGet(int port, const std::string& path) {
+  int fd = ConnectLoopback(port);
+  if (fd < 0) return "";
+  std::string ask = "GET " + path + " HTTP/1.0\r\nHost: bbs.example.org\r\n\r\n";
+  std::string answer;
+  if (write(fd, ask.data(), ask.size()) == static_cast<ssize_t>(ask.size())) {
+    char buf[65536];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+      answer.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
+
+TEST_F(Export, ReadmesNginxLocationServesThePageAtItsFolder) {
+  const char* nginx = "/usr/sbin/nginx";
+  if (access(nginx, X_OK) != 0) GTEST_SKIP() << "nginx is not installed (Debian package nginx)";
+  std::string location = ReadmeNginxLocation();
+  const std::string published = "/var/www/bbs/";
+  size_t at = location.find(published);
+  ASSERT_NE(std::string::npos, at) << location;
+  location.replace(at, published.size(), "\"" + dir_.path + "/www/\"");
+  std::filesystem::create_directory("www");
+  std::filesystem::create_directory("nginx");
+  WriteBytes("Swapola.Dat", AwkwardAds());
+  ASSERT_EQ(
+      0,
+      Sysop({"--export", "html", "www/ads.html", "--url", "http://bbs.example.org/ads/"}).status);
+  ASSERT_EQ(
+      0,
+      Sysop({"--export", "atom", "www/ads.atom", "--url", "http://bbs.example.org/ads/"}).status);
+  // An nginx of the test's own on a loopback port, in the foreground, all
+  // its files in the test's folder; the README's location as it stands.
+  const int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
+  const std::string d = "\"" + dir_.path + "/nginx/";
+  WriteBytes("nginx.conf", "daemon off;\nmaster_process off;\npid " + d + "pid\";\n" +
+                               "events { worker_connections 16; }\nhttp {\naccess_log off;\n" +
+                               "client_body_temp_path " + d + "\";\nproxy_temp_path " + d +
+                               "\";\nfastcgi_temp_path " + d + "\";\nuwsgi_temp_path " + d +
+                               "\";\nscgi_temp_path " + d + "\";\nserver {\nlisten 127.0.0.1:" +
+                               std::to_string(port) + ";\n" + location + "}\n}\n");
+  StartAsHost(&p_, dir_.path,
+              {nginx, "-p", dir_.path + "/nginx/", "-c", dir_.path + "/nginx.conf", "-e", "stderr"},
+              {}, false);
+  const std::string page = HttpGet(port, "/ads/");
+  Pump(&p_, 0);
+  ASSERT_EQ(0u, page.rfind("HTTP/1.1 200 OK\r\n", 0)) << page << p_.errBytes;
+  EXPECT_NE(std::string::npos, page.find("\r\nContent-Type: text/html\r\n")) << page;
+  EXPECT_EQ(ReadBytes("www/ads.html"), page.substr(page.find("\r\n\r\n") + 4));
+  // The feed the page links, at the address of its link.
+  EXPECT_NE(std::string::npos,
+            page.find("type=\"application/atom+xml\" title=\"Swapola - the newest ads\" "
+                      "href=\"http://bbs.example.org/ads/ads.atom\""));
+  const std::string feed = HttpGet(port, "/ads/ads.atom");
+  EXPECT_EQ(0u, feed.rfind("HTTP/1.1 200 OK\r\n", 0)) << feed;
+  EXPECT_NE(std::string::npos, feed.find("\r\nContent-Type: application/atom+xml\r\n")) << feed;
+  EXPECT_EQ(ReadBytes("www/ads.atom"), feed.substr(feed.find("\r\n\r\n") + 4));
+  Stop(&p_);
 }
 
 TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {

@@ -10,7 +10,7 @@ namespace {
 
 AdId Hash(const void* bytes, size_t n, uint64_t seed) {
   XXH128_hash_t h = XXH3_128bits_withSeed(bytes, n, seed);
-  return AdId{h.high64, h.low64};
+  return AdId{h.low64, h.high64};
 }
 
 // Two hex digits for every byte value: an id is written a byte at a time.
@@ -35,19 +35,17 @@ char* Hex(uint64_t v, int bytes, char* at) {
   return at;
 }
 
-// A place of the table of the ads met so far: 16 bits of an ad's hash above
-// the number (from 1) of the first ad with its bytes; 0 is a free place.
-// Small, so that the table of a full item file stays in the processor's
-// cache.
-uint32_t SlotKey(AdId alone) { return static_cast<uint32_t>(alone.lo >> 48); }
+// The table of the ads met so far (AdIds) holds in each place 16 bits of an
+// ad's hash above the number (from 1) of the first ad with its bytes; 0 is
+// a free place. Small, so that the table of a full item file stays in the
+// processor's cache.
 
 }  // namespace
 
 std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
   // A place holds 16 bits of an ad's number.
   count = std::min<size_t>(count, 0xFFFF);
-  std::vector<AdId> ids;
-  ids.reserve(count);
+  std::vector<AdId> ids(count);
   // At most half full: open addressing, probed in turn.
   size_t size = 1024;
   while (size < 2 * count) size *= 2;
@@ -56,14 +54,18 @@ std::vector<AdId> AdIds(const ItemRecord* ads, size_t count) {
   std::vector<uint16_t> seen(count + 1, 0);
   const size_t mask = size - 1;
   // All hashes first, and their places asked for from memory, so that the
-  // counting after them rarely waits.
+  // counting after them rarely waits: the ads going through the cache would
+  // push the table out of it.
   for (size_t i = 0; i < count; ++i) {
-    ids.push_back(Hash(&ads[i], sizeof ads[i], 0));
-    __builtin_prefetch(&slots[SlotKey(ids[i]) & mask]);
+    XXH128_hash_t alone = XXH3_128bits(&ads[i], sizeof ads[i]);
+    ids[i] = AdId{alone.low64, alone.high64};
+    __builtin_prefetch(&slots[alone.low64 & mask]);
   }
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t key = SlotKey(ids[i]);
-    size_t at = key & mask;
+    // The place from other bits than those kept in it, so that ads that
+    // share a place seldom share those.
+    const uint32_t key = static_cast<uint32_t>(ids[i].lo >> 48);
+    size_t at = ids[i].lo & mask;
     // An ad with the same 16 bits is a copy only when its bytes are the same.
     for (; slots[at] != 0; at = (at + 1) & mask) {
       if (slots[at] >> 16 == key &&

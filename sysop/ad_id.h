@@ -11,10 +11,11 @@
 
 #include "common/records.h"
 
-/// An ad's id: the 128 bits of its hash, the high half first.
+/// An ad's id: the 128 bits of its hash (kept as xxHash gives them, the low
+/// half first).
 struct AdId {
-  uint64_t hi = 0;
   uint64_t lo = 0;
+  uint64_t hi = 0;
 };
 
 /// The ids of `count` ads (at most 65,535; an item file holds 32,767),

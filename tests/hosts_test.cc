@@ -356,6 +356,13 @@ TEST_F(Hosts, Door32SocketHostAndInetdNode) {
   }
 }
 
+// Row 2 of the introduction as a terminal shows it: the title box's top.
+std::string IntroTopRow() {
+  std::string top = std::string(12, ' ') + "╔";
+  for (int i = 0; i < 55; ++i) top += "═";
+  return top + "╗" + std::string(11, ' ');
+}
+
 // What a host does to the door's output on its way to the caller's
 // terminal: nothing, or as ENiGMA does (EnigmaRelay).
 using HostOutput = std::function<std::string(const std::string&)>;
@@ -447,9 +454,7 @@ EnigmaEntry GuideEnigmaEntry() {
 }
 
 TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
-  std::string top = std::string(12, ' ') + "╔";
-  for (int i = 0; i < 55; ++i) top += "═";
-  top += "╗" + std::string(11, ' ');
+  const std::string top = IntroTopRow();
   const std::string log = dir.path + "/door.log";
   struct Row {
     const char* name;
@@ -505,9 +510,7 @@ TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
 TEST_F(Hosts, EnigmaShowsTheDoorsBoxesWholeByTheGuidesEntry) {
   const EnigmaEntry guide = GuideEnigmaEntry();
   ASSERT_FALSE(guide.args.empty()) << "no io: stdio entry in docs/hosting.md";
-  std::string top = std::string(12, ' ') + "╔";
-  for (int i = 0; i < 55; ++i) top += "═";
-  top += "╗" + std::string(11, ' ');
+  const std::string top = IntroTopRow();
   const std::string log = dir.path + "/door.log";
   struct Row {
     const char* name;

@@ -1,8 +1,10 @@
 // The hosting guide's recipes in the shapes real hosts start the door in: a
 // pty door with DOOR32.SYS of handle -1, numbered nodes past 9, one
 // configuration for every drop file, settings given only as options (an
-// environment the host replaced), Magicka's wrapper with its appended node
-// and socket, the caller's character set found by asking, and the log file.
+// environment the host replaced), callers by their handle, Magicka's wrapper
+// with its appended node and socket, ENiGMA's entry through a model of what
+// ENiGMA does to the door's output, the caller's character set found by
+// asking, and the log file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -9,6 +9,7 @@
 #include "common/file_names.h"
 #include "common/numbers.h"
 #include "platform/dos.h"
+#include "platform/file_map.h"
 
 namespace {
 
@@ -342,6 +343,32 @@ bool DataFileReadRecords(const DataFile& f, int first, int n, void* buf, std::st
   // The bytes a short file lacks are blanks.
   if (got < bytes) blankFrom(got);
   return true;
+}
+
+bool DataFileTakeRecords(const DataFile& f, int most, DataFileRecords* r, std::string* err) {
+  *r = DataFileRecords();
+  if (f.recordSize <= 0 || most < 0) return false;
+  if (f.fd >= 0 && f.length < 0) CountUnlocked(f);
+  r->count = f.fd < 0 ? 0 : std::min(most, CountOfLength(f, f.length));
+  const int64_t bytes = static_cast<int64_t>(r->count) * f.recordSize;
+  if (bytes == 0) return true;
+  // A file that ends in part of a record is read, so that the part it lacks
+  // reads as blanks.
+  if (bytes <= f.length) r->at = FileMapRead(f.fd, bytes, nullptr);
+  if (r->at != nullptr) {
+    r->mapped = bytes;
+    return true;
+  }
+  r->copy.resize(static_cast<size_t>(bytes));
+  r->at = r->copy.data();
+  return DataFileReadRecords(f, 1, r->count, r->copy.data(), err);
+}
+
+bool DataFileDropRecords(const DataFile& f, DataFileRecords* r, std::string* err) {
+  bool whole = r->mapped == 0 || FileUnmap(r->at, r->mapped);
+  *r = DataFileRecords();
+  if (!whole && err) *err = f.path + ": cut short by another program while it was read";
+  return whole;
 }
 
 bool DataFileWrite(DataFile* f, int n, const void* buf, std::string* err) {

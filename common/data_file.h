@@ -57,6 +57,23 @@ bool DataFileRead(const DataFile& f, int n, void* buf, std::string* err);
 /// when another program cut the file short since the count was taken (what
 /// is gone is no record to show).
 bool DataFileReadRecords(const DataFile& f, int first, int n, void* buf, std::string* err);
+/// Records 1 ... n of an open data file, all at hand at once, for a scan
+/// that goes over them more than once.
+struct DataFileRecords {
+  const char* at = nullptr;  ///< record k starts at at + (k - 1) * record size
+  int count = 0;
+  int64_t mapped = 0;  ///< bytes mapped from the file; 0 when read into `copy`
+  std::string copy;
+};
+/// Takes records 1 ... the count (taken here when there is none yet), but no
+/// more than `most`, of `f`: mapped straight from the file, or read in one
+/// piece where it cannot be mapped or ends in a broken record. What is held
+/// never grows past `most` records, whatever the file's length. False with
+/// `err` as DataFileReadRecords.
+bool DataFileTakeRecords(const DataFile& f, int most, DataFileRecords* r, std::string* err);
+/// Lets them go. False with `err` when another program cut the file short
+/// while they were held: what was made of them is then not to be trusted.
+bool DataFileDropRecords(const DataFile& f, DataFileRecords* r, std::string* err);
 /// Writes record n from `buf` into the file now on disk under the name (not an
 /// older version a rewrite replaced), extending it when n is one past the end.
 /// False with `err` when n is outside 1 ... count + 1, or when the write fails

@@ -751,6 +751,21 @@ TEST_F(DataFileTest, BufferedReadsGiveEveryRecordOfFilesOfEveryLength) {
       EXPECT_FALSE(DataFileReadRecords(f, r.count - 1, 3, three.data(), &err));
       EXPECT_EQ(std::string(three.size(), ' '), three);
     }
+    // All at hand at once: mapped from a whole file, read where the file
+    // ends in part of a record, the same records either way; and no more
+    // than asked for.
+    for (int most : {r.count, 7}) {
+      SCOPED_TRACE(most);
+      DataFileRecords held;
+      ASSERT_TRUE(DataFileTakeRecords(f, most, &held, &err)) << err;
+      const int want = std::min(most, r.count);
+      EXPECT_EQ(want, held.count);
+      EXPECT_EQ(r.records.substr(0, static_cast<size_t>(want) * ItemRecordSize),
+                std::string(held.at, static_cast<size_t>(want) * ItemRecordSize));
+      const bool wholeRecords = static_cast<size_t>(want) * ItemRecordSize <= r.bytes.size();
+      EXPECT_EQ(want > 0 && wholeRecords, held.mapped > 0);
+      EXPECT_TRUE(DataFileDropRecords(f, &held, &err)) << err;
+    }
     DataFileClose(&f);
   }
 }
@@ -767,6 +782,18 @@ TEST_F(DataFileTest, RecordsReadFromAFileCutShortMeanwhileAreNotTrusted) {
   EXPECT_FALSE(DataFileReadRecords(f, 1, 300, seen.data(), &err));
   EXPECT_NE(std::string::npos, err.find("cut short by another program")) << err;
   EXPECT_EQ(std::string(seen.size(), ' '), seen);
+  // Taken all at once before it was cut: what is gone reads as zeros, and
+  // letting them go tells.
+  WriteBytes(ItemFileName, ItemsNumbered(1, 300));
+  ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
+  DataFileRecords held;
+  ASSERT_TRUE(DataFileTakeRecords(f, MaxRecordCount, &held, &err)) << err;
+  ASSERT_GT(held.mapped, 0);
+  ASSERT_EQ(0, truncate(ItemFileName, 10 * ItemRecordSize));
+  std::string mapped(held.at, 300 * ItemRecordSize);
+  EXPECT_EQ(ItemsNumbered(1, 10), mapped.substr(0, 10 * ItemRecordSize));
+  EXPECT_FALSE(DataFileDropRecords(f, &held, &err));
+  EXPECT_NE(std::string::npos, err.find("cut short by another program")) << err;
   DataFileClose(&f);
 }
 
@@ -808,11 +835,16 @@ TEST_F(DataFileTest, ScanSeesWhatItsCountSaysWhatEverOthersDoMeanwhile) {
     ASSERT_TRUE(DataFileOpenRead(&f, ItemFileName, ItemRecordSize, &err)) << err;
     ASSERT_EQ(300, DataFileCount(f));
     std::string seen = ReadAllRecords(f, 150, ItemRecordSize);
+    DataFileRecords held;
+    ASSERT_TRUE(DataFileTakeRecords(f, MaxRecordCount, &held, &err)) << err;
     ASSERT_EQ(0, WaitAll({Spawn(r.other, 0)}));
-    // Records read many at once are the old file's too.
+    // Records read many at once, or taken all at once and held meanwhile,
+    // are the old file's too.
     std::string all(300 * ItemRecordSize, '?');
     ASSERT_TRUE(DataFileReadRecords(f, 1, 300, all.data(), &err)) << err;
     EXPECT_EQ(ItemsNumbered(1, 300), all);
+    EXPECT_EQ(ItemsNumbered(1, 300), std::string(held.at, 300 * ItemRecordSize));
+    EXPECT_TRUE(DataFileDropRecords(f, &held, &err)) << err;
     std::string rest(ItemRecordSize, ' ');
     for (int n = 151; n <= 300; ++n) {
       ASSERT_TRUE(DataFileRead(f, n, rest.data(), &err)) << err;

@@ -19,7 +19,8 @@ constexpr SettingOption SettingOptions[] = {
 };
 
 bool KnownOption(const std::string& option) {
-  if (option == "-d" || option == "-n" || option == "--drop-file") return true;
+  if (option == "-d" || option == "-n" || option == "--drop-file" || option == "--name")
+    return true;
   for (const SettingOption& s : SettingOptions) {
     if (option == s.name) return true;
   }
@@ -46,6 +47,14 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
     }
     command->node = node;
     *nodeGiven = true;
+    return true;
+  }
+  if (option == "--name") {
+    if (value != "real" && value != "handle") {
+      *err = "--name " + value + ": real or handle";
+      return false;
+    }
+    command->names = value == "handle" ? CallerNames::Handle : CallerNames::Real;
     return true;
   }
   if (option == "--drop-file") {

@@ -42,6 +42,8 @@ TEST_F(DoorArguments, PathFirstThenOptions) {
        1,
        "-n 99999999999: a node number is a whole number from 1"},
       {{"cfg", "-n", "2", "extra"}, false, "", "", 1, "unexpected argument extra"},
+      {{"cfg", "--name", "alias"}, false, "", "", 1, "--name alias: real or handle"},
+      {{"cfg", "--name"}, false, "", "", 1, "--name needs a value"},
   };
   for (const Row& r : rows) {
     std::string joined;
@@ -55,6 +57,15 @@ TEST_F(DoorArguments, PathFirstThenOptions) {
     EXPECT_EQ(r.path, c.args);
     EXPECT_EQ(r.dropDir, c.dropDir);
     EXPECT_EQ(r.node, c.node);
+  }
+  // Real names unless handles are asked for.
+  for (const auto& [args, names] : {std::pair{std::vector<std::string>{"cfg"}, CallerNames::Real},
+                                    {{"cfg", "--name", "real"}, CallerNames::Real},
+                                    {{"cfg", "--name=handle", "-n", "2"}, CallerNames::Handle}}) {
+    DoorCommand c;
+    std::string err;
+    ASSERT_TRUE(ParseDoorArguments(args, &c, &err)) << err;
+    EXPECT_EQ(names, c.names);
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char Usage[] =
     "Usage: swapola CONFIGFILE [-d DIR] [-n N]\n"
-    "               [--drop-file PATH] [--line LINE] [--telnet 0|1]\n"
+    "               [--drop-file PATH] [--name real|handle] [--line LINE] [--telnet 0|1]\n"
     "               [--console PATH|none] [--charset cp437|utf-8|auto]\n"
     "               [--keys charset|either] [--log FILE] [--output exact|compact|auto]\n"
     "The Swapola classified-ads door. The BBS starts it for a caller in the\n"
@@ -26,6 +26,8 @@ constexpr char Usage[] =
     "                      DORINFOA.DEF ...) instead of DORINFO1.DEF\n"
     "  --drop-file PATH    read this DOOR32.SYS, DOOR.SYS or DORINFO*.DEF, whatever\n"
     "                      configuration line 6 says\n"
+    "  --name real|handle  the caller's name from DOOR32.SYS or DOOR.SYS: the real\n"
+    "                      name (the default) or the handle\n"
     "  --line LINE         the caller's line: stdio, fd:N, tcp:HOST:PORT or a device\n"
     "  --telnet 0|1        1: the line is the caller's own telnet connection\n"
     "  --console PATH|none the SysOp's console terminal\n"

@@ -67,13 +67,15 @@ void RunDoor(const DoorCommand& command) {
     if (kind == DropFileType::Dorinfo) dorinfoFile = name;
   }
   if (kind == DropFileType::DoorSys) {
-    if (!ConvertDoorSys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &err)) {
+    if (!ConvertDoorSys(dropDir, command.node, sysopFirst, sysopLast, lines[1], command.names,
+                        &err)) {
       StartFailure("Error!  " + err);
     }
   }
   if (kind == DropFileType::Door32) {
     Door32Line line;
-    if (!ConvertDoor32Sys(dropDir, command.node, sysopFirst, sysopLast, lines[1], &line, &err) ||
+    if (!ConvertDoor32Sys(dropDir, command.node, sysopFirst, sysopLast, lines[1], command.names,
+                          &line, &err) ||
         !DoorTakeDoor32Line(line, &err)) {
       StartFailure("Error!  " + err);
     }

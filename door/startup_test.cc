@@ -65,10 +65,10 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
     bool converted;
     std::string first, last;
   } rows[] = {
-      {"Sam Sysop", "DOORSYS", true, "Sam ", "Sysop"},
-      {"Sam Sysop", "doorSys", true, "Sam ", "Sysop"},
-      {"Sysop", "doorsys", true, "", "Sysop"},
-      {"Sam Q Sysop", "DOORSYS", true, "Sam ", "Q Sysop"},
+      {"Sam Sysop", "DOORSYS", true, "Sam", "Sysop"},
+      {"Sam Sysop", "doorSys", true, "Sam", "Sysop"},
+      {"Sysop", "doorsys", true, "Sysop", ""},
+      {"Sam Q Sysop", "DOORSYS", true, "Sam", "Q Sysop"},
       {"Sam Sysop", " DOORSYS", false, "", ""},
       {"Sam Sysop", "DOORSYS ", false, "", ""},
       {"Sam Sysop", "", false, "", ""},
@@ -84,7 +84,7 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
     if (row.converted) {
       EXPECT_EQ(DosLines({"Nimbulon BBS", row.first, row.last}),
                 dorinfo.substr(0, 14 + row.first.size() + 2 + row.last.size() + 2));
-      EXPECT_NE(std::string::npos, dorinfo.find("\r\nJANE \r\nDOE\r\n"));
+      EXPECT_NE(std::string::npos, dorinfo.find("\r\nJANE\r\nDOE\r\n"));
     } else {
       EXPECT_EQ(0u, dorinfo.find("Nimbulon BBS\r\nUNCONVERTED\r\n"));
     }

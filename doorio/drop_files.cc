@@ -14,6 +14,7 @@ VisitValues Visit;
 namespace {
 
 constexpr int DoorSysLines = 31;
+constexpr int DoorSysAliasLine = 36;
 constexpr int Door32Lines = 11;
 constexpr int DorinfoLines = 12;
 constexpr int ConfigLines = 6;
@@ -29,10 +30,12 @@ std::string TrimBlanks(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// The lines of the drop file at `path`, which must have `count` at least.
+// The lines of the drop file at `path`, which must have `count` at least;
+// up to `most` of them are read.
 bool ReadDropFileLines(const std::string& path, int count, std::vector<std::string>* in,
-                       std::string* err) {
-  if (!DosReadLines(path, DropFileMaxBytes, static_cast<size_t>(count), in, err)) return false;
+                       std::string* err, int most = 0) {
+  size_t wanted = static_cast<size_t>(std::max(count, most));
+  if (!DosReadLines(path, DropFileMaxBytes, wanted, in, err)) return false;
   if (static_cast<int>(in->size()) < count) {
     *err = path + ": fewer than " + std::to_string(count) + " lines";
     return false;
@@ -61,6 +64,13 @@ std::string WithoutControls(const std::string& text) {
 // shift the items after it.
 std::string NameItem(const std::string& line) { return TrimBlanks(WithoutControls(line)); }
 
+// The name of the kind `names` asks for, or the other where that is empty.
+std::string ChosenName(const std::string& real, const std::string& handle, CallerNames names) {
+  const std::string& chosen = names == CallerNames::Handle ? handle : real;
+  const std::string& other = names == CallerNames::Handle ? real : handle;
+  return TrimBlanks(chosen).empty() ? other : chosen;
+}
+
 // A whole line that is a number and nothing else.
 bool LineNumber(const std::string& line, int* value) {
   return WholeNumberText(TrimBlanks(line), value);
@@ -71,9 +81,10 @@ bool LineNumber(const std::string& line, int* value) {
 void ResetDropFiles() { Visit = VisitValues{}; }
 
 void SplitName(const std::string& name, std::string* first, std::string* last) {
-  size_t blank = name.find(' ');
-  *first = blank == std::string::npos ? "" : name.substr(0, blank + 1);
-  *last = blank == std::string::npos ? name : name.substr(blank + 1);
+  std::string whole = TrimBlanks(name);
+  size_t blank = whole.find(' ');
+  *first = TrimBlanks(whole.substr(0, blank));
+  *last = blank == std::string::npos ? "" : TrimBlanks(whole.substr(blank));
 }
 
 std::string DorinfoName(int node) { return "DORINFO" + std::to_string(node) + ".DEF"; }
@@ -133,16 +144,23 @@ bool ReadDoorConfig(const std::string& configPath, std::string* err,
 }
 
 bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
-                    const std::string& sysopLast, const std::string& bbsName, std::string* err) {
+                    const std::string& sysopLast, const std::string& bbsName, CallerNames names,
+                    std::string* err) {
   std::vector<std::string> in;
-  if (!ReadDropFileLines(DosResolve(dropDir, "DOOR.SYS"), DoorSysLines, &in, err)) return false;
-  // Lines by their number in DOOR.SYS, counted from 1.
-  auto line = [&in](int n) -> const std::string& { return in[static_cast<size_t>(n - 1)]; };
+  if (!ReadDropFileLines(DosResolve(dropDir, "DOOR.SYS"), DoorSysLines, &in, err,
+                         DoorSysAliasLine)) {
+    return false;
+  }
+  // Lines by their number in DOOR.SYS, counted from 1; those past its end empty.
+  const std::string none;
+  auto line = [&](int n) -> const std::string& {
+    return static_cast<size_t>(n) <= in.size() ? in[static_cast<size_t>(n - 1)] : none;
+  };
   std::string speed = line(1) == "COM0:" ? "0" : line(2);
   size_t bits = line(3).find_first_not_of(' ');
   std::string dataBits = bits == std::string::npos ? "" : line(3).substr(bits);
   std::string first, last;
-  SplitName(line(10), &first, &last);
+  SplitName(ChosenName(line(10), line(DoorSysAliasLine), names), &first, &last);
   std::vector<std::string> out = {
       bbsName,
       sysopFirst,
@@ -161,8 +179,8 @@ bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sys
 }
 
 bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
-                      const std::string& sysopLast, const std::string& bbsName, Door32Line* door32,
-                      std::string* err) {
+                      const std::string& sysopLast, const std::string& bbsName, CallerNames names,
+                      Door32Line* door32, std::string* err) {
   std::string path = DosResolve(dropDir, "DOOR32.SYS");
   std::vector<std::string> in;
   if (!ReadDropFileLines(path, Door32Lines, &in, err)) return false;
@@ -182,10 +200,8 @@ bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& s
     return false;
   }
   bool local = read.commType == 0;
-  // The alias stands in for a real name the BBS left empty.
-  std::string name = TrimBlanks(line(6)).empty() ? line(7) : line(6);
   std::string first, last;
-  SplitName(name, &first, &last);
+  SplitName(ChosenName(line(6), line(7), names), &first, &last);
   int emulation = 0;
   bool ansi = LineNumber(line(10), &emulation) && emulation >= 1 && emulation <= 4;
   std::vector<std::string> out = {

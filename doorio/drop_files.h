@@ -38,9 +38,15 @@ void ResetDropFiles();
 /// than six lines.
 bool ReadDoorConfig(const std::string& configPath, std::string* err,
                     std::vector<std::string>* lines = nullptr);
-/// A full name split at its first blank: the first name keeps that blank
-/// ("Sam Q Sysop" -> "Sam ", "Q Sysop"); a name of one word is all last name.
+/// A full name split at its first blank, blanks at the ends of either part
+/// dropped ("Sam Q Sysop" -> "Sam", "Q Sysop"), as the reader takes them
+/// back; a name of one word is a first name alone.
 void SplitName(const std::string& name, std::string* first, std::string* last);
+/// Whose name the caller is where a drop file holds two (the door's --name):
+/// the real name (DOOR32.SYS line 6, DOOR.SYS line 10) or the handle
+/// (DOOR32.SYS line 7, DOOR.SYS line 36). Where the one chosen is empty, or
+/// a DOOR.SYS has no line 36, the other stands in. DORINFO1.DEF has one name.
+enum class CallerNames { Real, Handle };
 /// "DORINFO1.DEF" for node 1, "DORINFO2.DEF" for node 2 ...
 std::string DorinfoName(int node);
 /// The name DOS hosts give node `node`'s file where the number has no one
@@ -55,12 +61,13 @@ bool DropFileTypeOfName(const std::string& name, DropFileType* type);
 /// The node a DORINFO file's name tells ("DORINFO3.DEF" 3, "DORINFO0.DEF" 10,
 /// "DORINFOb.DEF" 12, "DORINFO17.DEF" 17); 1 when it tells none.
 int DorinfoNodeOfName(const std::string& name);
-/// Writes DORINFO<node>.DEF from DOOR.SYS in `dropDir`. False with `err` when
-/// DOOR.SYS is missing, cannot be read (as every drop file: no plain file, a
-/// link another user made, longer than 64 KiB) or has fewer than 31 lines, or
-/// the write fails.
+/// Writes DORINFO<node>.DEF from DOOR.SYS in `dropDir`, the caller named as
+/// `names` says. False with `err` when DOOR.SYS is missing, cannot be read
+/// (as every drop file: no plain file, a link another user made, longer than
+/// 64 KiB) or has fewer than 31 lines, or the write fails.
 bool ConvertDoorSys(const std::string& dropDir, int node, const std::string& sysopFirst,
-                    const std::string& sysopLast, const std::string& bbsName, std::string* err);
+                    const std::string& sysopLast, const std::string& bbsName, CallerNames names,
+                    std::string* err);
 /// What DOOR32.SYS says of the caller's line.
 struct Door32Line {
   int commType = 0;  ///< 0 local, 1 serial, 2 telnet
@@ -70,13 +77,14 @@ struct Door32Line {
   bool handleRead = false;  ///< line 2 is a handle (-1 or a descriptor number)
 };
 /// Writes DORINFO<node>.DEF from DOOR32.SYS in `dropDir` (found ignoring
-/// letter case) and tells its line. False with `err` when DOOR32.SYS is
+/// letter case), the caller named as `names` says, and tells its line.
+/// False with `err` when DOOR32.SYS is
 /// missing, cannot be read (as DOOR.SYS), has fewer than 11 lines, names a
 /// comm type other than 0, 1 or 2 or, where the SysOp set no line, a handle
 /// that is neither -1 nor a descriptor number, or the write fails.
 bool ConvertDoor32Sys(const std::string& dropDir, int node, const std::string& sysopFirst,
-                      const std::string& sysopLast, const std::string& bbsName, Door32Line* line,
-                      std::string* err);
+                      const std::string& sysopLast, const std::string& bbsName, CallerNames names,
+                      Door32Line* line, std::string* err);
 /// Reads Visit.DorinfoFile, or else DORINFO<Visit.Node>.DEF (or the node's
 /// DOS name) from Visit.DropFileDir, into the visit values. A file missing or
 /// empty (then deleted), unreadable or short sets nothing; why one is

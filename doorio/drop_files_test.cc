@@ -9,10 +9,14 @@ namespace {
 
 using DropFilesTest = DoorLayerTest;
 
-// A DOOR.SYS of 31 lines, LF ended, with the given lines set (by number from 1).
+// A DOOR.SYS of 31 lines (or up to the last one set), LF ended, with the
+// given lines set (by number from 1).
 void WriteDoorSys(const std::string& path, std::vector<std::pair<int, std::string>> set) {
   std::vector<std::string> lines(31, "x");
-  for (auto& [n, text] : set) lines[static_cast<size_t>(n - 1)] = text;
+  for (auto& [n, text] : set) {
+    if (static_cast<size_t>(n) > lines.size()) lines.resize(static_cast<size_t>(n), "x");
+    lines[static_cast<size_t>(n - 1)] = text;
+  }
   WriteBytes(path, DosLines(lines, "\n"));
 }
 
@@ -29,33 +33,91 @@ TEST_F(DropFilesTest, DoorSysConvertsLineByLine) {
         {15, "30"},
         {19, "45"},
         {20, "GR"}},
-       "Nimbulon BBS\r\nSam \r\nSysop\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nJOHN \r\nSMITH\r\n"
+       "Nimbulon BBS\r\nSam\r\nSysop\r\nCOM0\r\n0 BAUD,N,8,1\r\n0\r\nJOHN\r\nSMITH\r\n"
        "Boston, MA\r\n1\r\n30\r\n45\r\n"},
       {{{1, "COM2:"}, {2, "14400"}, {3, "8"}, {10, "CHER"}, {20, "7E"}},
-       "Nimbulon BBS\r\nSam \r\nSysop\r\nCOM2\r\n14400 BAUD,N,8,1\r\n0\r\n\r\nCHER\r\n"
+       "Nimbulon BBS\r\nSam\r\nSysop\r\nCOM2\r\n14400 BAUD,N,8,1\r\n0\r\nCHER\r\n\r\n"
        "x\r\n0\r\nx\r\nx\r\n"},
       {{{1, "COM1"}, {2, "9600"}, {10, "ANN LEE JONES"}, {20, "gr"}},
-       "Nimbulon BBS\r\nSam \r\nSysop\r\nCOM1\r\n9600 BAUD,N,x,1\r\n0\r\nANN \r\nLEE JONES\r\n"
+       "Nimbulon BBS\r\nSam\r\nSysop\r\nCOM1\r\n9600 BAUD,N,x,1\r\n0\r\nANN\r\nLEE JONES\r\n"
        "x\r\n0\r\nx\r\nx\r\n"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.dorinfo);
     WriteDoorSys("door.sys", r.doorSys);  // found whatever its case
     std::string err;
-    ASSERT_TRUE(ConvertDoorSys(dir_, 1, "Sam ", "Sysop", "Nimbulon BBS", &err)) << err;
+    ASSERT_TRUE(ConvertDoorSys(dir_, 1, "Sam", "Sysop", "Nimbulon BBS", CallerNames::Real, &err))
+        << err;
     EXPECT_EQ(r.dorinfo, ReadBytes("DORINFO1.DEF"));
   }
 }
 
+TEST_F(DropFilesTest, NamesSplitAsTheReaderTakesThemBack) {
+  struct Row {
+    const char* name;
+    const char* first;
+    const char* last;
+  } rows[] = {
+      {"Sam Q Sysop", "Sam", "Q Sysop"},
+      {"JOHN  SMITH ", "JOHN", "SMITH"},
+      {"  CHER  ", "CHER", ""},
+      {"", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string first, last;
+    SplitName(r.name, &first, &last);
+    EXPECT_EQ(r.first, first);
+    EXPECT_EQ(r.last, last);
+  }
+}
+
+// DOOR32.SYS and DOOR.SYS carry a real name and a handle; the SysOp chooses.
+TEST_F(DropFilesTest, CallerIsTheRealNameOrTheHandleAsChosen) {
+  struct Row {
+    const char* name;
+    CallerNames names;
+    std::string real, handle;
+    const char* caller;
+  } rows[] = {
+      {"real", CallerNames::Real, "JANE DOE", "zed", "Jane Doe"},
+      {"handle", CallerNames::Handle, "JANE DOE", "zed", "zed"},
+      {"handle of two words", CallerNames::Handle, "JANE DOE", "DARK STAR", "Dark Star"},
+      {"no handle: the real name", CallerNames::Handle, "JANE DOE", " ", "Jane Doe"},
+      {"no real name: the handle", CallerNames::Real, "", "zed", "zed"},
+  };
+  Visit.DropFileDir = dir_;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string err;
+    WriteBytes("DOOR32.SYS",
+               DosLines({"2", "-1", "38400", "BBS", "7", r.real, r.handle, "30", "45", "1", "1"}));
+    Door32Line line;
+    ASSERT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam", "Sysop", "BBS", r.names, &line, &err)) << err;
+    ASSERT_EQ(DorinfoResult::Read, ReadDorinfo());
+    EXPECT_EQ(r.caller, CallerName());
+    WriteDoorSys("DOOR.SYS", {{10, r.real}, {36, r.handle}});
+    ASSERT_TRUE(ConvertDoorSys(dir_, 1, "Sam", "Sysop", "BBS", r.names, &err)) << err;
+    ASSERT_EQ(DorinfoResult::Read, ReadDorinfo());
+    EXPECT_EQ(r.caller, CallerName());
+  }
+  // A DOOR.SYS of 31 lines has no handle: the real name stands in.
+  WriteDoorSys("DOOR.SYS", {{10, "JANE DOE"}});
+  std::string err;
+  ASSERT_TRUE(ConvertDoorSys(dir_, 1, "Sam", "Sysop", "BBS", CallerNames::Handle, &err)) << err;
+  ASSERT_EQ(DorinfoResult::Read, ReadDorinfo());
+  EXPECT_EQ("Jane Doe", CallerName());
+}
+
 TEST_F(DropFilesTest, DoorSysMissingOrShortIsAnError) {
   std::string err;
-  EXPECT_FALSE(ConvertDoorSys(dir_, 1, "Sam ", "Sysop", "BBS", &err));
+  EXPECT_FALSE(ConvertDoorSys(dir_, 1, "Sam", "Sysop", "BBS", CallerNames::Real, &err));
   EXPECT_NE(std::string::npos, err.find("DOOR.SYS"));
   std::string thirty;
   for (int i = 0; i < 30; ++i) thirty += "line\r\n";
   WriteBytes("DOOR.SYS", thirty);
   err.clear();
-  EXPECT_FALSE(ConvertDoorSys(dir_, 1, "Sam ", "Sysop", "BBS", &err));
+  EXPECT_FALSE(ConvertDoorSys(dir_, 1, "Sam", "Sysop", "BBS", CallerNames::Real, &err));
   EXPECT_NE(std::string::npos, err.find("fewer than 31 lines"));
   EXPECT_FALSE(std::filesystem::exists("DORINFO1.DEF"));
 }
@@ -226,7 +288,7 @@ TEST_F(DropFilesTest, NamesAndBbsNameKeepNoControlCodes) {
 }
 
 TEST_F(DropFilesTest, Door32SysConvertsLineByLine) {
-  const std::string head = "Nimbulon BBS\r\nSam \r\nSysop\r\n";
+  const std::string head = "Nimbulon BBS\r\nSam\r\nSysop\r\n";
   struct Row {
     const char* name;
     std::string door32;
@@ -236,30 +298,31 @@ TEST_F(DropFilesTest, Door32SysConvertsLineByLine) {
   } rows[] = {
       {"telnet",
        DosLines({"2", "3", "38400", "Mystic 1.12", "7", "JANE DOE", "jd", "30", "45", "1", "2"}), 1,
-       head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nJANE \r\nDOE\r\n\r\n1\r\n30\r\n45\r\n", 2, 3},
+       head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nJANE\r\nDOE\r\n\r\n1\r\n30\r\n45\r\n", 2, 3},
       {"local, LF ended, no last line end",
        DosLines({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"}, "\n")
            .substr(0, DosLines({"0", "0", "0", "BBS", "1", "SAM SYSOP", "", "255", "600", "0", "1"},
                                "\n")
                               .size() -
                           1),
-       2, head + "COM0\r\n0 BAUD,N,8,1\r\n0\r\nSAM \r\nSYSOP\r\n\r\n0\r\n255\r\n600\r\n", 0, -1},
+       2, head + "COM0\r\n0 BAUD,N,8,1\r\n0\r\nSAM\r\nSYSOP\r\n\r\n0\r\n255\r\n600\r\n", 0, -1},
       {"serial, alias for an empty name, Avatar as ANSI",
        DosLines({"1", " 5 ", "2400", "BBS", "1", "", "CHER", "10", "9", "2", "1"}), 1,
-       head + "COM1\r\n2400 BAUD,N,8,1\r\n0\r\n\r\nCHER\r\n\r\n1\r\n10\r\n9\r\n", 1, 5},
+       head + "COM1\r\n2400 BAUD,N,8,1\r\n0\r\nCHER\r\n\r\n\r\n1\r\n10\r\n9\r\n", 1, 5},
       {"the door's standard input and output, as hosts that run doors on a pty write it",
        DosLines({"2", "-1", "38400", "BBS", "1", "A B", "", "1", "546", "1", "3"}), 1,
-       head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nA \r\nB\r\n\r\n1\r\n1\r\n546\r\n", 2, -1},
+       head + "COM1\r\n38400 BAUD,N,8,1\r\n0\r\nA\r\nB\r\n\r\n1\r\n1\r\n546\r\n", 2, -1},
       {"emulation unknown: no ANSI",
        DosLines({"2", "4", "0", "BBS", "1", "A B", "", "1", "1", "7", "1"}), 1,
-       head + "COM1\r\n0 BAUD,N,8,1\r\n0\r\nA \r\nB\r\n\r\n0\r\n1\r\n1\r\n", 2, 4},
+       head + "COM1\r\n0 BAUD,N,8,1\r\n0\r\nA\r\nB\r\n\r\n0\r\n1\r\n1\r\n", 2, 4},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     WriteBytes("door32.sys", r.door32);  // found whatever its case
     Door32Line line;
     std::string err;
-    ASSERT_TRUE(ConvertDoor32Sys(dir_, r.node, "Sam ", "Sysop", "Nimbulon BBS", &line, &err))
+    ASSERT_TRUE(ConvertDoor32Sys(dir_, r.node, "Sam", "Sysop", "Nimbulon BBS", CallerNames::Real,
+                                 &line, &err))
         << err;
     EXPECT_EQ(r.dorinfo, ReadBytes(DorinfoName(r.node)));
     EXPECT_EQ(r.commType, line.commType);
@@ -296,7 +359,7 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
     if (r.door32 != "-") WriteBytes("door32.sys", r.door32);
     Door32Line line;
     std::string err;
-    EXPECT_FALSE(ConvertDoor32Sys(dir_, 1, "Sam ", "Sysop", "BBS", &line, &err));
+    EXPECT_FALSE(ConvertDoor32Sys(dir_, 1, "Sam", "Sysop", "BBS", CallerNames::Real, &line, &err));
     EXPECT_NE(std::string::npos, err.find(r.err)) << err;
     EXPECT_FALSE(std::filesystem::exists("DORINFO1.DEF"));
   }
@@ -307,7 +370,8 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
     WriteBytes("door32.sys", with(2, handle));
     Door32Line line;
     std::string err;
-    EXPECT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam ", "Sysop", "BBS", &line, &err)) << err;
+    EXPECT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam", "Sysop", "BBS", CallerNames::Real, &line, &err))
+        << err;
     EXPECT_FALSE(line.handleRead);
     std::filesystem::remove("DORINFO1.DEF");
   }
@@ -318,10 +382,11 @@ TEST_F(DropFilesTest, Door32SysBadOrShortIsAnErrorAndWritesNothing) {
   WriteBytes("door32.sys", with(6, longName));
   Door32Line line;
   std::string err;
-  ASSERT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam ", "Sysop", "BBS", &line, &err)) << err;
+  ASSERT_TRUE(ConvertDoor32Sys(dir_, 1, "Sam", "Sysop", "BBS", CallerNames::Real, &line, &err))
+      << err;
   Visit.DropFileDir = dir_;
   EXPECT_EQ(DorinfoResult::Read, ReadDorinfo());
-  EXPECT_EQ(longName, Visit.CallerLastText);
+  EXPECT_EQ(longName, Visit.CallerFirstText);
 }
 
 }  // namespace

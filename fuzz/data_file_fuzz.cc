@@ -100,6 +100,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzCheck(held.compare(0, had, m.bytes, 0, had) == 0 &&
                       held.substr(had) == std::string(all - had, ' '),
                   "the records read all at once are not the file's bytes padded with blanks");
+        // Taken at once, mapped or read, up to a bound: the same bytes.
+        DataFileRecords taken;
+        const int most = static_cast<int>(n < 0 ? count : n);
+        FuzzCheck(DataFileTakeRecords(g, most, &taken, &err) &&
+                      taken.count == std::min(most, static_cast<int>(count)),
+                  "taking records");
+        const size_t bound = static_cast<size_t>(taken.count * m.size);
+        FuzzCheck(std::string(taken.at == nullptr ? "" : taken.at, bound) == held.substr(0, bound),
+                  "the records taken at once are not those read");
+        FuzzCheck(DataFileDropRecords(g, &taken, &err), "letting the records go");
         DataFileClose(&g);
         break;
       }

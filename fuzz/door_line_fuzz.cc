@@ -2,8 +2,8 @@
 // FOSSIL_LINE, and the line DOOR32.SYS names (comm type and handle), with the
 // check that a handle is a line. Properties:
 // - the arguments are the configuration's path up to the first option, then
-//   pairs of -d DIR and -n N and the long options (--drop-file, --line,
-//   --telnet, --console, --charset, --keys, --log, each with a value or
+//   pairs of -d DIR and -n N and the long options (--drop-file, --name,
+//   --line, --telnet, --console, --charset, --keys, --log, each with a value or
 //   "=VALUE"): a stray argument, an unknown option or a missing value is
 //   refused with a reason; -d takes only a directory that is there, -n only
 //   a whole number from 1, and with a valid value of each in place the
@@ -122,8 +122,9 @@ Verdict Expected(const std::vector<std::string>& args) {
     std::string option = args[i];
     size_t equals = option.rfind("--", 0) == 0 ? option.find('=') : std::string::npos;
     if (equals != std::string::npos) option.resize(equals);
-    if (option == "--drop-file" || option == "--line" || option == "--telnet" ||
-        option == "--console" || option == "--charset" || option == "--keys" || option == "--log") {
+    if (option == "--drop-file" || option == "--name" || option == "--line" ||
+        option == "--telnet" || option == "--console" || option == "--charset" ||
+        option == "--keys" || option == "--log") {
       if (equals == std::string::npos && i + 1 == args.size()) return Verdict::Refused;
       if (equals != std::string::npos) --i;
       v = Verdict::ByValue;
@@ -155,6 +156,7 @@ void CheckArguments(const std::vector<std::string>& args) {
   std::vector<std::string> again = {c.args};
   if (!c.dropDir.empty()) again.insert(again.end(), {"-d", c.dropDir});
   if (!c.dropFile.empty()) again.push_back("--drop-file=" + c.dropFile);
+  if (c.names == CallerNames::Handle) again.push_back("--name=handle");
   // Always: a DORINFO file's name tells a node that only -n overrides.
   again.insert(again.end(), {"-n", std::to_string(c.node)});
   const DriverSettings& s = c.settings;
@@ -169,9 +171,10 @@ void CheckArguments(const std::vector<std::string>& args) {
   DoorCommand d;
   FuzzCheck(ParseDoorArguments(again, &d, &err), "a command written out again is refused");
   FuzzCheck(d.args == c.args && d.dropDir == c.dropDir && d.dropFile == c.dropFile &&
-                d.node == c.node && d.settings.Line == s.Line && d.settings.Telnet == s.Telnet &&
-                d.settings.Console == s.Console && d.settings.Charset == s.Charset &&
-                d.settings.Keys == s.Keys && d.settings.Log == s.Log,
+                d.node == c.node && d.names == c.names && d.settings.Line == s.Line &&
+                d.settings.Telnet == s.Telnet && d.settings.Console == s.Console &&
+                d.settings.Charset == s.Charset && d.settings.Keys == s.Keys &&
+                d.settings.Log == s.Log,
             "a command written out again reads otherwise");
 
   std::string name = DorinfoName(c.node);
@@ -223,7 +226,8 @@ void CheckDoor32(const std::string& text) {
 
   Door32Line line;
   std::string err;
-  bool converted = ConvertDoor32Sys(".", 1, "Sam ", "Sysop", "Some BBS", &line, &err);
+  bool converted =
+      ConvertDoor32Sys(".", 1, "Sam", "Sysop", "Some BBS", CallerNames::Real, &line, &err);
   long long type = -1, handle = -2;
   bool typeOk = Whole(Trim(lines[0]), &type) && type >= 0 && type <= 2;
   bool handleNumber = Whole(Trim(lines[1]), &handle);

@@ -4,7 +4,8 @@
 // order the door's start runs them. Properties: the configuration is refused
 // exactly when it has fewer than six lines; a conversion fails when its file
 // is missing or short, and otherwise writes a DORINFO1.DEF of twelve lines
-// that the reader takes; DOOR32.SYS's line is a comm type of 0, 1 or 2 with a
+// that the reader takes, its caller's names without blanks at their ends and
+// a name of one word a first name; DOOR32.SYS's line is a comm type of 0, 1 or 2 with a
 // descriptor (or -1) for 1 and 2, and its local visit is COM0; the reader tells a
 // missing or empty file from a short one and sets no visit value for either;
 // the visit values read are sane: the port is one the driver knows and agrees
@@ -15,7 +16,8 @@
 // Input: the three files in that order, separated by NUL bytes; the second is
 // DOOR32.SYS when the configuration's sixth line asks for it. The
 // configuration's first line, the drop-file directory, is replaced by the
-// directory the target works in.
+// directory the target works in. A configuration of an odd length asks for
+// handles (--name handle), of an even one for real names.
 
 #include <unistd.h>
 
@@ -122,14 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string sysopFirst, sysopLast;
   SplitName(lines[3], &sysopFirst, &sysopLast);
   size_t dropLines = files[1].empty() ? 0 : Lines(files[1]).size();
+  const CallerNames names = config.size() % 2 == 1 ? CallerNames::Handle : CallerNames::Real;
   bool converted = false;
   if (type == "DOORSYS") {
-    converted = ConvertDoorSys(lines[0], 1, sysopFirst, sysopLast, lines[1], &err);
+    converted = ConvertDoorSys(lines[0], 1, sysopFirst, sysopLast, lines[1], names, &err);
     FuzzCheck(converted == (dropLines >= 31),
               "the DOOR.SYS conversion failed or succeeded wrongly");
   } else if (type == "DOOR32") {
     Door32Line line;
-    converted = ConvertDoor32Sys(lines[0], 1, sysopFirst, sysopLast, lines[1], &line, &err);
+    converted = ConvertDoor32Sys(lines[0], 1, sysopFirst, sysopLast, lines[1], names, &line, &err);
     if (dropLines < 11) FuzzCheck(!converted, "a short DOOR32.SYS converted");
     if (converted) {
       FuzzCheck(line.commType >= 0 && line.commType <= 2, "a comm type the door does not know");
@@ -145,6 +148,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> written = Lines(FuzzReadFile(dorinfoName));
     FuzzCheck(written.size() == 12, "the converter did not write twelve lines");
     FuzzCheck(written[0] == lines[1] && written[5] == "0", "the converter's fixed lines are wrong");
+    // The names as the reader takes them back: no blanks to drop, and a
+    // caller or SysOp of one word has it as the first name.
+    for (size_t first : {size_t{1}, size_t{6}}) {
+      FuzzCheck(Trimmed(written[first]) && Trimmed(written[first + 1]),
+                "a converted name keeps blanks at its ends");
+      FuzzCheck(!written[first].empty() || written[first + 1].empty(),
+                "a name of one word converted into a last name");
+    }
   }
   FuzzCheck(ReadDoorConfig("swapola.cfg", &err), "a configuration of six lines refused");
   FuzzCheck(Visit.DropFileDir == lines[0], "the drop-file directory is not line 1");

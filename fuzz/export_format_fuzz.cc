@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         (name.empty() ? "(no name)" : MarkupText(name)) +
                         "</h2>\n<p class=\"by\">By " + (by.empty() ? "(unknown)" : MarkupText(by));
   if (!iso.empty()) {
-    article += ", <time datetime=\"" + iso + "\">" + date + "</time>";
+    article += ", <time datetime=\"" + iso + "\">" + iso + "</time>";
   } else if (!date.empty()) {
     article += ", " + MarkupText(date);
   }

@@ -18,6 +18,19 @@ std::string ClockDate() {
   return text;
 }
 
+std::string ClockIsoTime() {
+  time_t now = time(nullptr);
+  struct tm local {};
+  char text[40];
+  if (localtime_r(&now, &local) == nullptr ||
+      strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) != 24) {
+    return "1980-01-01T00:00:00+00:00";
+  }
+  // %z gives +hhmm; ISO 8601's extended form puts a colon in it.
+  std::string iso = text;
+  return iso.insert(22, ":");
+}
+
 double ClockSecondsSinceMidnight() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -7,6 +7,9 @@
 
 /// Today's local date as "MM-DD-YYYY".
 std::string ClockDate();
+/// The local time to the second with its offset from UTC, as ISO 8601 writes
+/// it: "1991-01-15T12:00:00+01:00".
+std::string ClockIsoTime();
 /// Local seconds since midnight, with fraction: 0 up to just under 86400.
 double ClockSecondsSinceMidnight();
 /// Pauses whole seconds (0 or less: none). Output the driver holds back stays

@@ -26,6 +26,7 @@ TEST(Clock, DateAndTimeAreLocal) {
   strftime(expected, sizeof expected, "%m-%d-%Y", &local);
   double seconds = ClockSecondsSinceMidnight();
   std::string date = ClockDate();
+  std::string iso = ClockIsoTime();
   double expectedSeconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   if (oldTz) {
     setenv("TZ", saved.c_str(), 1);
@@ -37,11 +38,17 @@ TEST(Clock, DateAndTimeAreLocal) {
   // Across midnight between the two readings both may be off; that is rare.
   if (expectedSeconds < 86395) {
     EXPECT_EQ(expected, date);
+    EXPECT_EQ(date.substr(6) + "-" + date.substr(0, 2) + "-" + date.substr(3, 2),
+              iso.substr(0, 10));
     EXPECT_GE(seconds, expectedSeconds);
     EXPECT_LT(seconds, expectedSeconds + 3);
   }
   EXPECT_GE(seconds, 0);
   EXPECT_LT(seconds, 86400);
+  // ISO 8601 with the zone's offset: 14 hours ahead of UTC there.
+  ASSERT_EQ(25u, iso.size()) << iso;
+  EXPECT_EQ('T', iso[10]);
+  EXPECT_EQ("+14:00", iso.substr(19));
 }
 
 TEST(Clock, PausesSleepAtLeastTheirLength) {

@@ -234,6 +234,13 @@ bool DosPlainFile(const std::string& path, std::string* err) {
   return LooksPlain(path, false, nullptr, err);
 }
 
+bool DosPlainFileOrNone(const std::string& path, bool* missing, std::string* err) {
+  std::string end;
+  if (!LooksPlain(path, true, &end, err)) return false;
+  *missing = !DosFileExists(path);
+  return true;
+}
+
 bool DosReplaceTarget(const std::string& path, std::string* target, std::string* err) {
   return LooksPlain(path, true, target, err);
 }

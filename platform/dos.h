@@ -46,6 +46,9 @@ int DosOpenAppend(const std::string& path, int mode, std::string* err);
 /// trusts; otherwise false with `err` saying what is there ("path: No such
 /// file or directory", "path: Is a directory" ...).
 bool DosPlainFile(const std::string& path, std::string* err);
+/// DosPlainFile, but where nothing is there at all (a link to nothing
+/// included) true with `*missing` set.
+bool DosPlainFileOrNone(const std::string& path, bool* missing, std::string* err);
 /// Where a program that replaces `path` by renaming a new file over it puts
 /// that file: the end of its chain of links (DosLinkTarget), which need not
 /// exist yet. False with `err` when a link on the way is one DosLinkTrusted

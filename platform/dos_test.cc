@@ -146,6 +146,11 @@ TEST_F(DosTest, OpensRefuseWhatIsNoPlainFileWithoutWaiting) {
          std::string target;
          return DosReplaceTarget(p, &target, e);
        }},
+      {"DosPlainFileOrNone",
+       [](auto& p, auto* e) {
+         bool missing = false;
+         return DosPlainFileOrNone(p, &missing, e);
+       }},
   };
   struct Row {
     const char* path;
@@ -179,6 +184,9 @@ TEST_F(DosTest, OpensRefuseWhatIsNoPlainFileWithoutWaiting) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(DosReplaceTarget(path, &target, &err)) << err;
     EXPECT_EQ(DosLinkTarget(path), target);
+    bool missing = false;
+    EXPECT_TRUE(DosPlainFileOrNone(path, &missing, &err)) << err;
+    EXPECT_EQ(path[0] == 'm' || path[0] == 'd', missing);
   }
 }
 

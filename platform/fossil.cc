@@ -816,6 +816,10 @@ void FossilFindCharset(int16_t port, bool ansi) {
   // CR first: the probe's three columns then never wrap.
   Queue("\r", 1);
   int row = 0, col = 0;
+  // What the probe found of the line, which need not be the caller's
+  // terminal: a host that translates the door's output (ENiGMA's) shows
+  // three CP437 characters to every caller.
+  std::string found = "no answer within a second";
   if (AskCursor(port, &row, &col)) {
     // U+2500, a line: one column on a terminal that shows UTF-8, three on one
     // that shows each byte as a CP437 character.
@@ -823,6 +827,12 @@ void FossilFindCharset(int16_t port, bool ansi) {
     int rowAfter = 0, colAfter = 0;
     bool answered = AskCursor(port, &rowAfter, &colAfter);
     D.utf8 = answered && rowAfter == row && colAfter == col + 1;
+    if (answered) {
+      found = D.utf8 ? "the line shows a UTF-8 character as one"
+              : rowAfter == row && colAfter == col + 3
+                  ? "the line shows a UTF-8 character as three CP437 characters"
+                  : "the line's answer fits neither";
+    }
     // ESC[r;cH back where the probe began, blanks over what it wrote, and back.
     std::string back = "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
     std::string erase = back + std::string(D.utf8 ? 1 : 3, ' ') + back;
@@ -834,7 +844,7 @@ void FossilFindCharset(int16_t port, bool ansi) {
   D.probeIn.clear();
   D.answers.clear();
   Deliver(typed.data(), typed.size());
-  LogInfo(std::string("the caller's terminal shows ") + (D.utf8 ? "UTF-8" : "CP437"));
+  LogInfo(std::string("charset auto: ") + (D.utf8 ? "utf-8" : "cp437") + " (" + found + ")");
 }
 
 void FossilChooseOutput(int16_t port, bool ansi, long bps) {

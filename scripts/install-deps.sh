@@ -4,7 +4,7 @@
 # package and screenshot commands' own tools). Quiet when everything is there.
 set -euo pipefail
 
-packages=(cmake g++ pkg-config libgtest-dev libncurses-dev libtelnet-dev
+packages=(cmake g++ pkg-config libgtest-dev libncurses-dev libtelnet-dev libxxhash-dev
           libvterm-dev faketime man-db groff-base "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -41,8 +41,9 @@ mkdir -p docs/screenshots
 # shows it at a phone's width.
 browser=export-page.png
 if $browser_too; then
-  (cd "$work/data" && "$OLDPWD/build/test/sysop/swsysop" --export html "$work/ads.html" \
-    --title "Nimbulon BBS" >/dev/null)
+  (cd "$work/data" && ASAN_OPTIONS=verify_asan_link_order=0 faketime -f "@2025-03-03 14:00:00" "$OLDPWD/build/test/sysop/swsysop" \
+    --export html "$work/ads.html" --title "Nimbulon BBS" --call telnet://nimbulon.example.org:23 \
+    --url https://nimbulon.example.org/ads/ >/dev/null)
   sandbox=()
   [ "$(id -u)" -ne 0 ] || sandbox=(--no-sandbox)
   /usr/bin/chromium --headless --disable-gpu --disable-quic --no-first-run \

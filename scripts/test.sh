@@ -35,10 +35,11 @@ step() {
 # The package's and the screenshots' tools too, in one apt-get run.
 if (($# == 0)); then
   step deps scripts/install-deps.sh dpkg-dev file lintian ansilove cppcheck clang-format socat \
-    strace tidy python3-feedparser chromium systemd openssh-server libnss-wrapper
+    strace tidy python3-feedparser python3-xxhash chromium nginx systemd openssh-server \
+    libnss-wrapper
 else
   step deps scripts/install-deps.sh cppcheck clang-format socat strace tidy python3-feedparser \
-    chromium systemd openssh-server libnss-wrapper
+    python3-xxhash chromium nginx systemd openssh-server libnss-wrapper
 fi
 
 step lint scripts/lint.sh

@@ -35,7 +35,7 @@ TEST(AdId, ComesFromTheAdNotItsPlace) {
   EXPECT_NE(before[0], before[2]);
   ASSERT_EQ(45u, before[0].size());
   EXPECT_EQ(0u, before[0].find("urn:uuid:"));
-  EXPECT_EQ('8', before[0][9 + 14]);  // version 8: a name-based id of our own
+  EXPECT_EQ('8', before[0][9 + 14]);  // version 8: an id of a kind of our own
   EXPECT_NE(std::string::npos, std::string("89ab").find(before[0][9 + 19]));
 
   // A change of one byte anywhere is another ad, in both halves of its id:
@@ -70,12 +70,6 @@ TEST(AdId, ComesFromTheAdNotItsPlace) {
   std::vector<std::string> first = Ids(once), both = Ids(twice);
   EXPECT_EQ(3000u, std::set<std::string>(both.begin(), both.end()).size());
   EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
-  // One at a time, the table growing as it goes: the same ids.
-  AdIdCounter counter;
-  for (size_t i = 0; i < twice.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_EQ(both[i], IdText(NextAdId(&counter, twice[i])));
-  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
+#include "common/data_file.h"
+#include "common/numbers.h"
 #include "common/records.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -164,16 +167,22 @@ void OutputFinish(Output* o, const std::string& file) {
 
 // Opens the item file as the listings read it: a count taken behind any
 // append in flight, and a rewrite that replaces the file leaves the version
-// opened here whole. Returns the count of ads to export: no more than the
-// door shows, whatever the file's length (a sparse file of 100 GB).
-int OpenAds(DataFile* f, Output* o) {
+// opened here whole. Takes no more ads than the door shows, whatever the
+// file's length (a sparse file of 100 GB): at most 12 MB, mapped from the
+// system's cache, so that the ads are read once however often they are gone
+// over.
+void OpenAds(DataFile* f, DataFileRecords* held, Output* o) {
   std::string path = DataFilePath(ItemFileName);
   std::string err;
-  // As for the purge: a run in the wrong directory says so, rather than
-  // publishing an empty board.
-  if (!DosPlainFile(path, &err)) Fail(o, err);
+  bool missing = false;
+  // What is there and no plain file is named for what it is. Nothing there
+  // is a board without ads: none posted yet, or the last one erased (the
+  // door deletes the emptied file), and its page says so.
+  if (!DosPlainFileOrNone(path, &missing, &err)) Fail(o, err);
+  if (missing) return;
   if (!DataFileOpenRead(f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
-  return std::min(DataFileCount(*f), MaxRecordCount);
+  DataFileCount(*f);
+  if (!DataFileTakeRecords(*f, MaxRecordCount, held, &err)) Fail(o, err);
 }
 
 bool IsOwnFile(const std::string& path) {
@@ -181,6 +190,68 @@ bool IsOwnFile(const std::string& path) {
   for (const char* name : {ItemFileName, MessageFileName, ScratchFileName, PurgeFileName})
     if (base == Folded(name)) return true;
   return false;
+}
+
+// An address for a link: one of `schemes` (in any letter case) and more,
+// with nothing that ends an attribute or a link (blanks, quotes, angle
+// brackets, control codes).
+bool Address(const std::string& text, std::initializer_list<const char*> schemes) {
+  bool known = false;
+  for (const char* scheme : schemes) {
+    size_t n = std::strlen(scheme);
+    known |= text.size() > n && Folded(text.substr(0, n)) == Folded(scheme);
+  }
+  for (char ch : text) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (u <= ' ' || u == 127 || std::strchr("\"'<>\\`", ch) != nullptr) return false;
+  }
+  return known;
+}
+
+// A file's name as it stands in an address: what is not a letter, a digit
+// or one of - . _ ~ percent-encoded.
+std::string UrlName(const std::string& name) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : name) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+        std::strchr("-._~", ch) != nullptr) {
+      out += ch;
+    } else {
+      out += {'%', hex[u >> 4], hex[u & 0xF]};
+    }
+  }
+  return out;
+}
+
+// The page and the feed are published side by side under one name: the
+// page's and the feed's addresses are --url's folder and FILE's name, the
+// other's with its own ending (ads.html and ads.atom).
+bool CheckUrl(ExportCommand* c, std::string* err) {
+  if (c->format == ExportFormat::Json) {
+    *err = "--url is for the page and the feed (--export html or atom)";
+    return false;
+  }
+  // A query or a fragment would come before the names put after it.
+  if (!Address(c->url, {"https://", "http://"}) ||
+      c->url.find_first_of("?#") != std::string::npos) {
+    *err = "--url " + c->url + ": the address of a web folder (https://HOST/PATH/), " +
+           "without blanks, quotes, ? or #";
+    return false;
+  }
+  if (c->file == "-") {
+    *err = "--url needs FILE, not -: the page's and the feed's addresses end in its name";
+    return false;
+  }
+  if (c->url.back() != '/') c->url += '/';
+  std::string name = BaseName(c->file);
+  size_t dot = name.rfind('.');
+  std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  const bool page = c->format == ExportFormat::Html;
+  c->pageUrl = c->url + UrlName(page ? name : stem + ".html");
+  c->feedUrl = c->url + UrlName(page ? stem + ".atom" : name);
+  return true;
 }
 
 }  // namespace
@@ -192,7 +263,21 @@ bool IsExportCommandLine(const std::vector<std::string>& args) {
 }
 
 bool ParseExportCommand(const std::vector<std::string>& args, ExportCommand* c, std::string* err) {
-  bool haveFormat = false, haveFile = false, haveTitle = false;
+  bool haveFormat = false, haveFile = false;
+  std::string newest;
+  // The options of one value each: --title TEXT or --title=TEXT.
+  struct Valued {
+    const char* name;
+    const char* needs;
+    std::string* value;
+    bool given = false;
+  } valued[] = {
+      {"--title", "the BBS's name", &c->title},
+      {"--url", "the address of the web folder of the page and the feed", &c->url},
+      {"--call", "the BBS's address (telnet://HOST:PORT)", &c->call},
+      {"--newest", "a number of ads", &newest},
+  };
+  const Valued &urlGiven = valued[1], &callGiven = valued[2], &newestGiven = valued[3];
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--export") {
@@ -216,17 +301,24 @@ bool ParseExportCommand(const std::vector<std::string>& args, ExportCommand* c, 
         c->file = args[++i];
         haveFile = true;
       }
-    } else if (a == "--title" || a.rfind("--title=", 0) == 0) {
-      if (haveTitle || (a == "--title" && i + 1 >= args.size())) {
-        *err = haveTitle ? "--title given twice" : "--title needs the BBS's name";
-        return false;
-      }
-      c->title = a == "--title" ? args[++i] : a.substr(8);
-      haveTitle = true;
-    } else {
+      continue;
+    }
+    Valued* v = nullptr;
+    for (Valued& option : valued) {
+      std::string name = option.name;
+      if (a == name || a.rfind(name + "=", 0) == 0) v = &option;
+    }
+    if (v == nullptr) {
       *err = "unexpected \"" + a + "\" (see swsysop --help)";
       return false;
     }
+    const bool joined = a.size() > std::strlen(v->name);
+    if (v->given || (!joined && i + 1 >= args.size())) {
+      *err = std::string(v->name) + (v->given ? " given twice" : std::string(" needs ") + v->needs);
+      return false;
+    }
+    *v->value = joined ? a.substr(std::strlen(v->name) + 1) : args[++i];
+    v->given = true;
   }
   if (!haveFormat) {
     *err = "--export needs json, html or atom";
@@ -244,6 +336,23 @@ bool ParseExportCommand(const std::vector<std::string>& args, ExportCommand* c, 
   if (c->file != "-" && IsOwnFile(c->file)) {
     *err = c->file + ": is a file of the door; export to another name";
     return false;
+  }
+  if (newestGiven.given && (!WholeNumberText(newest, &c->newest) || c->newest < 1)) {
+    *err = "--newest " + newest + ": a number of ads, from 1";
+    return false;
+  }
+  if (urlGiven.given && !CheckUrl(c, err)) return false;
+  if (callGiven.given) {
+    if (c->format != ExportFormat::Html) {
+      *err = "--call is for the page (--export html)";
+      return false;
+    }
+    if (!Address(c->call, {"telnet://", "ssh://", "rlogin://", "https://", "http://"})) {
+      *err = "--call " + c->call +
+             ": an address such as telnet://bbs.example.org:23 (telnet, ssh, " +
+             "rlogin, https or http), without blanks or quotes";
+      return false;
+    }
   }
   c->title = CleanUtf8(c->title);
   // A page and a feed need a name to show.
@@ -264,81 +373,49 @@ void ExportMain(const std::vector<std::string>& args) {
   Output out;
   OutputOpen(&out, c.file);
   DataFile items;
-  const int count = OpenAds(&items, &out);
-  int exported = count;
-  // The ads are read a stretch at a time into one buffer, so that memory
-  // does not grow with the file, and ids are counted over every ad in order,
-  // while a stretch's hashes are still in the processor's cache.
-  constexpr int Stretch = DataFileReadBlock / ItemRecordSize;
-  std::vector<ItemRecord> ads(Stretch);
-  auto read = [&](int first, int last) {
-    if (!DataFileReadRecords(items, first, last - first + 1, ads.data(), &err)) Fail(&out, err);
-  };
-  AdIdCounter counter;
-  AdIdCounterReserve(&counter, static_cast<size_t>(count));
-  std::vector<AdId> ids(static_cast<size_t>(count));
-  auto countIds = [&](int first, int last) {
-    NextAdIds(&counter, ads.data(), static_cast<size_t>(last - first + 1), ids.data() + first - 1);
-  };
-  auto countAllIds = [&]() {
-    for (int first = 1; first <= count; first += Stretch) {
-      int last = std::min(count, first + Stretch - 1);
-      read(first, last);
-      countIds(first, last);
-    }
-  };
+  DataFileRecords held;
+  OpenAds(&items, &held, &out);
+  const ItemRecord* ads = reinterpret_cast<const ItemRecord*>(held.at);
+  const int count = held.count;
+  // Every ad counts for the ids, the newest too: copies are told apart by
+  // how many came before them.
+  const std::vector<AdId> ids = AdIds(ads, static_cast<size_t>(count));
+  const int most = c.newest > 0 ? c.newest : c.format == ExportFormat::Atom ? AtomFeedAds : count;
+  // Ads are appended, so the last records are the newest.
+  const int shown = std::min(count, most);
+  const int oldest = count - shown + 1;
   switch (c.format) {
     case ExportFormat::Json:
-      for (int first = 1; first <= count; first += Stretch) {
-        int last = std::min(count, first + Stretch - 1);
-        read(first, last);
-        countIds(first, last);
-        for (int n = first; n <= last; ++n)
-          Added(&out,
-                PutJsonLine(ads[static_cast<size_t>(n - first)], n, ids[static_cast<size_t>(n - 1)],
-                            Room(out)),
-                c.file);
-      }
+      for (int n = oldest; n <= count; ++n)
+        Added(&out, PutJsonLine(ads[n - 1], n, ids[static_cast<size_t>(n - 1)], Room(out)), c.file);
       break;
     case ExportFormat::Html: {
-      // Ads are appended, so the last record is the newest: the page is
-      // written from the end once the ids are counted from the start.
-      countAllIds();
+      PageHead head{c.title, count, shown, ClockIsoTime(), c.feedUrl, c.call};
       std::string text;
-      AppendHtmlStart(c.title, count, &text);
+      AppendHtmlStart(head, &text);
       AddText(&out, text, c.file);
-      for (int last = count; last >= 1; last -= Stretch) {
-        int first = std::max(1, last - Stretch + 1);
-        read(first, last);
-        for (int n = last; n >= first; --n)
-          Added(&out,
-                PutHtmlAd(ads[static_cast<size_t>(n - first)], ids[static_cast<size_t>(n - 1)],
-                          Room(out)),
-                c.file);
-      }
+      for (int n = count; n >= oldest; --n)
+        Added(&out, PutHtmlAd(ads[n - 1], ids[static_cast<size_t>(n - 1)], Room(out)), c.file);
       text.clear();
-      AppendHtmlEnd(count, &text);
+      AppendHtmlEnd(shown, &text);
       AddText(&out, text, c.file);
       break;
     }
     case ExportFormat::Atom: {
-      // Every ad counts for the ids; the newest are in the feed.
-      countAllIds();
-      int first = std::max(1, count - AtomFeedAds + 1);
-      if (count > 0) read(first, count);
       std::vector<FeedAd> newest;
-      for (int n = count; n >= first; --n)
-        newest.push_back({&ads[static_cast<size_t>(n - first)], ids[static_cast<size_t>(n - 1)]});
-      exported = static_cast<int>(newest.size());
+      for (int n = count; n >= oldest; --n)
+        newest.push_back({&ads[n - 1], ids[static_cast<size_t>(n - 1)]});
       std::string feed;
-      AppendAtomFeed(c.title, newest, ClockDate(), &feed);
+      AppendAtomFeed({c.title, c.feedUrl, c.pageUrl}, newest, ClockDate(), &feed);
       AddText(&out, feed, c.file);
       break;
     }
   }
+  // A file cut short under the export leaves its old page in place.
+  if (!DataFileDropRecords(items, &held, &err)) Fail(&out, err);
   DataFileClose(&items);
   OutputFinish(&out, c.file);
-  LogInfo("export of " + std::to_string(exported) + " ads as " + FormatName(c.format) + " to " +
+  LogInfo("export of " + std::to_string(shown) + " ads as " + FormatName(c.format) + " to " +
           (toFile ? c.file : std::string("standard output")));
   if (toFile) {
     std::printf("Done!  No problems to report...\n\n");

@@ -295,6 +295,15 @@ bool Digits(const char* s, size_t n, int* value) {
 
 bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// The ISO form of a stored date that names a day, at `iso` (10 characters).
+void PutIso(const char* stored, char* iso) {
+  std::memcpy(iso, stored + 6, 4);
+  iso[4] = '-';
+  std::memcpy(iso + 5, stored, 2);
+  iso[7] = '-';
+  std::memcpy(iso + 8, stored + 3, 2);
+}
+
 // The ISO form of a stored date into `iso` (10 characters); false when it
 // names no day.
 bool IsoOf(const char* stored, char* iso) {
@@ -305,11 +314,7 @@ bool IsoOf(const char* stored, char* iso) {
   static const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (y < 1 || m < 1 || m > 12 || d < 1) return false;
   if (d > monthDays[m - 1] + (m == 2 && LeapYear(y) ? 1 : 0)) return false;
-  std::memcpy(iso, stored + 6, 4);
-  iso[4] = '-';
-  std::memcpy(iso + 5, stored, 2);
-  iso[7] = '-';
-  std::memcpy(iso + 8, stored + 3, 2);
+  PutIso(stored, iso);
   return true;
 }
 
@@ -448,39 +453,68 @@ void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* ou
   out->append(line, static_cast<size_t>(PutJsonLine(ad, recordNo, id, line) - line));
 }
 
-void AppendHtmlStart(const std::string& title, int adCount, std::string* out) {
-  std::string t = MarkupText(title);
+void AppendHtmlStart(const PageHead& head, std::string* out) {
+  std::string t = MarkupText(head.title);
   *out +=
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
       "<head>\n"
       "<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"color-scheme\" content=\"light dark\">\n"
       "<title>" +
-      t +
-      " - trading post</title>\n"
+      t + " - trading post</title>\n";
+  if (!head.feedUrl.empty()) {
+    *out += "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"" + t +
+            " - the newest ads\" href=\"" + MarkupText(head.feedUrl) + "\">\n";
+  }
+  *out +=
       "<style>\n"
       "body{margin:0 auto;max-width:46em;padding:0 1em 2em;font-family:sans-serif;"
       "line-height:1.4;color:#111;background:#fdfdf8}\n"
       "header{border-bottom:3px double #336;margin-bottom:1em}\n"
       "h1{margin:.6em 0 .2em;font-size:1.6em;color:#336}\n"
+      "header p{margin:.3em 0}\n"
+      "a{color:#236}\n"
       "article{border:1px solid #bbc;border-radius:6px;padding:.2em .9em;margin:0 0 1em;"
       "background:#fff}\n"
       "h2{font-size:1.15em;margin:.5em 0 .2em;overflow-wrap:anywhere}\n"
       ".by{margin:0;color:#555;font-size:.9em}\n"
       ".text{white-space:pre-wrap;overflow-wrap:anywhere;font-family:monospace}\n"
+      "@media (prefers-color-scheme:dark){"
+      "body{color:#e4e4dc;background:#16161d}"
+      "header{border-color:#8a8ac0}"
+      "h1{color:#aab0f0}"
+      "a{color:#9ccaff}"
+      "article{border-color:#3c3c50;background:#20202a}"
+      ".by{color:#a8a8b4}}\n"
       "</style>\n"
       "</head>\n"
       "<body>\n"
       "<header>\n"
       "<h1>" +
-      t +
-      "</h1>\n"
-      "<p>The trading post: ";
-  AppendNumber(adCount, out);
-  *out += adCount == 1 ? " ad" : " ads";
+      t + "</h1>\n<p>The trading post: ";
+  if (head.shown < head.ads) {
+    *out += "the newest ";
+    AppendNumber(head.shown, out);
+    *out += " of ";
+  }
+  AppendNumber(head.ads, out);
+  *out += head.ads == 1 ? " ad" : " ads";
+  *out += head.shown > 1 ? ", newest first." : ".";
+  *out += "</p>\n";
+  if (!head.call.empty()) {
+    std::string call = MarkupText(head.call);
+    *out += "<p>Call the BBS: <a href=\"" + call + "\">" + call + "</a></p>\n";
+  }
+  if (!head.feedUrl.empty()) {
+    *out += "<p>The newest ads as a feed: <a href=\"" + MarkupText(head.feedUrl) + "\">" +
+            MarkupText(head.feedUrl) + "</a></p>\n";
+  }
+  // Shown as the SysOp's clock tells it, to the minute, with its offset.
+  *out += "<p>Made <time datetime=\"" + head.made + "\">" + head.made.substr(0, 10) + " " +
+          head.made.substr(11, 5) + " " + head.made.substr(19) + "</time>.</p>\n";
   *out +=
-      ", newest first.</p>\n"
       "</header>\n"
       "<main>\n";
 }
@@ -497,9 +531,10 @@ char* PutHtmlAd(const ItemRecord& ad, AdId id, char* at) {
   char* iso = Put(at, ", <time datetime=\"");
   if (IsoOf(ad.DateEntered, iso)) {
     at = Put(iso + 10, "\">");
-    // Digits and dashes: stored as they go out.
-    std::memcpy(at, ad.DateEntered, DateWidth);
-    at = Put(at + DateWidth, "</time>");
+    // Shown as ISO too, readable everywhere; made again from the stored
+    // digits rather than read back from where they were just written.
+    PutIso(ad.DateEntered, at);
+    at = Put(at + 10, "</time>");
   } else if (HasText(ad.DateEntered)) {
     at = Put(at, ", ");
     at = PutField<Escape::Markup>(ad.DateEntered, at);
@@ -526,13 +561,13 @@ void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out) {
   out->append(article, static_cast<size_t>(PutHtmlAd(ad, id, article) - article));
 }
 
-void AppendHtmlEnd(int adCount, std::string* out) {
-  if (adCount == 0) Append(out, "<p>There are no ads at the moment.</p>\n");
+void AppendHtmlEnd(int shown, std::string* out) {
+  if (shown == 0) Append(out, "<p>There are no ads at the moment.</p>\n");
   Append(out, "</main>\n</body>\n</html>\n");
 }
 
-void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
-                    const std::string& today, std::string* out) {
+void AppendAtomFeed(const FeedHead& head, const std::vector<FeedAd>& ads, const std::string& today,
+                    std::string* out) {
   // The feed is as new as its newest ad; ISO dates sort as text.
   std::string newest;
   for (const FeedAd& f : ads) {
@@ -541,17 +576,22 @@ void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
   }
   if (newest.empty()) newest = IsoDate(today);
   if (newest.empty()) newest = "1970-01-01";
-  std::string t = MarkupText(title);
+  std::string t = MarkupText(head.title);
   // The feed's own id, from the BBS's name: the same feed keeps it.
-  std::string name = "feed\n" + title;
-  AdId feedId = NameId(name);
+  AdId feedId = NameId("feed\n" + head.title);
+  const std::string page = MarkupText(head.pageUrl);
   *out +=
       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
       "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n"
       "<title>" +
       t + "</title>\n<subtitle>The newest ads of the trading post</subtitle>\n<id>";
   AppendAdId(feedId, out);
-  *out += "</id>\n<updated>" + AtomTime(newest) + "</updated>\n<author><name>" + t +
+  *out += "</id>\n";
+  if (!head.feedUrl.empty()) {
+    *out += "<link rel=\"self\" type=\"application/atom+xml\" href=\"" + MarkupText(head.feedUrl) +
+            "\"/>\n<link rel=\"alternate\" type=\"text/html\" href=\"" + page + "\"/>\n";
+  }
+  *out += "<updated>" + AtomTime(newest) + "</updated>\n<author><name>" + t +
           "</name></author>\n<generator>swsysop</generator>\n";
   for (const FeedAd& f : ads) {
     const ItemRecord& ad = *f.ad;
@@ -560,8 +600,15 @@ void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
     AppendAdId(f.id, out);
     Append(out, "</id>\n<title>");
     AppendNameOr(ad.ItemName, "(no name)", out);
-    *out +=
-        "</title>\n<updated>" + AtomTime(iso.empty() ? newest : iso) + "</updated>\n<author><name>";
+    Append(out, "</title>\n");
+    if (!head.pageUrl.empty()) {
+      // The ad's own place on the page.
+      char uuid[36];
+      PutUuid(f.id, uuid);
+      *out += "<link rel=\"alternate\" type=\"text/html\" href=\"" + page + "#ad-" +
+              std::string(uuid, sizeof uuid) + "\"/>\n";
+    }
+    *out += "<updated>" + AtomTime(iso.empty() ? newest : iso) + "</updated>\n<author><name>";
     AppendNameOr(ad.EnteredBy, "(unknown)", out);
     Append(out, "</name></author>\n<content type=\"text\">");
     int used = LinesUsed(ad);

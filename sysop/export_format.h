@@ -31,20 +31,36 @@ void AppendJsonLine(const ItemRecord& ad, int recordNo, AdId id, std::string* ou
 /// The same written at `at`, which has room for AdTextRoom bytes; returns the
 /// end.
 char* PutJsonLine(const ItemRecord& ad, int recordNo, AdId id, char* at);
-/// The web page: its start, each ad (newest first), its end. `title` is UTF-8.
-void AppendHtmlStart(const std::string& title, int adCount, std::string* out);
+/// What the page says around its ads. Texts are UTF-8, the addresses
+/// checked already.
+struct PageHead {
+  std::string title;
+  int ads = 0;          ///< ads on the board
+  int shown = 0;        ///< the newest of them that the page shows
+  std::string made;     ///< when: "YYYY-MM-DDTHH:MM:SS+hh:mm"
+  std::string feedUrl;  ///< the feed's address, linked; "" for none
+  std::string call;     ///< how to reach the BBS (telnet://...), linked; "" for none
+};
+/// The web page: its start, each ad (newest first), its end.
+void AppendHtmlStart(const PageHead& head, std::string* out);
 void AppendHtmlAd(const ItemRecord& ad, AdId id, std::string* out);
 /// An ad of the page written at `at` (room for AdTextRoom bytes); returns the
 /// end.
 char* PutHtmlAd(const ItemRecord& ad, AdId id, char* at);
-void AppendHtmlEnd(int adCount, std::string* out);
+void AppendHtmlEnd(int shown, std::string* out);
 
 /// One entry of the feed.
 struct FeedAd {
   const ItemRecord* ad;
   AdId id;
 };
+/// What the feed says of itself.
+struct FeedHead {
+  std::string title;    ///< UTF-8
+  std::string feedUrl;  ///< its own address, or ""
+  std::string pageUrl;  ///< the page's, which each entry links to the ad on it; "" with feedUrl
+};
 /// The Atom feed of `ads` (newest first, as many as it holds). `today`
 /// ("MM-DD-YYYY") dates the feed when no ad has a date.
-void AppendAtomFeed(const std::string& title, const std::vector<FeedAd>& ads,
-                    const std::string& today, std::string* out);
+void AppendAtomFeed(const FeedHead& head, const std::vector<FeedAd>& ads, const std::string& today,
+                    std::string* out);

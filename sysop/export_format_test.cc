@@ -168,35 +168,93 @@ TEST(ExportFormat, AdOfLongestCharactersWrittenWhole) {
   }
 }
 
+PageHead Head(const std::string& title) {
+  PageHead head;
+  head.title = title;
+  head.ads = head.shown = 1;
+  head.made = "1991-02-01T09:05:00+01:00";
+  return head;
+}
+
 TEST(ExportFormat, PageAndFeedEscapeEveryField) {
   ItemRecord ad = Ad("<i>Eve</i>", "01-15-1991", "Tom & Jerry's \"box\"", "<script>");
   AdId id = AdIds(&ad, 1)[0];
   std::string page;
-  AppendHtmlStart("A&B <BBS>", 1, &page);
+  AppendHtmlStart(Head("A&B <BBS>"), &page);
   AppendHtmlAd(ad, id, &page);
   AppendHtmlEnd(1, &page);
   EXPECT_NE(std::string::npos, page.find("<title>A&amp;B &lt;BBS&gt; - trading post</title>"));
   std::string letters;
-  AppendHtmlStart("Café ╔═╗", 1, &letters);  // the SysOp's title is UTF-8 already
+  AppendHtmlStart(Head("Café ╔═╗"), &letters);  // the SysOp's title is UTF-8 already
   EXPECT_NE(std::string::npos, letters.find("<h1>Café ╔═╗</h1>"));
   EXPECT_NE(std::string::npos, page.find("<h2>Tom &amp; Jerry&#39;s &quot;box&quot;</h2>"));
   EXPECT_NE(
       std::string::npos,
-      page.find("By &lt;i&gt;Eve&lt;/i&gt;, <time datetime=\"1991-01-15\">01-15-1991</time>"));
+      page.find("By &lt;i&gt;Eve&lt;/i&gt;, <time datetime=\"1991-01-15\">1991-01-15</time>"));
   EXPECT_NE(std::string::npos, page.find("<article id=\"ad-" + IdText(id).substr(9) + "\">"));
   EXPECT_EQ(std::string::npos, page.find("<script>"));
   std::string feed;
-  AppendAtomFeed("A&B", {{&ad, id}}, "02-01-1991", &feed);
+  AppendAtomFeed({"A&B", "", ""}, {{&ad, id}}, "02-01-1991", &feed);
   EXPECT_NE(std::string::npos, feed.find("<title>A&amp;B</title>"));
   EXPECT_NE(std::string::npos, feed.find("<id>" + IdText(id) + "</id>"));
   EXPECT_NE(std::string::npos, feed.find("<content type=\"text\">&lt;script&gt;</content>"));
   EXPECT_NE(std::string::npos, feed.find("<updated>1991-01-15T00:00:00Z</updated>"));
+  EXPECT_EQ(std::string::npos, feed.find("<link"));
+}
+
+TEST(ExportFormat, PageTellsWhenAndHowToCallAndLinksTheFeed) {
+  PageHead head = Head("BBS");
+  head.ads = 120;
+  head.shown = 20;
+  head.feedUrl = "https://bbs.example.org/ads/ads.atom?a&b";
+  head.call = "telnet://bbs.example.org:2323";
+  std::string page;
+  AppendHtmlStart(head, &page);
+  AppendHtmlEnd(head.shown, &page);
+  for (const char* says : {
+           "<p>The trading post: the newest 20 of 120 ads, newest first.</p>",
+           "<link rel=\"alternate\" type=\"application/atom+xml\" title=\"BBS - the newest ads\" "
+           "href=\"https://bbs.example.org/ads/ads.atom?a&amp;b\">",
+           "<p>Call the BBS: <a href=\"telnet://bbs.example.org:2323\">"
+           "telnet://bbs.example.org:2323</a></p>",
+           "<p>Made <time datetime=\"1991-02-01T09:05:00+01:00\">1991-02-01 09:05 "
+           "+01:00</time>.</p>",
+           "<meta name=\"color-scheme\" content=\"light dark\">",
+           "@media (prefers-color-scheme:dark)",
+       }) {
+    EXPECT_NE(std::string::npos, page.find(says)) << says;
+  }
+  // Without them, neither link; and a board without ads says so.
+  std::string empty;
+  PageHead none = Head("BBS");
+  none.ads = none.shown = 0;
+  AppendHtmlStart(none, &empty);
+  AppendHtmlEnd(0, &empty);
+  EXPECT_EQ(std::string::npos, empty.find("<a "));
+  EXPECT_EQ(std::string::npos, empty.find("<link"));
+  EXPECT_NE(std::string::npos, empty.find("<p>The trading post: 0 ads.</p>"));
+  EXPECT_NE(std::string::npos, empty.find("<p>There are no ads at the moment.</p>"));
+}
+
+TEST(ExportFormat, FeedLinksItselfThePageAndEachAdOnIt) {
+  ItemRecord ad = Ad("Jane", "01-15-1991", "Lamp");
+  AdId id = AdIds(&ad, 1)[0];
+  std::string feed;
+  AppendAtomFeed({"BBS", "https://x.org/ads/ads.atom", "https://x.org/ads/ads.html"}, {{&ad, id}},
+                 "02-01-1991", &feed);
+  EXPECT_NE(std::string::npos,
+            feed.find("<link rel=\"self\" type=\"application/atom+xml\" "
+                      "href=\"https://x.org/ads/ads.atom\"/>\n<link rel=\"alternate\" "
+                      "type=\"text/html\" href=\"https://x.org/ads/ads.html\"/>\n"));
+  EXPECT_NE(std::string::npos, feed.find("<link rel=\"alternate\" type=\"text/html\" "
+                                         "href=\"https://x.org/ads/ads.html#ad-" +
+                                         IdText(id).substr(9) + "\"/>"));
 }
 
 TEST(ExportFormat, FeedWithoutDatesIsDatedToday) {
   ItemRecord ad = Ad("", "garbage!!!", "");
   std::string feed;
-  AppendAtomFeed("BBS", {{&ad, AdIds(&ad, 1)[0]}}, "02-01-1991", &feed);
+  AppendAtomFeed({"BBS", "", ""}, {{&ad, AdIds(&ad, 1)[0]}}, "02-01-1991", &feed);
   EXPECT_EQ(2u, Count(feed, "<updated>1991-02-01T00:00:00Z</updated>"));
   EXPECT_NE(std::string::npos, feed.find("<title>(no name)</title>"));
   EXPECT_NE(std::string::npos, feed.find("<author><name>(unknown)</name></author>"));

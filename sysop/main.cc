@@ -13,7 +13,8 @@ namespace {
 
 constexpr char Usage[] =
     "Usage: swsysop [/P date | /D days]\n"
-    "       swsysop --export json [FILE] | --export html|atom FILE [--title NAME]\n"
+    "       swsysop --export json|html|atom [FILE] [--title NAME] [--url URL]\n"
+    "               [--call ADDRESS] [--newest N]\n"
     "The Swapola SysOp program, started in the directory that holds Swapola.Dat\n"
     "and Swapola.Msg.\n"
     "\n"
@@ -27,13 +28,18 @@ constexpr char Usage[] =
     "  --export atom FILE\n"
     "                 an Atom feed of the newest 50 ads\n"
     "  --title NAME   the BBS's name on the page and the feed (default Swapola)\n"
+    "  --url URL      the web folder the page and the feed are served from, for\n"
+    "                 their links to each other (FILE.html beside FILE.atom)\n"
+    "  --call ADDRESS how to reach the BBS (telnet://HOST:PORT), linked from the page\n"
+    "  --newest N     only the newest N ads\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "The option letter may be given in either case, and as -P or -D.\n"
     "An export replaces FILE whole once it is written (mode 0644 less the umask);\n"
-    "FILE - (the default for json) is standard output. From cron, for example:\n"
-    "  */15 * * * * cd /bbs/doors/swapola && swsysop --export html \\\n"
+    "FILE - (the default for json) is standard output. A missing Swapola.Dat is\n"
+    "a board without ads. From cron, for example:\n"
+    "  */15 * * * * cd /bbs/doors/swapola && /usr/bin/swsysop --export html \\\n"
     "      /var/www/html/ads.html --title 'My BBS' >/dev/null\n"
     "Any other command line shows the menu. See swsysop(8).\n";
 

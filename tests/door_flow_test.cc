@@ -444,7 +444,7 @@ TEST_F(DoorFlow, DoorSysIsConvertedAndUsed) {
     StartDoor(&p, dir.path);
     EXPECT_TRUE(WaitCaller(&p, PressEnter)) << EmulatorText(p.console);
     EXPECT_EQ(
-        "Nimbulon BBS\r\nSam \r\nSysop\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nJANE \r\nDOE\r\n"
+        "Nimbulon BBS\r\nSam\r\nSysop\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nJANE\r\nDOE\r\n"
         "Springfield, IL\r\n1\r\n50\r\n45\r\n",
         ReadBytes("DORINFO1.DEF"));
     EXPECT_TRUE(WaitConsole(&p, " Jane Doe   ")) << EmulatorText(p.console);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,6 +71,57 @@ for e in d.entries:
     print(e.id + '\t' + e.title + '\t' + e.author)
 )";
 
+// The page's link to its feed and its ads' anchors, as a browser finds them,
+// and the feed's links, as a feed reader does: one line each.
+constexpr char LinkCheck[] = R"(import sys, html.parser
+try:
+    import feedparser
+except ImportError:
+    print('skip: python3-feedparser is not installed'); sys.exit(0)
+class Page(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__(); self.feeds = []; self.anchors = []
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'link' and a.get('rel') == 'alternate' and a.get('type') == 'application/atom+xml':
+            self.feeds.append(a['href'])
+        if tag == 'article': self.anchors.append(a['id'])
+p = Page(); p.feed(open(sys.argv[1], encoding='utf-8').read())
+print('page links its feed', ' '.join(p.feeds))
+d = feedparser.parse(sys.argv[2])
+if d.bozo: print('bozo', d.bozo_exception); sys.exit(1)
+for l in d.feed.links: print('feed links', l.rel, l.type, l.href)
+page = [l.href for l in d.feed.links if l.rel == 'alternate'][0]
+for e in d.entries:
+    (link,) = [l for l in e.links if l.rel == 'alternate']
+    base, _, anchor = link.href.partition('#')
+    print('entry', 'to its ad' if base == page and anchor in p.anchors else 'BAD ' + link.href)
+)";
+
+// Works out each ad's id again from the item file's bytes as swsysop(8)
+// says: XXH3-128 of its 367 bytes (those a last record cut short lacks as
+// blanks), the seed the number of earlier ads with the same bytes, the 32
+// hex digits a UUID of version 8. "ok COUNT", or the first that differs.
+constexpr char IdCheck[] = R"(import json, sys
+try:
+    import xxhash
+except ImportError:
+    print('skip: python3-xxhash is not installed'); sys.exit(0)
+raw = open(sys.argv[1], 'rb').read()
+seen = {}
+n = 0
+for n, line in enumerate(open(sys.argv[2], encoding='utf-8'), 1):
+    ad = raw[(n - 1) * 367:n * 367].ljust(367, b' ')
+    copies = seen.get(ad, 0)
+    seen[ad] = copies + 1
+    h = xxhash.xxh3_128_hexdigest(ad, seed=copies)
+    h = h[:12] + '8' + h[13:16] + '89ab'[int(h[16], 16) & 3] + h[17:]
+    want = 'urn:uuid:%s-%s-%s-%s-%s' % (h[:8], h[8:12], h[12:16], h[16:20], h[20:])
+    got = json.loads(line)['id']
+    assert got == want, (n, got, want)
+print('ok', n)
+)";
+
 // A shell command's status and standard output (standard error joins it).
 PipedRun Shell(const std::string& command) { return RunShell(command + " 2>&1"); }
 
@@ -113,6 +165,8 @@ class Export : public testing::Test {
     TempDirMake(&dir_);
     WriteBytes("check_json.py", JsonCheck);
     WriteBytes("check_feed.py", FeedCheck);
+    WriteBytes("check_links.py", LinkCheck);
+    WriteBytes("check_ids.py", IdCheck);
   }
   void TearDown() override {
     Stop(&p_);
@@ -164,7 +218,7 @@ TEST_F(Export, JsonLinesHoldEachAdsFieldsExactly) {
     EXPECT_EQ(json, out.out);
   }
   EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "Swapola.Msg", "ads.jsonl", "check_json.py",
-                                   "check_feed.py"}),
+                                   "check_feed.py", "check_links.py", "check_ids.py"}),
             Names());
 
   // Through a link the file it leads to is replaced, and the link stays.
@@ -203,6 +257,10 @@ TEST_F(Export, LargestItemFileExportsEveryAd) {
   ASSERT_EQ(0, json.status) << json.err;
   PipedRun check = Shell(Python() + " check_json.py Swapola.Dat ads.jsonl");
   EXPECT_EQ("ok 32767\n", check.out);
+  PipedRun ids = Shell(Python() + " check_ids.py Swapola.Dat ads.jsonl");
+  if (ids.out.rfind("skip:", 0) != 0) {
+    EXPECT_EQ("ok 32767\n", ids.out);
+  }
 
   PipedRun html = Sysop({"--export", "html", "ads.html", "--title", "Nimbulon BBS"});
   ASSERT_EQ(0, html.status) << html.err;
@@ -255,7 +313,7 @@ TEST_F(Export, PagePassesTidyWithEveryFieldEscaped) {
   EXPECT_EQ(std::string::npos, page.find("<b>Eve"));
   EXPECT_NE(std::string::npos,
             page.find("<h1>Nimbulon &lt;BBS&gt; &amp; &quot;Friends&quot;</h1>"));
-  EXPECT_NE(std::string::npos, page.find("<time datetime=\"1992-02-29\">02-29-1992</time>"));
+  EXPECT_NE(std::string::npos, page.find("<time datetime=\"1992-02-29\">1992-02-29</time>"));
 
   // And with no ads at all, and no name that shows.
   WriteBytes("Swapola.Dat", "");
@@ -350,14 +408,174 @@ TEST_F(Export, AtomFeedOfTheNewestFiftyKeepsIdsAcrossAnErase) {
   EXPECT_NE(std::string::npos, after[49].find("\tad 11\t"));
 }
 
-TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
-  PipedRun missing = Sysop({"--export", "json", "ads.jsonl"});
-  EXPECT_EQ(1, missing.status);
-  EXPECT_NE(std::string::npos, missing.err.find("swsysop: Swapola.Dat: No such file"))
-      << missing.err;
-  EXPECT_FALSE(FileThere("Swapola.Dat"));
-  EXPECT_FALSE(FileThere("ads.jsonl"));
+TEST_F(Export, IdsAreTheDocumentedHashOfEachAdsBytes) {
+  // Copies of two ads (of John Smith's three, of the lamp two), and a last
+  // record cut short.
+  const std::string lamp = Ad("Jane Doe", "02-29-1991", "Lamp");
+  const std::string table =
+      Ad("JOHN SMITH", "01-15-1991", "Caf\x82 table \"oak\"", {"Fine \\ sturdy", "", "$20"});
+  WriteBytes("Swapola.Dat", lamp + table + lamp + AwkwardAds());
+  ASSERT_EQ(0, Sysop({"--export", "json", "ads.jsonl"}).status);
+  PipedRun ids = Shell(Python() + " check_ids.py Swapola.Dat ads.jsonl");
+  if (ids.out.rfind("skip:", 0) == 0) GTEST_SKIP() << ids.out;
+  EXPECT_EQ(0, ids.status) << ids.out;
+  EXPECT_EQ("ok 10\n", ids.out);
+}
 
+TEST_F(Export, MissingItemFileIsABoardWithoutAds) {
+  // No ad posted yet, or the door deleted the file with the last ad erased;
+  // or a link to a shared item file that is gone for the same reason.
+  for (bool link : {false, true}) {
+    SCOPED_TRACE(link);
+    if (link) std::filesystem::create_symlink("shared/Swapola.Dat", "Swapola.Dat");
+    PipedRun json = Sysop({"--export", "json"});
+    EXPECT_EQ(0, json.status) << json.err;
+    EXPECT_EQ("", json.out);
+    EXPECT_EQ("", json.err);
+    PipedRun page = Sysop({"--export", "html", "ads.html", "--url", "https://x.org/ads"});
+    EXPECT_EQ(0, page.status) << page.err;
+    EXPECT_EQ("", page.err);
+    EXPECT_NE(std::string::npos,
+              ReadBytes("ads.html").find("<p>There are no ads at the moment.</p>"));
+    ASSERT_EQ(0, Sysop({"--export", "atom", "ads.atom", "--url", "https://x.org/ads"}).status);
+    std::string head;
+    std::vector<std::string> entries = FeedEntries("ads.atom", &head);
+    if (head.rfind("skip:", 0) != 0) {
+      EXPECT_EQ("ok Swapola", head);
+      EXPECT_TRUE(entries.empty());
+    }
+    if (Have("tidy")) {
+      EXPECT_EQ(0, Shell("tidy -e -q ads.html").status);
+    }
+    // Nothing was made in the item file's place.
+    EXPECT_EQ(link, std::filesystem::is_symlink("Swapola.Dat"));
+    EXPECT_FALSE(FileThere("Swapola.Dat"));
+  }
+}
+
+TEST_F(Export, PageAndFeedLinkEachOtherAndEachEntryItsAd) {
+  std::string items;
+  for (int i = 1; i <= 60; ++i)
+    items += Ad("Caller " + std::to_string(i), "01-15-1991", "ad " + std::to_string(i));
+  WriteBytes("Swapola.Dat", items);
+  const std::vector<std::string> site = {"--url", "https://bbs.example.org/ads/", "--title",
+                                         "Nimbulon BBS"};
+  std::vector<std::string> page = {"--export", "html", "ads.html", "--call",
+                                   "telnet://bbs.example.org:2323"};
+  page.insert(page.end(), site.begin(), site.end());
+  std::vector<std::string> feed = {"--export", "atom", "ads.atom"};
+  feed.insert(feed.end(), site.begin(), site.end());
+  ASSERT_EQ(0, Sysop(page).status);
+  ASSERT_EQ(0, Sysop(feed).status);
+  PipedRun links = Shell(Python() + " check_links.py ads.html ads.atom");
+  if (links.out.rfind("skip:", 0) == 0) GTEST_SKIP() << links.out;
+  EXPECT_EQ(0, links.status) << links.out;
+  std::string want =
+      "page links its feed https://bbs.example.org/ads/ads.atom\n"
+      "feed links self application/atom+xml https://bbs.example.org/ads/ads.atom\n"
+      "feed links alternate text/html https://bbs.example.org/ads/ads.html\n";
+  for (int i = 0; i < 50; ++i) want += "entry to its ad\n";  // the feed's newest 50
+  EXPECT_EQ(want, links.out);
+  const std::string html = ReadBytes("ads.html");
+  EXPECT_NE(std::string::npos, html.find("<a href=\"telnet://bbs.example.org:2323\">"));
+  EXPECT_NE(std::string::npos, html.find("<p>Made <time datetime=\"1992-03-01T12:00:"));
+  if (Have("tidy")) {
+    PipedRun tidy = Shell("tidy -e -q ads.html");
+    EXPECT_EQ(0, tidy.status) << tidy.out;
+  }
+
+  // The newest 20 only: the page as the feed, newest first; and a page
+  // whose name has a blank in it is linked by its name made fit.
+  page[2] = "our ads.html";
+  page.insert(page.end(), {"--newest", "20"});
+  ASSERT_EQ(0, Sysop(page).status);
+  const std::string newest = ReadBytes("our ads.html");
+  EXPECT_EQ(20u, Count(newest, "<article "));
+  EXPECT_LT(newest.find("<h2>ad 60</h2>"), newest.find("<h2>ad 41</h2>"));
+  EXPECT_EQ(std::string::npos, newest.find("<h2>ad 40</h2>"));
+  EXPECT_NE(std::string::npos, newest.find("the newest 20 of 60 ads, newest first."));
+  EXPECT_NE(std::string::npos, newest.find("href=\"https://bbs.example.org/ads/our%20ads.atom\""));
+  feed.insert(feed.end(), {"--newest", "5"});
+  ASSERT_EQ(0, Sysop(feed).status);
+  std::string head;
+  EXPECT_EQ(5u, FeedEntries("ads.atom", &head).size());
+}
+
+// The lines of the README's nginx example: its location block, whole.
+std::string ReadmeNginxLocation() {
+  std::ifstream in(std::string(SOURCE_DIR) + "/README.md");
+  std::string block;
+  for (std::string line; std::getline(in, line);) {
+    if (block.empty() && line != "    location /ads/ {") continue;
+    block += line.substr(std::min<size_t>(4, line.size())) + "\n";
+    if (line == "    }") break;
+  }
+  return block;
+}
+
+// One HTTP/1.0 GET of `path` from 127.0.0.1:`port`: the whole answer.
+std::string HttpGet(int port, const std::string& path) {
+  int fd = ConnectLoopback(port);
+  if (fd < 0) return "";
+  std::string ask = "GET " + path + " HTTP/1.0\r\nHost: bbs.example.org\r\n\r\n";
+  std::string answer;
+  if (write(fd, ask.data(), ask.size()) == static_cast<ssize_t>(ask.size())) {
+    char buf[65536];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+      answer.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return answer;
+}
+
+TEST_F(Export, ReadmesNginxLocationServesThePageAtItsFolder) {
+  const char* nginx = "/usr/sbin/nginx";
+  if (access(nginx, X_OK) != 0) GTEST_SKIP() << "nginx is not installed (Debian package nginx)";
+  std::string location = ReadmeNginxLocation();
+  const std::string published = "/var/www/bbs/";
+  size_t at = location.find(published);
+  ASSERT_NE(std::string::npos, at) << location;
+  location.replace(at, published.size(), "\"" + dir_.path + "/www/\"");
+  std::filesystem::create_directory("www");
+  std::filesystem::create_directory("nginx");
+  WriteBytes("Swapola.Dat", AwkwardAds());
+  ASSERT_EQ(
+      0,
+      Sysop({"--export", "html", "www/ads.html", "--url", "http://bbs.example.org/ads/"}).status);
+  ASSERT_EQ(
+      0,
+      Sysop({"--export", "atom", "www/ads.atom", "--url", "http://bbs.example.org/ads/"}).status);
+  // An nginx of the test's own on a loopback port, in the foreground, all
+  // its files in the test's folder; the README's location as it stands.
+  const int port = FreeLoopbackPort();
+  ASSERT_GT(port, 0);
+  const std::string d = "\"" + dir_.path + "/nginx/";
+  WriteBytes("nginx.conf", "daemon off;\nmaster_process off;\npid " + d + "pid\";\n" +
+                               "events { worker_connections 16; }\nhttp {\naccess_log off;\n" +
+                               "client_body_temp_path " + d + "\";\nproxy_temp_path " + d +
+                               "\";\nfastcgi_temp_path " + d + "\";\nuwsgi_temp_path " + d +
+                               "\";\nscgi_temp_path " + d + "\";\nserver {\nlisten 127.0.0.1:" +
+                               std::to_string(port) + ";\n" + location + "}\n}\n");
+  StartAsHost(&p_, dir_.path,
+              {nginx, "-p", dir_.path + "/nginx/", "-c", dir_.path + "/nginx.conf", "-e", "stderr"},
+              {}, false);
+  const std::string page = HttpGet(port, "/ads/");
+  Pump(&p_, 0);
+  ASSERT_EQ(0u, page.rfind("HTTP/1.1 200 OK\r\n", 0)) << page << p_.errBytes;
+  EXPECT_NE(std::string::npos, page.find("\r\nContent-Type: text/html\r\n")) << page;
+  EXPECT_EQ(ReadBytes("www/ads.html"), page.substr(page.find("\r\n\r\n") + 4));
+  // The feed the page links, at the address of its link.
+  EXPECT_NE(std::string::npos,
+            page.find("type=\"application/atom+xml\" title=\"Swapola - the newest ads\" "
+                      "href=\"http://bbs.example.org/ads/ads.atom\""));
+  const std::string feed = HttpGet(port, "/ads/ads.atom");
+  EXPECT_EQ(0u, feed.rfind("HTTP/1.1 200 OK\r\n", 0)) << feed;
+  EXPECT_NE(std::string::npos, feed.find("\r\nContent-Type: application/atom+xml\r\n")) << feed;
+  EXPECT_EQ(ReadBytes("www/ads.atom"), feed.substr(feed.find("\r\n\r\n") + 4));
+  Stop(&p_);
+}
+
+TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
   WriteBytes("Swapola.Dat", AwkwardAds());
   struct Row {
     std::vector<std::string> args;
@@ -374,6 +592,19 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
       {{"--export", "html", "Swapola.$$$"}, "a file of the door"},
       {{"--export", "json", "no/such/dir/ads.jsonl"},
        "no/such/dir/ads.jsonl: cannot write: No such"},
+      {{"--export", "json", "--url", "https://x.org/"}, "--url is for the page and the feed"},
+      {{"--export", "atom", "ads.atom", "--url", "javascript:alert(1)"}, "a web folder"},
+      {{"--export", "atom", "ads.atom", "--url", "https://x.org/a b/"}, "a web folder"},
+      {{"--export", "atom", "ads.atom", "--url", "https://x.org/?q"}, "a web folder"},
+      {{"--export", "html", "-", "--url", "https://x.org/"}, "--url needs FILE, not -"},
+      {{"--export", "atom", "ads.atom", "--call", "telnet://x.org"}, "--call is for the page"},
+      {{"--export", "html", "ads.html", "--call", "javascript:alert(1)"}, "telnet://bbs."},
+      {{"--export", "html", "ads.html", "--call", "telnet://x.org/\"><b>"}, "telnet://bbs."},
+      {{"--export", "html", "ads.html", "--newest", "0"}, "--newest 0: a number of ads, from 1"},
+      {{"--export", "html", "ads.html", "--newest=ten"}, "--newest ten: a number"},
+      {{"--export", "html", "ads.html", "--newest"}, "--newest needs a number"},
+      {{"--export", "html", "ads.html", "--url=https://x.org/", "--url", "https://y.org/"},
+       "--url given twice"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.says);
@@ -414,7 +645,8 @@ TEST_F(Export, FailuresNameTheFileAndLeaveEverythingAsItWas) {
 
   EXPECT_EQ(AwkwardAds(), ReadBytes("Swapola.Dat"));
   EXPECT_EQ((std::set<std::string>{"Swapola.Dat", "ads.html", "ads.pipe", "ads.link", "ads.loop1",
-                                   "ads.loop2", "check_json.py", "check_feed.py"}),
+                                   "ads.loop2", "check_json.py", "check_feed.py", "check_links.py",
+                                   "check_ids.py"}),
             Names());
 }
 

@@ -29,36 +29,6 @@ const std::string WillEcho = "\xff\xfb\x01";
 const std::string WillBinary = "\xff\xfb\x00";
 const std::string DoBinary = "\xff\xfd\x00";
 
-// A port nobody listens on now.
-int FreePort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  close(fd);
-  return port;
-}
-
-int Connect(int port) {
-  for (int tries = 0; tries < 100; ++tries) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return fd;
-    close(fd);
-    usleep(50000);
-  }
-  return -1;
-}
-
 class Hosting : public DoorProgramTest {
  protected:
   // The configuration with drop-file type `type` and drop files in `dropDir`.
@@ -92,7 +62,7 @@ class Hosting : public DoorProgramTest {
   void Call(Program* p, int port) {
     EmulatorOpen(&p->caller, true);
     EmulatorOpen(&p->console, false);
-    int fd = Connect(port);
+    int fd = ConnectLoopback(port);
     ASSERT_GE(fd, 0) << "nobody listens on " << port;
     AttachCaller(p, fd);
   }
@@ -317,7 +287,7 @@ TEST_F(Hosting, Utf8CallerSeesBoxesAndTypesLetters) {
 }
 
 TEST_F(Hosting, TelnetNodeRecipeRunsAsWritten) {
-  int port = FreePort();
+  int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
   StartNode(std::string(SOURCE_DIR) + "/scripts/telnet-node.sh", {std::to_string(port), dir.path});
   ASSERT_NO_FATAL_FAILURE(Call(&door, port));
@@ -336,7 +306,7 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
   const std::string prefix = dir.path + "/a prefix", data = dir.path + "/data files";
   ASSERT_TRUE(InstallInto(prefix));
   const std::string node = prefix + "/share/doc/swapola/examples/swapola-telnet-node";
-  int port = FreePort();
+  int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
   StartNode(node, {"-u", "Jane Doe", std::to_string(port), data});
   for (int call = 1; call <= 2; ++call) {
@@ -428,7 +398,7 @@ TEST_F(Hosting, SocketUnitGivesEachOfTwoCallersANodeOfTheirOwn) {
 
   // The door folder is the test's, the port one nobody listens on.
   ASSERT_EQ(0, mkdir(data.c_str(), 0755));
-  int port = FreePort();
+  int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
   std::vector<std::string> args = {"--accept", "--inetd",
                                    "-l",       "127.0.0.1:" + std::to_string(port),
@@ -505,7 +475,7 @@ class SshNode : public Hosting {
                           " && ssh-keygen -q -t ed25519 -N '' -f " + Quoted(client + "/key"))
                      .status);
     WriteBytes(server + "/authorized_keys", ReadBytes(client + "/key.pub"));
-    port = FreePort();
+    port = FreeLoopbackPort();
     ASSERT_GT(port, 0);
     WriteBytes(client + "/known_hosts",
                "[127.0.0.1]:" + std::to_string(port) + " " + ReadBytes(server + "/host_key.pub"));
@@ -543,7 +513,7 @@ class SshNode : public Hosting {
     if (geteuid() == 0) ProgramsRunAs(uid, gid, -1);
     StartAsHost(&sshd, server, argv, env, false);
     ProgramsRunAs(-1, -1, -1);
-    int probe = Connect(port);
+    int probe = ConnectLoopback(port);
     ASSERT_GE(probe, 0) << SshdLog();
     close(probe);
   }

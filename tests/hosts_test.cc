@@ -1,8 +1,10 @@
 // The hosting guide's recipes in the shapes real hosts start the door in: a
 // pty door with DOOR32.SYS of handle -1, numbered nodes past 9, one
 // configuration for every drop file, settings given only as options (an
-// environment the host replaced), Magicka's wrapper with its appended node
-// and socket, the caller's character set found by asking, and the log file.
+// environment the host replaced), callers by their handle, Magicka's wrapper
+// with its appended node and socket, ENiGMA's entry through a model of what
+// ENiGMA does to the door's output, the caller's character set found by
+// asking, and the log file.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +14,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,6 +103,48 @@ TEST_F(Hosts, PtyDoorWithDoor32OfHandleMinusOneAndNoEnvironment) {
   ASSERT_NO_FATAL_FAILURE(Quit());
   // Converted beside the drop file, for the node given.
   EXPECT_TRUE(FileThere(NodeDir(3) + "/DORINFO3.DEF"));
+}
+
+// Callers known on the board by a handle are that handle with --name
+// handle, whichever drop file the host writes: DOOR32.SYS's line 7 (ENiGMA
+// puts the real name on line 6), DOOR.SYS's line 36. A message addressed to
+// the handle is theirs, and so is the ad they post.
+TEST_F(Hosts, NameHandleIsTheCallerByTheirHandleInEitherDropFile) {
+  std::string doorSys = DoorSysBytes();
+  for (int n = 32; n < 36; ++n) doorSys += "\r\n";
+  doorSys += "zed\r\n";
+  struct Row {
+    const char* file;
+    std::string bytes;
+  } rows[] = {
+      {"DOOR32.SYS",
+       Lines({"2", "-1", "38400", "ENiGMA 0.5", "7", "JANE DOE", "zed", "30", "546", "1", "3"})},
+      {"DOOR.SYS", doorSys},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    std::filesystem::remove_all(dir.path + "/drop");
+    std::string drop = NodeDir(3) + "/" + r.file;
+    WriteBytes(drop, r.bytes);
+    WriteBytes(dir.path + "/" + MessageFileName,
+               MessageBytes("01-14-1991", "alice", "zed", "For zed", {"Hi"}));
+    std::remove((dir.path + "/" + ItemFileName).c_str());
+    StartAsHost(&door, dir.path,
+                {SWAPOLA_BIN, "swapola.cfg", "--drop-file", drop, "-n", "3", "--name", "handle"},
+                {}, true);
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, "Do you wish to delete this message (Y/n)?"))
+        << EmulatorText(door.caller);
+    SendCaller(&door, "\r");
+    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+    EXPECT_TRUE(WaitCaller(&door, "Welcome, zed, to Nimbulon BBS's Trading Post."));
+    ASSERT_NO_FATAL_FAILURE(Post("Lamp"));
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    EXPECT_EQ(Field("zed", NameWidth), Items().substr(0, NameWidth));
+    EXPECT_EQ("", ReadBytes(dir.path + "/" + MessageFileName));
+    Stop(&door);
+  }
 }
 
 TEST_F(Hosts, SysopsLineWinsOverAnyHandle) {
@@ -235,6 +282,7 @@ TEST_F(Hosts, MagickaWrapperServesBothModesWithTheAppendedNodeAndSocket) {
       {" --stdio --charset utf-8 --log 'door log'", true, "door32.sys", Door32("2", "5", 2),
        "Welcome, Jane, "},
       {" --stdio DORINFO", true, "dorinfo1.def", Dorinfo(visit), "Welcome, John, "},
+      {" --name handle", false, "door32.sys", Door32("2", "5", 2), "Welcome, jd, "},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.command);
@@ -310,44 +358,125 @@ TEST_F(Hosts, Door32SocketHostAndInetdNode) {
   }
 }
 
+// Row 2 of the introduction as a terminal shows it: the title box's top.
+std::string IntroTopRow() {
+  std::string top = std::string(12, ' ') + "╔";
+  for (int i = 0; i < 55; ++i) top += "═";
+  return top + "╗" + std::string(11, ' ');
+}
+
+// What a host does to the door's output on its way to the caller's
+// terminal: nothing, or as ENiGMA does (EnigmaRelay).
+using HostOutput = std::function<std::string(const std::string&)>;
+std::string AsItIs(const std::string& bytes) { return bytes; }
+
 // Plays the caller's terminal `term` for the door's cursor questions: each
 // ESC[6n is answered with where `term`'s cursor stands, unless `answers` is
-// false. Returns when the door's introduction is on the caller's screen.
-void PlayTerminal(Program* p, Emulator* term, bool answers) {
+// false. `host` stands between the door and the terminal. Returns when the
+// door's introduction is on the caller's screen.
+void PlayTerminal(Program* p, Emulator* term, bool answers, const HostOutput& host = AsItIs) {
   size_t fed = 0;
   long long deadline = NowMs() + 8000;
   while (NowMs() < deadline && EmulatorText(p->caller).find(PressEnter) == std::string::npos) {
     Pump(p, 20);
     size_t ask = p->callerBytes.find(AskCursor, fed);
     size_t upTo = ask == std::string::npos ? p->callerBytes.size() : ask + AskCursor.size();
-    EmulatorFeed(term, p->callerBytes.substr(fed, upTo - fed));
+    EmulatorFeed(term, host(p->callerBytes.substr(fed, upTo - fed)));
     fed = upTo;
     if (ask == std::string::npos || !answers) continue;
     int row = 0, col = 0;
     EmulatorCursor(*term, &row, &col);
     SendCaller(p, "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "R");
   }
-  EmulatorFeed(term, p->callerBytes.substr(fed));
+  EmulatorFeed(term, host(p->callerBytes.substr(fed)));
+}
+
+// ENiGMA½'s relay of a door's output to a UTF-8 caller: the door's bytes
+// decoded as the entry's `encoding:` says (CP437 unless it says utf8, where
+// bytes that form no character become U+FFFD), encoded again as UTF-8. A
+// character split across reads waits for its rest, as its decoder's does.
+struct EnigmaRelay {
+  bool utf8 = false;
+  std::string held;
+  std::string operator()(const std::string& bytes) {
+    std::string in = held + bytes, out;
+    held.clear();
+    for (size_t i = 0; i < in.size();) {
+      unsigned char c = static_cast<unsigned char>(in[i]);
+      if (c < 0x80) {
+        out += in[i++];
+        continue;
+      }
+      if (!utf8) {
+        out += Utf8(in.substr(i++, 1));
+        continue;
+      }
+      size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+      size_t k = 1;
+      while (n > 0 && k < n && i + k < in.size() && (in[i + k] & 0xC0) == 0x80) ++k;
+      if (n > 0 && k < n && i + k == in.size()) {
+        held = in.substr(i);
+        break;
+      }
+      out += n > 0 && k == n ? in.substr(i, n) : "\xEF\xBF\xBD";
+      i += n > 0 && k == n ? n : 1;
+    }
+    return out;
+  }
+};
+
+// The hosting guide's ENiGMA½ entry for io: stdio, as printed: its args
+// (ENiGMA's placeholders left in) and its encoding ("" for none).
+struct EnigmaEntry {
+  std::vector<std::string> args;
+  std::string encoding;
+};
+EnigmaEntry GuideEnigmaEntry() {
+  std::ifstream in(std::string(SOURCE_DIR) + "/docs/hosting.md");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = text.find("**`io: stdio`**");
+  size_t start = text.find("doorSwapola: {", at);
+  size_t end = text.find("\n    }\n", start);
+  EnigmaEntry e;
+  if (at == std::string::npos || start == std::string::npos || end == std::string::npos) return e;
+  std::string entry = text.substr(start, end - start);
+  size_t args = entry.find("args: [");
+  size_t close = entry.find(']', args);
+  for (size_t q = entry.find('"', args); q < close; q = entry.find('"', q + 1)) {
+    size_t endQuote = entry.find('"', q + 1);
+    e.args.push_back(entry.substr(q + 1, endQuote - q - 1));
+    q = endQuote;
+  }
+  size_t encoding = entry.find("encoding:");
+  if (encoding != std::string::npos) {
+    size_t value = entry.find_first_not_of(' ', encoding + 9);
+    e.encoding = entry.substr(value, entry.find('\n', value) - value);
+  }
+  return e;
 }
 
 TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
-  std::string top = std::string(12, ' ') + "╔";
-  for (int i = 0; i < 55; ++i) top += "═";
-  top += "╗" + std::string(11, ' ');
+  const std::string top = IntroTopRow();
+  const std::string log = dir.path + "/door.log";
   struct Row {
     const char* name;
     bool cp437Terminal;
     bool answers;
     bool utf8Sent;
+    const char* logged;
   } rows[] = {
-      {"a UTF-8 terminal", false, true, true},
-      {"a CP437 terminal", true, true, false},
-      {"a terminal that never answers", true, false, false},
+      {"a UTF-8 terminal", false, true, true,
+       "charset auto: utf-8 (the line shows a UTF-8 character as one)"},
+      {"a CP437 terminal", true, true, false,
+       "charset auto: cp437 (the line shows a UTF-8 character as three CP437 characters)"},
+      {"a terminal that never answers", true, false, false,
+       "charset auto: cp437 (no answer within a second)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     WriteDoorSetup(dir.path, visit);
-    StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--charset", "auto"});
+    std::remove(log.c_str());
+    StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "--charset", "auto", "--log", log});
     Emulator term;
     EmulatorOpen(&term, r.cp437Terminal);
     long long start = NowMs();
@@ -360,6 +489,7 @@ TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
     // The terminal shows the door's boxes whole, and nothing of the probe.
     EXPECT_EQ(top, EmulatorRow(term, 2)) << EmulatorText(term);
     EXPECT_EQ(r.utf8Sent, door.callerBytes.find("\xe2\x95\x94") != std::string::npos);
+    EXPECT_NE(std::string::npos, ReadBytes(log).find(r.logged)) << ReadBytes(log);
     EmulatorClose(&term);
     SendCaller(&door, "\r");
     ASSERT_NO_FATAL_FAILURE(Quit());
@@ -372,6 +502,61 @@ TEST_F(Hosts, CharsetAutoAsksTheCallersTerminal) {
   ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
   EXPECT_EQ(std::string::npos, door.callerBytes.find(AskCursor));
   EXPECT_NE(std::string::npos, door.callerBytes.find('\xc9'));
+}
+
+// ENiGMA½ decodes the door's output by its entry's encoding and encodes it
+// again for each caller: the guide's entry shows every box whole to a UTF-8
+// caller, as does utf8 with a door that writes UTF-8; utf8 with a CP437 door
+// scrambles them. The door's own probe, through the host, always finds CP437,
+// and its log says what it found of the line, not of the caller's terminal.
+TEST_F(Hosts, EnigmaShowsTheDoorsBoxesWholeByTheGuidesEntry) {
+  const EnigmaEntry guide = GuideEnigmaEntry();
+  ASSERT_FALSE(guide.args.empty()) << "no io: stdio entry in docs/hosting.md";
+  const std::string top = IntroTopRow();
+  const std::string log = dir.path + "/door.log";
+  struct Row {
+    const char* name;
+    std::vector<std::string> more;  // arguments after the guide's
+    std::string encoding;
+    bool whole;
+  } rows[] = {
+      {"the guide's entry", {}, guide.encoding, true},
+      {"encoding: utf8 with --charset utf-8", {"--charset", "utf-8"}, "utf8", true},
+      {"encoding: utf8 with a CP437 door", {}, "utf8", false},
+      {"the guide's entry with --charset auto",
+       {"--charset", "auto", "--log", log},
+       guide.encoding,
+       true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string drop = NodeDir(3) + "/DOOR32.SYS";
+    WriteBytes(drop, Door32("2", "-1", 3));
+    std::vector<std::string> argv = {SWAPOLA_BIN};
+    for (std::string a : guide.args) {
+      if (a == "{dropFilePath}") a = drop;
+      if (a == "{node}") a = "3";
+      argv.push_back(a);
+    }
+    argv.insert(argv.end(), r.more.begin(), r.more.end());
+    StartAsHost(&door, dir.path, argv, {}, true);
+    EnigmaRelay relay;
+    relay.utf8 = r.encoding == "utf8";
+    Emulator term;
+    EmulatorOpen(&term, false);  // the caller's UTF-8 terminal
+    PlayTerminal(&door, &term, true, std::ref(relay));
+    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+    EXPECT_EQ(r.whole, EmulatorRow(term, 2) == top) << EmulatorText(term);
+    EXPECT_EQ(r.whole, EmulatorText(term).find("\uFFFD") == std::string::npos);
+    EmulatorClose(&term);
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    Stop(&door);
+  }
+  EXPECT_NE(std::string::npos,
+            ReadBytes(log).find("charset auto: cp437 (the line shows a UTF-8 character as "
+                                "three CP437 characters)"))
+      << ReadBytes(log);
 }
 
 // Each character set's rule for what callers type, and the keys taken as

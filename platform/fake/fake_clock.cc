@@ -1,6 +1,7 @@
 #include "platform/fake/fake_clock.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/clock.h"
 #include "platform/fake/exit_guard.h"
@@ -30,6 +31,14 @@ void FakeClockAdvance(double seconds) {
 std::string ClockDate() { return FakeDate; }
 
 double ClockSecondsSinceMidnight() { return FakeSeconds; }
+
+std::string ClockIsoTime() {
+  int whole = static_cast<int>(FakeSeconds);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", whole / 3600, whole / 60 % 60, whole % 60);
+  return FakeDate.substr(6, 4) + "-" + FakeDate.substr(0, 2) + "-" + FakeDate.substr(3, 2) + "T" +
+         time + "+00:00";
+}
 
 void ClockPause(int seconds) {
   if (seconds <= 0) return;

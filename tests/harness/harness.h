@@ -205,6 +205,12 @@ std::string Quoted(const std::string& text);
 bool InstallInto(const std::string& prefix);
 /// A TCP socket `*fd` listening on 127.0.0.1: its port, 0 when none could be had.
 int ListenOnLoopback(int* fd);
+/// A port of 127.0.0.1 that nothing listens on just now, for a server the
+/// test starts; 0 when none could be had.
+int FreeLoopbackPort();
+/// A connection to `port` of 127.0.0.1, tried for five seconds while the
+/// server starts; -1 when none could be made.
+int ConnectLoopback(int port);
 
 /// Sends bytes to the caller's line / the console's keyboard.
 void SendCaller(Program* p, const std::string& bytes);

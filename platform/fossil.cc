@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ansi.h"
+#include "platform/console_screen.h"
 #include "platform/cp437.h"
 #include "platform/cursor_keys.h"
 #include "platform/dos.h"

@@ -16,6 +16,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 #include "platform/monotonic.h"
 #include "platform/render.h"

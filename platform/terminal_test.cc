@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 

@@ -915,6 +915,24 @@ void SendConsole(Program* p, const std::string& bytes) { SendAll(p, &p->consoleF
 
 void HangUp(Program* p) { CloseFd(&p->callerIn); }
 
+void FillConsole(Program* p) {
+  if (p->consoleSlave < 0) return;
+  // Written from the terminal's own side, on a description of the harness's:
+  // the door's opening of it waits as it did.
+  int fd = open(("/proc/self/fd/" + std::to_string(p->consoleSlave)).c_str(),
+                O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  // The kernel moves what was written on towards the reader a while later,
+  // which makes room again: full is when a pause has made none.
+  const std::string nuls(4096, '\0');
+  for (bool took = true; took;) {
+    took = false;
+    while (write(fd, nuls.data(), nuls.size()) > 0) took = true;
+    usleep(20 * 1000);
+  }
+  close(fd);
+}
+
 void Pump(Program* p, int ms) {
   long long deadline = NowMs() + ms;
   while (true) {
@@ -922,7 +940,7 @@ void Pump(Program* p, int ms) {
     bool ended = p->exitStatus >= 0 || p->pid <= 0;
     pollfd fds[4];
     int n = 0;
-    for (int fd : {p->callerOut, p->consoleFd, p->errOut, p->stdoutFd}) {
+    for (int fd : {p->callerOut, p->consoleUnread ? -1 : p->consoleFd, p->errOut, p->stdoutFd}) {
       if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
     }
     long long left = deadline - NowMs();
@@ -934,7 +952,7 @@ void Pump(Program* p, int ms) {
       usleep(static_cast<useconds_t>(wait) * 1000);
     }
     bool any = Drain(&p->callerOut, &p->callerBytes, &p->caller, false);
-    any = Drain(&p->consoleFd, &p->consoleBytes, &p->console, true) || any;
+    if (!p->consoleUnread) any = Drain(&p->consoleFd, &p->consoleBytes, &p->console, true) || any;
     any = Drain(&p->errOut, &p->errBytes, nullptr, false) || any;
     any = Drain(&p->stdoutFd, &p->stdoutBytes, nullptr, false) || any;
     if (ended && !any) return;

@@ -743,6 +743,47 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
   SetNonBlocking(p->errOut);
 }
 
+void StartDoorWithOutputOn(Program* p, const std::string& dir, int master, int slave,
+                           const std::vector<std::string>& env) {
+  StartAfresh(p);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  int in[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(err, O_CLOEXEC) != 0) return;
+  std::vector<std::string> envStrings =
+      TerminalEnv({"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env);
+  std::vector<char*> envp = CStrings(envStrings);
+  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
+  std::vector<char*> argv = CStrings(argStrings);
+  int programFd = ProgramFd(SWAPOLA_BIN);
+  int report[2];
+  if (!OpenReport(report)) return;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    dup2(in[0], 0);
+    dup2(slave, 1);
+    dup2(err[1], 2);
+    PrepareChild(-1, -1);
+    BecomeChosenUser(slave, report[1]);
+    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
+  }
+  close(in[0]);
+  close(err[1]);
+  close(slave);
+  p->pid = pid;
+  AwaitStart(p, report, SWAPOLA_BIN);
+  p->callerIn = in[1];
+  p->callerOut = master;
+  p->errOut = err[0];
+  SetNonBlocking(p->callerIn);
+  SetNonBlocking(p->callerOut);
+  SetNonBlocking(p->errOut);
+  EmulatorOpen(&p->caller, true);
+  EmulatorOpen(&p->console, false);
+}
+
 void AttachCaller(Program* p, int fd) {
   CloseFd(&p->callerIn);
   CloseFd(&p->callerOut);

@@ -169,6 +169,15 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
 void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& env, bool onPty, int inheritFd = -1,
                  int inheritAs = -1);
+/// Starts `swapola swapola.cfg` in `dir` with FOSSIL_LINE=stdio split: the
+/// caller's keys on a pipe as standard input, standard output the terminal
+/// `slave` (a pty the test opened, so that it may name it), standard error a
+/// pipe. The harness owns both ends: `master` is the caller's end of the
+/// output (Pump reads it into `caller`; what is written to `callerOut` is
+/// typed on the terminal), the slave is closed. No console unless `env` sets
+/// FOSSIL_CONSOLE.
+void StartDoorWithOutputOn(Program* p, const std::string& dir, int master, int slave,
+                           const std::vector<std::string>& env = {});
 /// Makes `fd` (a socket or pty master) the caller's end: SendCaller writes it,
 /// Pump reads it into the caller's screen. The harness owns `fd` from then on.
 void AttachCaller(Program* p, int fd);

@@ -539,10 +539,13 @@ std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
-  StartAfresh(p);
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+namespace {
+
+// Starts `swapola swapola.cfg` in `dir`, in a session of its own, with
+// FOSSIL_LINE=stdio, no console unless `env` names one, and `in`, `out` and
+// `err` as its standard input, output and error; returns once it runs.
+void SpawnOnStdio(Program* p, const std::string& dir, const std::vector<std::string>& env, int in,
+                  int out, int err) {
   std::vector<std::string> envStrings =
       TerminalEnv({"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env);
   std::vector<char*> envp = CStrings(envStrings);
@@ -554,16 +557,47 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    for (int fd = 0; fd < 3; ++fd) dup2(sv[1], fd);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
     PrepareChild(-1, -1);
     RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
-  close(sv[1]);
   p->pid = pid;
   AwaitStart(p, report, SWAPOLA_BIN);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+}
+
+}  // namespace
+
+void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
+  StartAfresh(p);
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  SpawnOnStdio(p, dir, env, sv[1], sv[1], sv[1]);
+  close(sv[1]);
   AttachCaller(p, sv[0]);
+}
+
+void StartDoorWithOutputOn(Program* p, const std::string& dir, int master, int slave,
+                           const std::vector<std::string>& env) {
+  StartAfresh(p);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  int in[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(err, O_CLOEXEC) != 0) return;
+  SpawnOnStdio(p, dir, env, in[0], slave, err[1]);
+  close(in[0]);
+  close(err[1]);
+  close(slave);
+  p->callerIn = in[1];
+  p->callerOut = master;
+  p->errOut = err[0];
+  SetNonBlocking(p->callerIn);
+  SetNonBlocking(p->callerOut);
+  SetNonBlocking(p->errOut);
 }
 
 namespace {
@@ -741,47 +775,6 @@ void StartAsHost(Program* p, const std::string& dir, const std::vector<std::stri
   p->errOut = err[0];
   SetNonBlocking(p->stdoutFd);
   SetNonBlocking(p->errOut);
-}
-
-void StartDoorWithOutputOn(Program* p, const std::string& dir, int master, int slave,
-                           const std::vector<std::string>& env) {
-  StartAfresh(p);
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
-  int in[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return;
-  if (pipe2(err, O_CLOEXEC) != 0) return;
-  std::vector<std::string> envStrings =
-      TerminalEnv({"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env);
-  std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
-  std::vector<char*> argv = CStrings(argStrings);
-  int programFd = ProgramFd(SWAPOLA_BIN);
-  int report[2];
-  if (!OpenReport(report)) return;
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    dup2(in[0], 0);
-    dup2(slave, 1);
-    dup2(err[1], 2);
-    PrepareChild(-1, -1);
-    BecomeChosenUser(slave, report[1]);
-    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
-  }
-  close(in[0]);
-  close(err[1]);
-  close(slave);
-  p->pid = pid;
-  AwaitStart(p, report, SWAPOLA_BIN);
-  p->callerIn = in[1];
-  p->callerOut = master;
-  p->errOut = err[0];
-  SetNonBlocking(p->callerIn);
-  SetNonBlocking(p->callerOut);
-  SetNonBlocking(p->errOut);
-  EmulatorOpen(&p->caller, true);
-  EmulatorOpen(&p->console, false);
 }
 
 void AttachCaller(Program* p, int fd) {

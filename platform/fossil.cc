@@ -519,6 +519,13 @@ void OpenConsole(int16_t port) {
   if (TerminalIsOpen()) TerminalAskForFullSize();
 }
 
+// The terminal on `fd` made the console, which the caller never waits on.
+bool TakeConsole(int fd, bool ownFd, std::string* err) {
+  if (!TerminalOpen(fd, ownFd, err)) return false;
+  TerminalNeverWait(ConsoleGiveUpMs);
+  return true;
+}
+
 // The console terminal FOSSIL_CONSOLE names, opened; false with `err` when it
 // cannot be, or when it is the caller's line on `port` by another name: its
 // keys would be the caller's, and the caller would get the SysOp's function
@@ -534,12 +541,9 @@ bool OpenNamedConsole(const std::string& path, int16_t port, std::string* err) {
     *err = path + ": the caller's line, not a console; the visit goes on without one";
     return false;
   }
-  if (!TerminalOpen(fd, true, err)) {
-    close(fd);
-    return false;
-  }
-  TerminalNeverWait(ConsoleGiveUpMs);
-  return true;
+  if (TakeConsole(fd, true, err)) return true;
+  close(fd);
+  return false;
 }
 
 // The terminal the program was started in, for a local visit's console.
@@ -549,19 +553,14 @@ void OpenStartingTerminal() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
-      if (TerminalOpen(fd, false, &err)) TerminalNeverWait(ConsoleGiveUpMs);
+      TakeConsole(fd, false, &err);
       return;
     }
   }
   const char* name = ttyname(STDOUT_FILENO);
   if (name == nullptr) return;
   int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  if (TerminalOpen(fd, true, &err)) {
-    TerminalNeverWait(ConsoleGiveUpMs);
-  } else {
-    close(fd);
-  }
+  if (fd >= 0 && !TakeConsole(fd, true, &err)) close(fd);
 }
 
 // A visit with a caller has a console only where the SysOp names one: the

@@ -262,8 +262,8 @@ void Send(const std::string& bytes) {
   PushHeld();
 }
 
-// The last bytes of a terminal that never waits: they may wait for it up to
-// LeaveWaitMs, and a terminal that has not taken them by then is given up.
+// The last bytes before the terminal is given back: one that never waits is
+// waited for up to LeaveWaitMs, and given up when it has not taken them.
 void SendAndDrain(const std::string& bytes) {
   Send(bytes);
   int64_t deadline = MonotonicMs() + LeaveWaitMs;
@@ -511,11 +511,7 @@ bool TerminalGone() { return T.open && T.gone; }
 void TerminalSuspend() {
   if (!T.open || T.suspended) return;
   SignalArmed = 0;
-  if (T.giveUpMs > 0) {
-    SendAndDrain(T.leaveBytes);
-  } else {
-    WriteAll(T.fd, T.leaveBytes);
-  }
+  SendAndDrain(T.leaveBytes);
   tcsetattr(T.fd, TCSANOW, &T.saved);
   BlockAgain();  // a shell reads it as it found it
   T.suspended = true;
@@ -545,11 +541,7 @@ bool TerminalClose() {
     T.strings.notice.clear();
     std::string out = RenderUpdate(T.shown, ConsoleScreen, full, T.strings);
     if (full) out.insert(0, T.enterBytes);
-    if (T.giveUpMs > 0) {
-      SendAndDrain(out + T.leaveBytes);
-    } else {
-      WriteAll(T.fd, out + T.leaveBytes);
-    }
+    SendAndDrain(out + T.leaveBytes);
   }
   if (!T.suspended) tcsetattr(T.fd, TCSANOW, &T.saved);
   BlockAgain();

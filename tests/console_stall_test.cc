@@ -30,11 +30,15 @@ class ConsoleStall : public DoorProgramTest {
  protected:
   std::string LogPath() { return dir.path + "/test.log"; }
 
-  // A visit on a fixed day, its clock `speed` times as fast, at the main menu
-  // on both screens.
-  void StartAtMenu(const std::string& speed) {
+  // A visit on a fixed day with three ads, its clock `speed` times as fast.
+  void StartVisit(const std::string& speed) {
     WriteBytes(dir.path + "/Swapola.Dat", Items(3));
     Start(Plus(SyslogEnv(LogPath()), FakeTimeEnv("@1991-01-15 12:00:00 x" + speed)));
+  }
+
+  // StartVisit, then at the main menu on both screens.
+  void StartAtMenu(const std::string& speed) {
+    StartVisit(speed);
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
     SendCaller(&door, "\r");
     ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
@@ -57,9 +61,11 @@ class ConsoleStall : public DoorProgramTest {
 };
 
 TEST_F(ConsoleStall, NobodyReadingItHoldsNoCaller) {
-  ASSERT_NO_FATAL_FAILURE(StartAtMenu("10"));
+  StartVisit("10");
   StopConsole();
   // Two ads posted, the board browsed, at the caller's pace: every screen comes.
+  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+  ASSERT_NO_FATAL_FAILURE(Step("\r", MenuFooter));
   for (const std::string name : {"Mountain Bike", "Desk Lamp"}) {
     ASSERT_NO_FATAL_FAILURE(Step("p", "Name of Item [58]: "));
     ASSERT_NO_FATAL_FAILURE(Step(name + "\r", " 1: "));

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "door/test_fixture.h"
+#include "platform/console_screen.h"
 
 namespace {
 

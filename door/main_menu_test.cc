@@ -1,6 +1,7 @@
 #include "door/main_menu.h"
 
 #include "door/test_fixture.h"
+#include "platform/console_screen.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "door/test_fixture.h"
+#include "platform/console_screen.h"
 
 namespace {
 

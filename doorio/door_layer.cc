@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "doorio/console.h"
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
 #include "doorio/input.h"
@@ -10,7 +11,6 @@
 #include "platform/dos.h"
 #include "platform/fossil.h"
 #include "platform/log.h"
-#include "platform/screen.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool DoorTakeDoor32Line(const Door32Line& line, std::string* err) {
 }
 
 void DoorStart() {
-  ScreenClearAll(&ConsoleScreen);
+  ConsoleClearAll();
   std::string why;
   DorinfoResult read = ReadDorinfo(&why);
   if (read != DorinfoResult::Read) DropFileNotice(read, why);
@@ -112,6 +112,7 @@ void DoorStart() {
 }
 
 void ResetDoorLayer() {
+  ResetConsole();
   ResetDriverSettings();
   ResetDropFiles();
   ResetGateway();

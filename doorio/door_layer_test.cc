@@ -1,6 +1,7 @@
 #include "doorio/door_layer.h"
 
 #include "doorio/test_fixture.h"
+#include "platform/console_screen.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "common/data_file.h"
 #include "common/numbers.h"
+#include "doorio/console.h"
 #include "platform/dos.h"
-#include "platform/screen.h"
 #include "platform/settings.h"
 
 VisitValues Visit;
@@ -126,7 +126,7 @@ int DorinfoNodeOfName(const std::string& name) {
 
 bool ReadDoorConfig(const std::string& configPath, std::string* err,
                     std::vector<std::string>* linesRead) {
-  ScreenClearAll(&ConsoleScreen);
+  ConsoleClearAll();
   std::vector<std::string> own;
   std::vector<std::string>& lines = linesRead != nullptr ? *linesRead : own;
   lines.clear();

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "doorio/console.h"
 #include "doorio/drop_files.h"
 #include "platform/clock.h"
 #include "platform/fossil.h"
 #include "platform/log.h"
-#include "platform/screen.h"
 
 GatewayState Gateway;
 
@@ -58,9 +58,7 @@ void ExitDoor(int status) {
 
 void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
                         bool clearAfter, int status) {
-  ScreenClearAll(&ConsoleScreen);
-  ScreenGotoXY(&ConsoleScreen, row, col);
-  ScreenWrite(&ConsoleScreen, text);
+  ConsoleNotice(text, row, col);
   std::string plain;
   for (char c : text) {
     if (c != '\r') plain.push_back(c);
@@ -68,7 +66,7 @@ void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeco
   if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
   FossilLocalNotice(plain, Gateway.PortNumber);
   DoorPause(pauseSeconds);
-  if (clearAfter) ScreenClearAll(&ConsoleScreen);
+  if (clearAfter) ConsoleClearAll();
   ExitDoor(status);
 }
 

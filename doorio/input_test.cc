@@ -1,6 +1,7 @@
 #include "doorio/input.h"
 
 #include "doorio/test_fixture.h"
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 
 namespace {

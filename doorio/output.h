@@ -6,13 +6,9 @@
 
 #include <string>
 
+#include "doorio/console.h"
 #include "platform/ansi.h"
 #include "platform/screen.h"
-
-/// The console's rows: the window that shows the caller's screen, then the
-/// two status rows (the caller's name and speed; the time left and the keys).
-constexpr int LocalWindowRows = ScreenRows - 2;
-constexpr int StatusNameRow = ScreenRows - 1, StatusTimeRow = ScreenRows;
 
 /// The output layer's state (owned here).
 struct OutputState {
@@ -20,8 +16,6 @@ struct OutputState {
   int LocalScreenOff = 0;  ///< 1 while the SysOp has blanked the console with F9
   Screen CallerView;       ///< the caller's 25 rows, as every byte sent has made them
   AnsiState CallerAnsi;    ///< the interpreter of CallerView
-  Screen CallerShown;      ///< CallerView as the console was last made to show it
-  int ShownShift = -1;     ///< the rows it was shown moved up by; -1: not shown yet
 };
 extern OutputState Output;
 
@@ -60,9 +54,5 @@ void ScrollLocalWindow();
 void SendToCaller(const std::string& text);
 /// Writes text to the console only with FOSSIL 13h.
 void SendToConsole(const std::string& text);
-/// Writes text straight into console cells from (row, col), 1-based, in
-/// colour fg on bg; cut at column 80, the cursor does not move. For the status
-/// rows, which must never wrap or scroll.
-void ConsoleWriteAt(int row, int col, const std::string& text, int fg, int bg);
 /// SendToCaller with FOSSIL 01h (transmit with wait): the time notices.
 void SendToCallerWait(const std::string& text);

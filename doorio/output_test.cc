@@ -1,6 +1,7 @@
 #include "doorio/output.h"
 
 #include "doorio/test_fixture.h"
+#include "platform/console_screen.h"
 
 namespace {
 

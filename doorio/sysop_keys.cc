@@ -3,6 +3,7 @@
 #include <string>
 
 #include "doorio/colors.h"
+#include "doorio/console.h"
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
 #include "doorio/output.h"
@@ -14,17 +15,16 @@
 
 void ToggleLocalScreen() {
   if (Output.LocalScreenOff != 1) {
-    ScreenSetColor(&ConsoleScreen, PcBlack, PcBlack);
-    ScreenClearAll(&ConsoleScreen);
+    ConsoleSetColor(PcBlack, PcBlack);
+    ConsoleClearAll();
     Output.LocalScreenOff = 1;
   } else {
-    ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
-    ScreenClearAll(&ConsoleScreen);
+    ConsoleSetColor(PcGrey, PcBlack);
+    ConsoleClearAll();
     Output.LocalScreenOff = 0;
     // Back at once with the caller's screen as it stands and the status rows,
     // not only from the next clear on.
     DrawStatusLine();
-    Output.ShownShift = -1;  // the console holds nothing of it now
     ShowCallerOnConsole();
   }
 }
@@ -34,7 +34,7 @@ void SysopShell() {
   DoorAnsi(HiGreen);
   DoorPrint("The Sysop has Shelled to DOS, please wait....");
   DoorPause(1);
-  ScreenClearAll(&ConsoleScreen);
+  ConsoleClearAll();
   FossilFlush();  // the cleared console is what the terminal shows when released
   DoorFossil(FossilDeinit, 0);
   if (DosGetEnv("PROMPT").size() >= 35) {
@@ -43,7 +43,7 @@ void SysopShell() {
   // On the console terminal only: the door's own standard input and output may
   // be the caller's line, and a caller must never get a shell.
   FossilShell();
-  ScreenClearWindow(&ConsoleScreen);
+  ConsoleClearAll();
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
     LogError("the driver did not answer after the SysOp's shell: visit of " + CallerNameLogged() +
              " ended");
@@ -61,5 +61,5 @@ void SysopShell() {
 }
 
 void ShowCredits() {
-  ScreenWrite(&ConsoleScreen, "Swapola v2.2 - a classified-ads trading post for BBS callers.\r\n");
+  ConsoleNote("Swapola v2.2 - a classified-ads trading post for BBS callers.\r\n");
 }

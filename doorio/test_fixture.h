@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "doorio/doorio.h"
+#include "platform/console_screen.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fake/fake_fossil.h"
 #include "platform/fake/fake_log.h"

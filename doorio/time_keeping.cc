@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "doorio/colors.h"
+#include "doorio/console.h"
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
 #include "doorio/output.h"
@@ -78,8 +79,7 @@ void UpdateTimeLeft() {
   // Written into the cells, so the console cursor stays put without the
   // ESC[s / ESC[u pair: that pair would overwrite the one saved place, which
   // the two-minute warning holds while its own line ends run this update.
-  ConsoleWriteAt(StatusTimeRow, 1, " Time left:" + TimeFieldText(TimeKeeping.TimeLeft), PcHiRed,
-                 PcBlack);
+  ConsoleTimeField(" Time left:" + TimeFieldText(TimeKeeping.TimeLeft));
   RunTimeChecks();
 }
 
@@ -133,11 +133,7 @@ void DrawStatusLine() {
       name + "   * Swapola v2.2 *                      " + Field(Visit.BaudText, 10) + " ";
   std::string timeRow = " Time left:" + TimeFieldText(TimeKeeping.TimeLeft) + " " +
                         "  [F5=Dos Shell] [F8=BBS] [F9=Screen] [F10=Chat] [ESC=End Chat] ";
-  ScreenSetWindow(&ConsoleScreen, StatusNameRow, 1, StatusTimeRow, ScreenCols);
-  ConsoleWriteAt(StatusNameRow, 1, nameRow, PcHiYellow, PcBlue);
-  ConsoleWriteAt(StatusTimeRow, 1, timeRow, PcHiRed, PcBlue);
-  ScreenSetWindow(&ConsoleScreen, 1, 1, LocalWindowRows, ScreenCols);
-  ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
+  ConsoleStatusRows(nameRow, timeRow);
   SendToConsole("\x1b[u");  // ESC[u: the cursor back where it stood
   RunTimeChecks();
 }
@@ -153,8 +149,8 @@ void ReturnToBbs(VisitEnd why) {
   DoorPause(2);
   // The local screen is cleared before the release, which hands the console
   // terminal back: so that terminal is left showing the cleared screen.
-  ScreenSetColor(&ConsoleScreen, PcGrey, PcBlack);
-  ScreenClearAll(&ConsoleScreen);
+  ConsoleSetColor(PcGrey, PcBlack);
+  ConsoleClearAll();
   DoorFossil(FossilDeinit, 0);
   LogVisitEnd(why);
   ExitDoor(ExitOrderly);

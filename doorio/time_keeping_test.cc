@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "doorio/test_fixture.h"
+#include "platform/console_screen.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fuzz/fuzz.h"
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"

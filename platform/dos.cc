@@ -8,9 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/signals.h"
@@ -479,6 +481,64 @@ void DosSetEnv(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }
 
+namespace {
+
+// A child's exit as a status: its exit code, or 128 + the signal that ended it.
+int WaitStatus(pid_t pid) {
+  int wstatus = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &wstatus, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got != pid) return -1;
+  if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+  return -1;
+}
+
+// In the shell's process: the keyboard's signals as the program found them,
+// the terminal as its standard input, output and error, then the shell.
+[[noreturn]] void ExecShell(const std::string& shell, int terminalFd,
+                            const struct sigaction& oldInt, const struct sigaction& oldQuit) {
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (terminalFd >= 0) {
+    for (int fd = 0; fd < 3; ++fd) {
+      if (terminalFd != fd && dup2(terminalFd, fd) < 0) _exit(127);
+    }
+    if (terminalFd > 2) close(terminalFd);
+  }
+  execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// In the forked child: the shell gets the terminal as its controlling
+// terminal in a session of its own, so that it has job control (Ctrl-C and
+// Ctrl-Z reach its jobs) and /dev/tty is that terminal, never another the
+// program had (a caller's line). The terminal of the program's own session (a
+// local visit's) it shares as any command does. One another session controls
+// (the SysOp's login) stays that session's: the shell has no controlling
+// terminal then, and no job control.
+[[noreturn]] void ShellChild(const std::string& shell, int terminalFd,
+                             const struct sigaction& oldInt, const struct sigaction& oldQuit) {
+  bool ownSession = terminalFd >= 0 && tcgetsid(terminalFd) >= 0;
+  if (terminalFd < 0 || ownSession || setsid() < 0 || ioctl(terminalFd, TIOCSCTTY, 0) != 0) {
+    ExecShell(shell, terminalFd, oldInt, oldQuit);
+  }
+  // This process leads the session and outlives the shell: a terminal whose
+  // session leader ends is hung up for everyone who has it open, the
+  // program's console too, unless it is a pseudo-terminal; given up first,
+  // it is not.
+  pid_t pid = fork();
+  if (pid == 0) ExecShell(shell, terminalFd, oldInt, oldQuit);
+  int status = pid > 0 ? WaitStatus(pid) : 127;
+  signal(SIGHUP, SIG_IGN);
+  ioctl(terminalFd, TIOCNOTTY);
+  _exit(status < 0 ? 127 : status);
+}
+
+}  // namespace
+
 int DosRunShell(int terminalFd) {
   std::string shell = DosGetEnv("SHELL");
   if (shell.empty()) shell = "/bin/sh";
@@ -489,30 +549,8 @@ int DosRunShell(int terminalFd) {
   sigaction(SIGINT, &ignore, &oldInt);
   sigaction(SIGQUIT, &ignore, &oldQuit);
   pid_t pid = fork();
-  if (pid == 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    if (terminalFd >= 0) {
-      for (int fd = 0; fd < 3; ++fd) {
-        if (terminalFd != fd && dup2(terminalFd, fd) < 0) _exit(127);
-      }
-      if (terminalFd > 2) close(terminalFd);
-    }
-    execl(shell.c_str(), shell.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = -1;
-  if (pid > 0) {
-    int wstatus = 0;
-    pid_t got;
-    do {
-      got = waitpid(pid, &wstatus, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got == pid) {
-      if (WIFEXITED(wstatus)) status = WEXITSTATUS(wstatus);
-      if (WIFSIGNALED(wstatus)) status = 128 + WTERMSIG(wstatus);
-    }
-  }
+  if (pid == 0) ShellChild(shell, terminalFd, oldInt, oldQuit);
+  int status = pid > 0 ? WaitStatus(pid) : -1;
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   return status;

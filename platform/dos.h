@@ -92,7 +92,9 @@ void DosSetEnv(const std::string& name, const std::string& value);
 /// Runs the SysOp's shell (SHELL, else /bin/sh) with no arguments and waits for
 /// it; returns its exit status (127 when it cannot be started). The shell's
 /// standard input, output and error are `terminalFd` (the console terminal, never
-/// the caller's line), or the program's own when it is -1.
+/// the caller's line), or the program's own when it is -1. A terminal that is
+/// not the program's own controlling terminal becomes the shell's, in a
+/// session of its own (job control), unless another session controls it.
 int DosRunShell(int terminalFd = -1);
 
 /// Creates `path` empty, failing when any entry of that name exists

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/ansi.h"
+#include "platform/console_screen.h"
 #include "platform/cp437.h"
 #include "platform/cursor_keys.h"
 #include "platform/dos.h"
@@ -48,6 +49,7 @@ constexpr int ProbeWaitMs = 1000;         // a terminal that has not told its cu
 constexpr size_t ProbeTypedAhead = 80;    // keys a caller may type during the probe: a line's worth
 constexpr size_t CursorReportMax = 12;    // ESC [ 9999 ; 9999 R
 constexpr long CompactBelowBps = 19200;   // FOSSIL_OUTPUT=auto: a slower line gets compact output
+constexpr int ConsoleGiveUpMs = 10000;    // a console taking nothing this long is given up
 
 volatile sig_atomic_t HangupSeen = 0;
 
@@ -82,6 +84,7 @@ struct Driver {
   std::deque<uint16_t> keys;     // console keys
   bool consoleChosen = false;    // the console was looked for since the last 04h
   bool consoleReleased = false;  // 05h gave the console terminal back (for a shell)
+  bool stallLogged = false;      // the console given up for taking nothing is in the log
   AnsiState ansi;
   int drainMs = DefaultDrainMs;
   double lastProgress = 0;  // when the line last took bytes, or bytes were first queued
@@ -398,7 +401,11 @@ void Wait(int port, int ms) {
     p[n] = {D.line.readFd, POLLIN, 0};
     lineAt = n++;
   }
-  if (ConsoleUsable()) p[n++] = {TerminalFd(), POLLIN, 0};
+  // A console holding output is woken for as soon as it takes more.
+  if (ConsoleUsable()) {
+    short events = static_cast<short>(TerminalHolding() ? POLLIN | POLLOUT : POLLIN);
+    p[n++] = {TerminalFd(), events, 0};
+  }
   if (CursorKeysPending(D.cursor)) {
     double due = KeyEscapeWaitMs - (MonotonicMs() - D.cursorHeldSince);
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
@@ -408,8 +415,9 @@ void Wait(int port, int ms) {
     ms = std::min(ms, std::max(0, static_cast<int>(due) + 1));
   }
   if (ConsoleUsable()) {
-    int due = TerminalKeyDueMs();
-    if (due >= 0) ms = std::min(ms, due + 1);
+    for (int due : {TerminalKeyDueMs(), TerminalGiveUpDueMs()}) {
+      if (due >= 0) ms = std::min(ms, due + 1);
+    }
   }
   if (lineAt >= 0 && D.line.modem) ms = std::min(ms, ModemCheckMs);
   ms = std::max(ms, 0);
@@ -486,9 +494,18 @@ bool AskCursor(int port, int* row, int* col) {
   }
 }
 
+// A console given up for taking nothing: once in the log. The visit goes on
+// without it (a local visit, whose caller it is, as after a lost carrier).
+void NoteConsoleStall() {
+  if (D.stallLogged || !TerminalStalled()) return;
+  D.stallLogged = true;
+  LogError("console stopped taking output");
+}
+
 void ShowAll() {
   FlushLine();
   if (TerminalIsOpen()) TerminalShow();
+  NoteConsoleStall();
 }
 
 void OpenConsoleTerminal(int16_t port);
@@ -500,6 +517,13 @@ void OpenConsole(int16_t port) {
   OpenConsoleTerminal(port);
   // A console too small for the status rows says so on its last row.
   if (TerminalIsOpen()) TerminalAskForFullSize();
+}
+
+// The terminal on `fd` made the console, which the caller never waits on.
+bool TakeConsole(int fd, bool ownFd, std::string* err) {
+  if (!TerminalOpen(fd, ownFd, err)) return false;
+  TerminalNeverWait(ConsoleGiveUpMs);
+  return true;
 }
 
 // The console terminal FOSSIL_CONSOLE names, opened; false with `err` when it
@@ -517,7 +541,7 @@ bool OpenNamedConsole(const std::string& path, int16_t port, std::string* err) {
     *err = path + ": the caller's line, not a console; the visit goes on without one";
     return false;
   }
-  if (TerminalOpen(fd, true, err)) return true;
+  if (TakeConsole(fd, true, err)) return true;
   close(fd);
   return false;
 }
@@ -529,14 +553,14 @@ void OpenStartingTerminal() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) == O_RDWR) {
-      TerminalOpen(fd, false, &err);
+      TakeConsole(fd, false, &err);
       return;
     }
   }
   const char* name = ttyname(STDOUT_FILENO);
   if (name == nullptr) return;
   int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd >= 0 && !TerminalOpen(fd, true, &err)) close(fd);
+  if (fd >= 0 && !TakeConsole(fd, true, &err)) close(fd);
 }
 
 // A visit with a caller has a console only where the SysOp names one: the
@@ -631,6 +655,7 @@ void Deinit() {
   ShowAll();
   D.active = false;
   TerminalSuspend();
+  NoteConsoleStall();
   D.consoleReleased = true;
   D.consoleChosen = true;  // no terminal taken again until the next 04h
 }
@@ -879,6 +904,7 @@ int FossilShell() {
 void FossilEndProgram() {
   ShowAll();
   TerminalClose();
+  NoteConsoleStall();
 }
 
 void FossilShutdown() {

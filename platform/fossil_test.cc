@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_screen.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-Screen ConsoleScreen;
-
 namespace {
 
 void FillRect(Screen* s, int top, int left, int bottom, int right, unsigned char attr) {

@@ -41,9 +41,6 @@ struct Screen {
   bool wrapPending = false;
 };
 
-/// The console's screen, shown on the console terminal (platform owns it).
-extern Screen ConsoleScreen;
-
 /// Blank screen in grey on black, whole-screen window, cursor at the top left.
 void ScreenReset(Screen* s);
 /// Makes rows top..bottom, columns left..right (1-based, inclusive, clamped) the

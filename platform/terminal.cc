@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 #include "platform/monotonic.h"
 #include "platform/render.h"
@@ -30,6 +32,9 @@ namespace {
 
 // How long a terminal asked to grow may take to do it.
 constexpr int ResizeWaitMs = 300;
+// How long the end of a terminal that never waits (the last screen, its own
+// mode given back) may wait for it to take its bytes.
+constexpr int LeaveWaitMs = 1000;
 
 struct TermState {
   bool open = false;
@@ -54,6 +59,13 @@ struct TermState {
   int64_t pendingSinceMs = 0;  // when the bytes held by the decoder last grew
   int pendingIdleMs = 0;       // time polled in vain since then
   bool fullSizeAsked = false;  // a notice is shown while the terminal is small
+  // TerminalNeverWait: output is held while the terminal takes none, and a
+  // terminal that takes nothing for giveUpMs is given up. 0: writes wait.
+  int giveUpMs = 0;
+  int flagsBefore = -1;     // the descriptor's flags before it was made non-blocking
+  std::string held;         // bytes the terminal has not taken yet
+  int64_t heldSinceMs = 0;  // when it last took any, or bytes were first held
+  bool stalled = false;     // given up: it took nothing for giveUpMs (kept past the close)
 };
 
 TermState T;
@@ -66,6 +78,7 @@ struct sigaction OldWinch;
 char SignalLeave[512];
 size_t SignalLeaveLen = 0;
 int SignalFd = -1;
+int SignalFlags = -1;
 termios SignalSaved;
 volatile sig_atomic_t SignalArmed = 0;
 volatile sig_atomic_t Resized = 0;
@@ -209,6 +222,71 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// A terminal that has taken nothing for its give-up time counts as gone: its
+// kernel queue is dropped too, so that closing it waits for nothing.
+void GiveUp() {
+  T.stalled = true;
+  T.gone = true;
+  T.held.clear();
+  tcflush(T.fd, TCOFLUSH);
+}
+
+// What is held, as far as the terminal takes it now.
+void PushHeld() {
+  while (!T.held.empty() && !T.gone) {
+    ssize_t n = write(T.fd, T.held.data(), T.held.size());
+    if (n > 0) {
+      T.held.erase(0, static_cast<size_t>(n));
+      T.heldSinceMs = MonotonicMs();
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      break;
+    } else {
+      T.gone = true;  // EIO after a hang-up
+      T.held.clear();
+    }
+  }
+  if (!T.held.empty() && MonotonicMs() - T.heldSinceMs >= T.giveUpMs) GiveUp();
+}
+
+// Bytes for the terminal: held where it never waits, else written whole.
+void Send(const std::string& bytes) {
+  if (T.gone || bytes.empty()) return;
+  if (T.giveUpMs == 0) {
+    if (!WriteAll(T.fd, bytes)) T.gone = true;
+    return;
+  }
+  if (T.held.empty()) T.heldSinceMs = MonotonicMs();
+  T.held += bytes;
+  PushHeld();
+}
+
+// The last bytes before the terminal is given back: one that never waits is
+// waited for up to LeaveWaitMs, and given up when it has not taken them.
+void SendAndDrain(const std::string& bytes) {
+  Send(bytes);
+  int64_t deadline = MonotonicMs() + LeaveWaitMs;
+  while (!T.held.empty() && !T.gone) {
+    int64_t left = deadline - MonotonicMs();
+    if (left <= 0) {
+      GiveUp();
+      break;
+    }
+    pollfd p{T.fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(left));
+    PushHeld();
+  }
+}
+
+void BlockAgain() {
+  if (T.flagsBefore >= 0) fcntl(T.fd, F_SETFL, T.flagsBefore);
+}
+
+void NeverBlock() {
+  if (T.flagsBefore >= 0) fcntl(T.fd, F_SETFL, T.flagsBefore | O_NONBLOCK);
+}
+
 void OnSignal(int sig) {
   TerminalRestoreFromSignal();
   // SA_RESETHAND put the default action back: the signal, delivered again when
@@ -249,6 +327,7 @@ void RemoveHandlers() {
 void ArmSignalRestore() {
   SignalArmed = 0;
   SignalFd = T.fd;
+  SignalFlags = T.flagsBefore;
   SignalSaved = T.saved;
   SignalLeaveLen = std::min(T.leaveBytes.size(), sizeof SignalLeave);
   std::memcpy(SignalLeave, T.leaveBytes.data(), SignalLeaveLen);
@@ -347,6 +426,11 @@ bool TerminalIsOpen() { return T.open; }
 
 void TerminalShow() {
   if (!T.open || T.suspended || T.gone) return;
+  // The next picture waits until the terminal has taken the last one.
+  if (T.giveUpMs > 0) {
+    PushHeld();
+    if (!T.held.empty() || T.gone) return;
+  }
   if (Resized) {
     Resized = 0;
     MeasureSize(&T.strings);
@@ -357,7 +441,7 @@ void TerminalShow() {
   if (T.fullRedraw) out.insert(0, T.enterBytes);
   T.fullRedraw = false;
   T.shown = ConsoleScreen;
-  if (!WriteAll(T.fd, out)) T.gone = true;
+  Send(out);
 }
 
 bool TerminalReadKey(int timeoutMs, uint16_t* key) {
@@ -427,14 +511,16 @@ bool TerminalGone() { return T.open && T.gone; }
 void TerminalSuspend() {
   if (!T.open || T.suspended) return;
   SignalArmed = 0;
-  WriteAll(T.fd, T.leaveBytes);
+  SendAndDrain(T.leaveBytes);
   tcsetattr(T.fd, TCSANOW, &T.saved);
+  BlockAgain();  // a shell reads it as it found it
   T.suspended = true;
 }
 
 void TerminalResume() {
   if (!T.open || !T.suspended) return;
   tcsetattr(T.fd, TCSANOW, &T.raw);
+  if (T.giveUpMs > 0) NeverBlock();
   T.suspended = false;
   T.decoder = KeyDecoder{};
   T.keys.clear();
@@ -443,22 +529,28 @@ void TerminalResume() {
   TerminalShow();
 }
 
-void TerminalClose() {
-  if (!T.open) return;
+bool TerminalClose() {
+  if (!T.open) return !T.stalled;
   SignalArmed = 0;
   // The last state of the screen stays on the terminal, also what was written
   // while it was given back (after the driver's release); a shell may have
-  // drawn over it since, so then it is drawn whole.
+  // drawn over it since, so then it is drawn whole. A notice of the
+  // terminal's size is not left behind on its last row.
   if (!T.gone) {
-    bool full = T.fullRedraw || T.suspended || Resized;
+    bool full = T.fullRedraw || T.suspended || Resized || !T.strings.notice.empty();
+    T.strings.notice.clear();
     std::string out = RenderUpdate(T.shown, ConsoleScreen, full, T.strings);
     if (full) out.insert(0, T.enterBytes);
-    WriteAll(T.fd, out + T.leaveBytes);
+    SendAndDrain(out + T.leaveBytes);
   }
   if (!T.suspended) tcsetattr(T.fd, TCSANOW, &T.saved);
+  BlockAgain();
   RemoveHandlers();
   if (T.ownFd) close(T.fd);
+  bool stalled = T.stalled;
   T = TermState{};
+  T.stalled = stalled;
+  return !stalled;
 }
 
 void TerminalAskForFullSize() {
@@ -467,7 +559,7 @@ void TerminalAskForFullSize() {
   if (TooSmall(T.strings)) {
     // ESC[8;25;80t: xterm and most of its kind resize their text area.
     Resized = 0;
-    WriteAll(T.fd, "\x1b[8;25;80t");
+    Send("\x1b[8;25;80t");
     int64_t deadline = MonotonicMs() + ResizeWaitMs;
     while (!Resized && MonotonicMs() < deadline) {
       timespec pause{0, 10 * 1000000L};
@@ -483,6 +575,23 @@ void TerminalAskForFullSize() {
 
 int TerminalFd() { return T.open ? T.fd : -1; }
 
+void TerminalNeverWait(int giveUpMs) {
+  if (!T.open || giveUpMs <= 0) return;
+  T.giveUpMs = giveUpMs;
+  T.flagsBefore = fcntl(T.fd, F_GETFL);
+  NeverBlock();
+  ArmSignalRestore();
+}
+
+bool TerminalHolding() { return T.open && !T.held.empty(); }
+
+int TerminalGiveUpDueMs() {
+  if (!T.open || T.held.empty()) return -1;
+  return static_cast<int>(std::max<int64_t>(0, T.giveUpMs - (MonotonicMs() - T.heldSinceMs)));
+}
+
+bool TerminalStalled() { return T.stalled; }
+
 void TerminalRestoreFromSignal() {
   if (!SignalArmed) return;
   SignalArmed = 0;
@@ -497,5 +606,6 @@ void TerminalRestoreFromSignal() {
     }
   }
   tcsetattr(SignalFd, TCSANOW, &SignalSaved);
+  if (SignalFlags >= 0) fcntl(SignalFd, F_SETFL, SignalFlags);
   errno = savedErrno;
 }

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -7,8 +8,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 
@@ -44,6 +49,19 @@ class Terminal : public testing::Test {
   }
   void Type(const std::string& bytes) {
     ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(master_, bytes.data(), bytes.size()));
+  }
+  // The terminal's reader stops: as much unread output as it holds, NULs
+  // written from a description of the test's own, until a pause makes no room.
+  void Fill() {
+    int fd = open(ttyname(slave_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const std::string nuls(4096, '\0');
+    for (bool took = true; took;) {
+      took = false;
+      while (write(fd, nuls.data(), nuls.size()) > 0) took = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(fd);
   }
   bool SameMode(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
@@ -165,6 +183,63 @@ TEST_F(Terminal, SuspendGivesTheModeBackAndResumeRedraws) {
   ASSERT_EQ(0, tcgetattr(slave_, &mode));
   EXPECT_EQ(0u, mode.c_lflag & ICANON);
   EXPECT_GT(Drain().size(), 2000u);
+}
+
+// A terminal that never waits holds what it cannot take, sends it once it
+// can, and shows what the screen has become meanwhile; one that takes nothing
+// for its give-up time is gone, and its end does not wait for it.
+TEST_F(Terminal, NeverWaitingHoldsThenGivesUp) {
+  std::string err;
+  ASSERT_TRUE(TerminalOpen(slave_, false, &err)) << err;
+  TerminalNeverWait(300);
+  EXPECT_NE(0, fcntl(slave_, F_GETFL) & O_NONBLOCK);
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  ScreenWrite(&ConsoleScreen, "first");
+  TerminalShow();
+  EXPECT_TRUE(TerminalHolding());
+  ScreenWrite(&ConsoleScreen, " then more");
+  TerminalShow();  // waits its turn
+  EXPECT_GE(TerminalGiveUpDueMs(), 0);
+  std::string out = Drain();  // the reader reads again
+  TerminalShow();
+  EXPECT_FALSE(TerminalHolding());
+  out += Drain();
+  EXPECT_NE(std::string::npos, out.find("first"));
+  EXPECT_NE(std::string::npos, out.find("more"));  // what the screen has become
+
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  ScreenWrite(&ConsoleScreen, " last");
+  TerminalShow();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  TerminalShow();
+  EXPECT_TRUE(TerminalGone());
+  EXPECT_TRUE(TerminalStalled());
+  auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(TerminalClose());
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+  EXPECT_TRUE(TerminalStalled());
+  // Given back as it was found: its mode, and writes that wait.
+  termios after{};
+  ASSERT_EQ(0, tcgetattr(slave_, &after));
+  EXPECT_TRUE(SameMode(before_, after));
+  EXPECT_EQ(0, fcntl(slave_, F_GETFL) & O_NONBLOCK);
+}
+
+// Its end waits for a terminal that takes nothing about a second, then gives
+// it up.
+TEST_F(Terminal, NeverWaitingEndWaitsASecondAtMost) {
+  std::string err;
+  ASSERT_TRUE(TerminalOpen(slave_, false, &err)) << err;
+  TerminalNeverWait(60000);
+  ASSERT_NO_FATAL_FAILURE(Fill());
+  ScreenWrite(&ConsoleScreen, "unread");
+  TerminalShow();
+  auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(TerminalClose());
+  auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(took, std::chrono::milliseconds(900));
+  EXPECT_LT(took, std::chrono::milliseconds(3000));
+  EXPECT_EQ(0, fcntl(slave_, F_GETFL) & O_NONBLOCK);
 }
 
 }  // namespace

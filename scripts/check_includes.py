@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Reads the project's includes and fails on a ring of units or a forbidden
-folder arrow.
+"""Reads the project's includes and fails on a ring of units, a forbidden
+folder arrow, or a second writer of the console's screen.
 
 A unit is a header and the .cc of the same name (doorio/output.h and
 doorio/output.cc); a unit depends on every unit whose header one of its files
@@ -30,6 +30,10 @@ ALLOWED = {
 # no line at all.
 DRIVER = {"platform/fossil.h", "platform/line.h", "platform/telnet.h"}
 FORBIDDEN = {"door": DRIVER, "sysop": DRIVER}
+# The console's screen has one writer in each program, the unit every other
+# reaches it through: the door's in doorio, swsysop's own.
+CONSOLE_SCREEN = "platform/console_screen.h"
+CONSOLE_WRITERS = {"doorio": "doorio/console", "sysop": "sysop/console"}
 # Tests and benchmarks may reach whatever they exercise, and the fakes.
 TEST_FOLDERS = {"tests", "tests/harness", "tests/bench", "fuzz", "tools"}
 
@@ -100,6 +104,11 @@ def main():
                     problems.append(f"{path}: {here} may not include {inc}")
                 elif inc in FORBIDDEN.get(here, set()):
                     problems.append(f"{path}: {here} may not include {inc}, the line driver")
+                elif inc == CONSOLE_SCREEN and here not in ("platform", "platform/fake"):
+                    writer = CONSOLE_WRITERS.get(here)
+                    if unit_of(path) != writer:
+                        only = f"only {writer} writes" if writer else f"no unit of {here} writes"
+                        problems.append(f"{path}: may not include {inc}: {only} the console's screen")
             if not is_test(path) and not is_test(inc) and there == here:
                 a, b = unit_of(path), unit_of(inc)
                 if a != b:

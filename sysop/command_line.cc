@@ -37,7 +37,7 @@ SysopCommand ParseCommandLine(const std::string& line) {
 }
 
 void SysopMain(const std::string& commandLine) {
-  ScreenReset(&ConsoleScreen);
+  ResetSysopConsole();
   SysopCommand command = ParseCommandLine(commandLine);
   int days = 0;
   if (command.mode == SysopMode::PurgeByDays) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/records.h"
+#include "platform/console_screen.h"
 #include "platform/keys.h"
 #include "platform/log.h"
 #include "platform/screen.h"
@@ -62,7 +63,10 @@ void LeaveTerminal() {
 
 }  // namespace
 
-void ResetSysopConsole() { SysopConsole = SysopConsoleState{}; }
+void ResetSysopConsole() {
+  SysopConsole = SysopConsoleState{};
+  ScreenReset(&ConsoleScreen);
+}
 
 void SetColor(int fg, int bg) { ScreenSetColor(&ConsoleScreen, fg, bg); }
 
@@ -81,9 +85,11 @@ void WriteText(const std::string& text) {
 }
 
 void WriteAt(int row, int col, const std::string& text) {
-  ScreenGotoXY(&ConsoleScreen, row, col);
+  MoveTo(row, col);
   WriteText(text);
 }
+
+void MoveTo(int row, int col) { ScreenGotoXY(&ConsoleScreen, row, col); }
 
 void WriteLine(const std::string& text) {
   WriteText(text);
@@ -156,7 +162,7 @@ void ContinuePrompt() {
 }
 
 void ContinuePrompt(int row, int col) {
-  ScreenGotoXY(&ConsoleScreen, row, col);
+  MoveTo(row, col);
   ContinuePrompt();
 }
 

@@ -20,7 +20,7 @@ struct SysopConsoleState {
 };
 extern SysopConsoleState SysopConsole;
 
-/// Back to program start: screen output.
+/// Back to program start: screen output, the screen blank.
 void ResetSysopConsole();
 
 /// Sets the current colour pair: a PC colour (PcBlack...PcHiWhite of
@@ -33,6 +33,8 @@ void ClearScreen();
 void WriteText(const std::string& text);
 /// Writes text at (row, col), 1-based, without a line end.
 void WriteAt(int row, int col, const std::string& text);
+/// Moves the cursor to (row, col), 1-based.
+void MoveTo(int row, int col);
 /// Writes text, then moves to column 1 of the next row (scrolling at the bottom).
 void WriteLine(const std::string& text);
 /// A whole number written between texts: " 5 ", " 12 ", "-3 ".

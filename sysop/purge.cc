@@ -26,7 +26,7 @@ void UnattendedLine(int row, const std::string& text) {
     std::fflush(stdout);
     return;
   }
-  if (row > 0) ScreenGotoXY(&ConsoleScreen, row, 1);
+  if (row > 0) MoveTo(row, 1);
   WriteLine(text);
   if (row == 2) TerminalShow();
 }

@@ -177,6 +177,32 @@ TEST_F(ConsoleChoice, LineThatIsTheTerminalTheDoorRunsInIsNoConsole) {
   }
 }
 
+TEST_F(ConsoleChoice, TerminalTheLineWritesToIsNoConsole) {
+  // The caller's keys come on a pipe, the caller's screen is the terminal:
+  // its name is the line's as much as the pipe is.
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  WriteDoorSetup(dir.path, visit);
+  StartDoorWithOutputOn(&door, dir.path, master, slave, Env({"FOSSIL_CONSOLE=" + terminal}));
+  master = slave = -1;  // the harness's now
+  ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
+  SendCaller(&door, "\r");
+  ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  auto both = [](Program* p, const std::string& keys) {
+    // Typed on the terminal, which nobody reads: it takes what fits.
+    ssize_t n = write(p->callerOut, keys.data(), keys.size());
+    (void)n;
+    SendCaller(p, keys);
+  };
+  ASSERT_NO_FATAL_FAILURE(ExpectNothingChanged(both));
+  std::string log = ReadBytes(LogPath());
+  EXPECT_NE(std::string::npos,
+            log.find("FOSSIL_CONSOLE " + terminal + ": the caller's line, not a console"))
+      << log;
+}
+
 TEST_F(ConsoleChoice, LocalVisitWhoseConsoleGoesAwayEndsAsCarrierLost) {
   visit.comPort = "COM0";
   WriteDoorSetup(dir.path, visit);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -277,6 +278,41 @@ TEST_F(ConsoleKeys, F5RunsTheShellOnTheConsoleOnly) {
     ASSERT_NO_FATAL_FAILURE(QuitFromMenu());
     Stop(&door);
   }
+}
+
+// The shell has the console for its controlling terminal, in a session of
+// its own: Ctrl-C reaches the job it runs, not the shell, and once it ends
+// the door has the console back.
+TEST_F(ConsoleKeys, F5ShellHasJobControlOnTheConsole) {
+  std::vector<std::string> env = FakeTimeEnv("+0 x10");
+  env.push_back("SHELL=/bin/sh");
+  Start(env);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  const std::string console = ttyname(door.consoleSlave);
+  SendConsole(&door, F5);
+  long long deadline = NowMs() + 5000;
+  termios t{};
+  while (tcgetattr(door.consoleSlave, &t) == 0 && (t.c_lflag & ICANON) == 0 && NowMs() < deadline) {
+    Pump(&door, 20);
+  }
+  ASSERT_NE(0u, t.c_lflag & ICANON) << "the shell never got the console";
+  SendConsole(&door, "tty\n");
+  EXPECT_TRUE(WaitConsole(&door, console)) << EmulatorText(door.console);
+  // Ten times as fast a clock: the sleep would last 100 s.
+  SendConsole(&door, "sleep 1000\n");
+  Pump(&door, 300);
+  SendConsole(&door, "\x03");
+  SendConsole(&door, "echo after-$((6*7))\n");
+  EXPECT_TRUE(WaitConsole(&door, "after-42", 3000)) << EmulatorText(door.console);
+  SendConsole(&door, "exit\n");
+  ASSERT_TRUE(WaitCaller(&door, "The Sysop has returned from DOS, thanks for waiting."))
+      << EmulatorText(door.caller);
+  EXPECT_TRUE(WaitConsole(&door, "* Swapola v2.2 *")) << EmulatorText(door.console);
+  ASSERT_EQ(0, tcgetattr(door.consoleSlave, &t));
+  EXPECT_EQ(0u, t.c_lflag & (ICANON | ECHO)) << "the console is not the door's again";
+  SendConsole(&door, AltF1);
+  EXPECT_TRUE(WaitConsole(&door, Credits)) << EmulatorText(door.console);
+  ASSERT_NO_FATAL_FAILURE(QuitFromMenu());
 }
 
 TEST_F(ConsoleKeys, AltF1ShowsCreditsOnTheConsoleOnly) {

@@ -307,6 +307,21 @@ TEST_F(Keyboard, SmallConsoleIsAskedToGrowAndShowsANotice) {
   EXPECT_EQ(std::string(80, ' '), EmulatorRow(door.console, 25));
 }
 
+// The notice is the door's: its last screen is left on the terminal without it.
+TEST_F(Keyboard, SmallConsoleIsLeftWithoutTheNotice) {
+  WriteDoorSetup(dir.path, visit);
+  StartDoorWithConsole(&door, dir.path, 24, 80, Clock);
+  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_TRUE(WaitConsole(&door, "This terminal is 80 x 24")) << EmulatorText(door.console);
+  SendCaller(&door, "q");
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+  for (int r = 1; r <= 24; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(std::string(80, ' '), EmulatorRow(door.console, r));
+  }
+}
+
 TEST_F(Keyboard, ConsoleOutsideAUtf8LocaleUsesLineDrawingAndAscii) {
   Start(Plus(Clock, {"LC_ALL=C"}));
   ASSERT_TRUE(WaitConsole(&door, PressEnter));

@@ -110,6 +110,32 @@ TEST_F(TimeLimit, KeptWhileTheCallerOnlySendsKeys) {
   }
 }
 
+// The time runs out as the SysOp opens a chat: the chat's first time update
+// (as the console's cursor mark is cleared) shows the warning before the
+// greeting, which then stands in its own green. Whole minutes fall only as
+// the rounded minute changes, and the key wait counts them first: 2.8
+// minutes fall to 2 a third of a minute in, which only the chat counts.
+TEST_F(TimeLimit, WarningShowsAsAChatStarts) {
+  ASSERT_NO_FATAL_FAILURE(StartAt("2025-03-02 10:00:00", "2.8"));
+  ASSERT_NO_FATAL_FAILURE(SetClock("2025-03-02 10:00:20"));
+  size_t before = door.callerBytes.size();
+  SendConsole(&door, "\x1b[21~");  // F10
+  const std::string greeting = "Hi John, this is Sam ... ";
+  ASSERT_TRUE(WaitCaller(&door, greeting)) << EmulatorText(door.caller);
+  std::string sent = door.callerBytes.substr(before);
+  EXPECT_EQ(1u, Count(sent, Warning));
+  EXPECT_LT(sent.find(Warning), sent.find(greeting));
+  EXPECT_EQ(std::string::npos, EmulatorText(door.caller).find(Warning));  // erased again
+  int row = 0, col = 0, fg = 0, bg = 0;
+  ASSERT_TRUE(EmulatorFind(door.caller, greeting, &row, &col));
+  EmulatorCellColor(door.caller, row, col, &fg, &bg);
+  EXPECT_EQ(10, fg) << "the greeting is not in HiGreen";
+  // F8: a lone Escape would be told on the door's clock, which stands here.
+  SendConsole(&door, "\x1b[19~");
+  ASSERT_TRUE(WaitExit(&door));
+  EXPECT_EQ(0, door.exitStatus);
+}
+
 // No key at all, on a running clock: the wait wakes on the minute by itself,
 // shows the warning, and ends the visit out of time at half past the second
 // minute, before the inactivity limit that would come on the same wake. A

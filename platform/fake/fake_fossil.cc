@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/console_screen.h"
 #include "platform/fake/exit_guard.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fossil.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/console_screen.h"
 #include "platform/fake/fake_clock.h"
 #include "platform/fossil.h"
 #include "platform/screen.h"

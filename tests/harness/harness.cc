@@ -539,10 +539,13 @@ std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std:
   return a;
 }
 
-void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
-  StartAfresh(p);
-  int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+namespace {
+
+// Starts `swapola swapola.cfg` in `dir`, in a session of its own, with
+// FOSSIL_LINE=stdio, no console unless `env` names one, and `in`, `out` and
+// `err` as its standard input, output and error; returns once it runs.
+void SpawnOnStdio(Program* p, const std::string& dir, const std::vector<std::string>& env, int in,
+                  int out, int err) {
   std::vector<std::string> envStrings =
       TerminalEnv({"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env);
   std::vector<char*> envp = CStrings(envStrings);
@@ -554,16 +557,47 @@ void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    for (int fd = 0; fd < 3; ++fd) dup2(sv[1], fd);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
     PrepareChild(-1, -1);
     RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
   }
-  close(sv[1]);
   p->pid = pid;
   AwaitStart(p, report, SWAPOLA_BIN);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
+}
+
+}  // namespace
+
+void StartDoorOnOneSocket(Program* p, const std::string& dir, const std::vector<std::string>& env) {
+  StartAfresh(p);
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return;
+  SpawnOnStdio(p, dir, env, sv[1], sv[1], sv[1]);
+  close(sv[1]);
   AttachCaller(p, sv[0]);
+}
+
+void StartDoorWithOutputOn(Program* p, const std::string& dir, int master, int slave,
+                           const std::vector<std::string>& env) {
+  StartAfresh(p);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  int in[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return;
+  if (pipe2(err, O_CLOEXEC) != 0) return;
+  SpawnOnStdio(p, dir, env, in[0], slave, err[1]);
+  close(in[0]);
+  close(err[1]);
+  close(slave);
+  p->callerIn = in[1];
+  p->callerOut = master;
+  p->errOut = err[0];
+  SetNonBlocking(p->callerIn);
+  SetNonBlocking(p->callerOut);
+  SetNonBlocking(p->errOut);
 }
 
 namespace {
@@ -944,6 +978,24 @@ void SendConsole(Program* p, const std::string& bytes) { SendAll(p, &p->consoleF
 
 void HangUp(Program* p) { CloseFd(&p->callerIn); }
 
+void FillConsole(Program* p) {
+  if (p->consoleSlave < 0) return;
+  // Written from the terminal's own side, on a description of the harness's:
+  // the door's opening of it waits as it did.
+  int fd = open(("/proc/self/fd/" + std::to_string(p->consoleSlave)).c_str(),
+                O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  // The kernel moves what was written on towards the reader a while later,
+  // which makes room again: full is when a pause has made none.
+  const std::string nuls(4096, '\0');
+  for (bool took = true; took;) {
+    took = false;
+    while (write(fd, nuls.data(), nuls.size()) > 0) took = true;
+    usleep(20 * 1000);
+  }
+  close(fd);
+}
+
 void Pump(Program* p, int ms) {
   long long deadline = NowMs() + ms;
   while (true) {
@@ -951,7 +1003,7 @@ void Pump(Program* p, int ms) {
     bool ended = p->exitStatus >= 0 || p->pid <= 0;
     pollfd fds[4];
     int n = 0;
-    for (int fd : {p->callerOut, p->consoleFd, p->errOut, p->stdoutFd}) {
+    for (int fd : {p->callerOut, p->consoleUnread ? -1 : p->consoleFd, p->errOut, p->stdoutFd}) {
       if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
     }
     long long left = deadline - NowMs();
@@ -963,7 +1015,7 @@ void Pump(Program* p, int ms) {
       usleep(static_cast<useconds_t>(wait) * 1000);
     }
     bool any = Drain(&p->callerOut, &p->callerBytes, &p->caller, false);
-    any = Drain(&p->consoleFd, &p->consoleBytes, &p->console, true) || any;
+    if (!p->consoleUnread) any = Drain(&p->consoleFd, &p->consoleBytes, &p->console, true) || any;
     any = Drain(&p->errOut, &p->errBytes, nullptr, false) || any;
     any = Drain(&p->stdoutFd, &p->stdoutBytes, nullptr, false) || any;
     if (ended && !any) return;

@@ -77,20 +77,21 @@ std::string MessageBytes(const std::string& date, const std::string& from, const
 /// (in a pty; `caller*` unused).
 struct Program {
   pid_t pid = -1;
-  int callerIn = -1;         ///< write: the caller's keys
-  int callerOut = -1;        ///< read: what the caller is sent
-  int consoleFd = -1;        ///< pty master of the console (or of swsysop)
-  std::string callerBytes;   ///< every byte the caller received
-  std::string consoleBytes;  ///< every byte the console received
-  Emulator caller;           ///< the caller's screen (CP437 in)
-  Emulator console;          ///< the console's screen (UTF-8 in)
-  int exitStatus = -1;       ///< once ended: exit code, or 128 + signal
-  int errOut = -1;           ///< read: the program's standard error
-  std::string errBytes;      ///< everything it wrote there (sanitizer reports)
-  int consoleSlave = -1;     ///< kept open so the console never hangs up by itself
-  int stdoutFd = -1;         ///< read: standard output of a door started by StartDoorOnLine
-  std::string stdoutBytes;   ///< everything it wrote there
-  std::string startError;    ///< why it could not start ("" once it runs its program)
+  int callerIn = -1;           ///< write: the caller's keys
+  int callerOut = -1;          ///< read: what the caller is sent
+  int consoleFd = -1;          ///< pty master of the console (or of swsysop)
+  std::string callerBytes;     ///< every byte the caller received
+  std::string consoleBytes;    ///< every byte the console received
+  Emulator caller;             ///< the caller's screen (CP437 in)
+  Emulator console;            ///< the console's screen (UTF-8 in)
+  int exitStatus = -1;         ///< once ended: exit code, or 128 + signal
+  int errOut = -1;             ///< read: the program's standard error
+  std::string errBytes;        ///< everything it wrote there (sanitizer reports)
+  int consoleSlave = -1;       ///< kept open so the console never hangs up by itself
+  int stdoutFd = -1;           ///< read: standard output of a door started by StartDoorOnLine
+  std::string stdoutBytes;     ///< everything it wrote there
+  std::string startError;      ///< why it could not start ("" once it runs its program)
+  bool consoleUnread = false;  ///< while set, Pump leaves the console's output unread
 };
 
 /// Environment entries that run a program under libfaketime with the clock
@@ -168,6 +169,15 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
 void StartAsHost(Program* p, const std::string& dir, const std::vector<std::string>& argv,
                  const std::vector<std::string>& env, bool onPty, int inheritFd = -1,
                  int inheritAs = -1);
+/// Starts `swapola swapola.cfg` in `dir` with FOSSIL_LINE=stdio split: the
+/// caller's keys on a pipe as standard input, standard output the terminal
+/// `slave` (a pty the test opened, so that it may name it), standard error a
+/// pipe. The harness owns both ends: `master` is the caller's end of the
+/// output (Pump reads it into `caller`; what is written to `callerOut` is
+/// typed on the terminal), the slave is closed. No console unless `env` sets
+/// FOSSIL_CONSOLE.
+void StartDoorWithOutputOn(Program* p, const std::string& dir, int master, int slave,
+                           const std::vector<std::string>& env = {});
 /// Makes `fd` (a socket or pty master) the caller's end: SendCaller writes it,
 /// Pump reads it into the caller's screen. The harness owns `fd` from then on.
 void AttachCaller(Program* p, int fd);
@@ -217,6 +227,10 @@ void SendCaller(Program* p, const std::string& bytes);
 void SendConsole(Program* p, const std::string& bytes);
 /// Closes the caller's input (a hang-up).
 void HangUp(Program* p);
+/// Fills the console's terminal with as much unread output as it holds
+/// (NULs, which a terminal shows nothing of): until its reader reads again,
+/// it takes nothing more from the door.
+void FillConsole(Program* p);
 /// Reads output for up to `ms`, feeding both emulators.
 void Pump(Program* p, int ms);
 /// Pumps until nothing has come from the program for `quietMs`, so that a

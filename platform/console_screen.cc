@@ -1,0 +1,3 @@
+#include "platform/console_screen.h"
+
+Screen ConsoleScreen;

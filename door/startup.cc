@@ -28,7 +28,7 @@ std::string TitleText() {
 // only, the modem is untouched.
 [[noreturn]] void StartFailure(const std::string& notice) {
   LogError(notice);
-  EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
+  EndWithLocalNotice({.text = notice + "\r\n\r\n", .status = ExitFailure});
 }
 
 }  // namespace

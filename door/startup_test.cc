@@ -54,7 +54,7 @@ TEST_F(StartupTest, AMissingOrShortConfigurationEndsBeforeTheDriver) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args);
-    EXPECT_EXIT(RunDoor(Command(row.args)), testing::ExitedWithCode(ExitStartFailed), row.notice);
+    EXPECT_EXIT(RunDoor(Command(row.args)), testing::ExitedWithCode(ExitFailure), row.notice);
   }
   EXPECT_FALSE(fs::exists("empty.cfg"));  // an empty one is removed by the test
   EXPECT_TRUE(FakeFossilCalls.empty());

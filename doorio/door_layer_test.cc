@@ -174,7 +174,7 @@ TEST_F(DoorLayerStartTest, DropFileMissingEmptyOrShortEndsWithItsNotice) {
           std::atexit(DumpAtExit);
           DoorStart();
         },
-        testing::ExitedWithCode(ExitStartFailed),
+        testing::ExitedWithCode(ExitFailure),
         std::string(r.notice) + "\ncaller=\\[\\]\ndeinit=0\nseconds=43203\n");
   }
 }

@@ -59,11 +59,11 @@ void SysopMain(const std::string& commandLine) {
   SetColor(PcHiYellow, PcBlue);
   if (command.mode == SysopMode::PurgeByDate) {
     PurgeByDate(command.dateText, true);
-    SysopEnd(0);
+    SysopEnd(ExitOrderly);
   }
   if (command.mode == SysopMode::PurgeByDays) {
     PurgeByDays(days, true);
-    SysopEnd(0);
+    SysopEnd(ExitOrderly);
   }
 
   WriteAt(11, 22, "Swapola v2.2 - SysOp Editor Program");

@@ -420,5 +420,5 @@ void ExportMain(const std::vector<std::string>& args) {
   if (toFile) {
     std::printf("Done!  No problems to report...\n\n");
   }
-  SysopEnd(0);
+  SysopEnd(ExitOrderly);
 }

@@ -92,7 +92,7 @@ void RunEntry(int row) {
   std::string err;
   // A missing or undeletable scratch file is no reason to complain.
   DosDelete(DataFilePath(ScratchFileName), &err);
-  SysopEnd(0);
+  SysopEnd(ExitOrderly);
 }
 
 }  // namespace

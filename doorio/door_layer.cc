@@ -14,20 +14,10 @@
 
 namespace {
 
-// A file name as the notices spell it: the first letter capital, the rest
-// small ("Dorinfo1.def").
-std::string NoticeSpelling(std::string name) {
-  for (size_t i = 1; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
 // The notice of a drop file the door cannot read, where its notices stand.
 [[noreturn]] void DropFileNotice(DorinfoResult result, const std::string& why) {
   std::string name =
-      !Visit.DorinfoFile.empty() ? Visit.DorinfoFile : NoticeSpelling(DorinfoName(Visit.Node));
+      !Visit.DorinfoFile.empty() ? Visit.DorinfoFile : NameCase(DorinfoName(Visit.Node));
   std::string text = result == DorinfoResult::Missing      ? "Could not find " + name + "."
                      : result == DorinfoResult::Unreadable ? "Could not read " + name + "."
                                                            : name + " is incomplete.";

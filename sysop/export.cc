@@ -12,6 +12,7 @@
 #include "common/data_file.h"
 #include "common/numbers.h"
 #include "common/records.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/log.h"
@@ -38,23 +39,6 @@ const char* FormatName(ExportFormat f) {
       break;
   }
   return "json";
-}
-
-std::string Folded(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 // Where the export goes: standard output, or a hidden file beside the real
@@ -93,7 +77,7 @@ void OutputOpen(Output* o, const std::string& file) {
   std::string err;
   if (!DosReplaceTarget(file, &o->realPath, &err)) Fail(o, err);
   // One name per run: two exports at once each finish their own file.
-  o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +
+  o->hiddenPath = DosDirOf(o->realPath) + "." + DosBaseOf(o->realPath) + ".swsysop-" +
                   std::to_string(static_cast<long>(getpid()));
   DosDelete(o->hiddenPath, nullptr);  // left by a run killed with the same number
   // A run stopped from outside (a time limit of cron's, Ctrl-C) leaves
@@ -186,9 +170,9 @@ void OpenAds(DataFile* f, DataFileRecords* held, Output* o) {
 }
 
 bool IsOwnFile(const std::string& path) {
-  std::string base = Folded(BaseName(DosLinkTarget(path)));
+  std::string base = AsciiUpperText(DosBaseOf(DosLinkTarget(path)));
   for (const char* name : {ItemFileName, MessageFileName, ScratchFileName, PurgeFileName})
-    if (base == Folded(name)) return true;
+    if (base == AsciiUpperText(name)) return true;
   return false;
 }
 
@@ -199,7 +183,7 @@ bool Address(const std::string& text, std::initializer_list<const char*> schemes
   bool known = false;
   for (const char* scheme : schemes) {
     size_t n = std::strlen(scheme);
-    known |= text.size() > n && Folded(text.substr(0, n)) == Folded(scheme);
+    known |= text.size() > n && AsciiUpperText(text.substr(0, n)) == AsciiUpperText(scheme);
   }
   for (char ch : text) {
     unsigned char u = static_cast<unsigned char>(ch);
@@ -245,7 +229,7 @@ bool CheckUrl(ExportCommand* c, std::string* err) {
     return false;
   }
   if (c->url.back() != '/') c->url += '/';
-  std::string name = BaseName(c->file);
+  std::string name = DosBaseOf(c->file);
   size_t dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const bool page = c->format == ExportFormat::Html;

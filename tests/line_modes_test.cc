@@ -125,7 +125,7 @@ class LineModes : public DoorProgramTest {
   }
 
   std::string SavedName() {
-    std::string items = ReadBytes(dir.path + "/Swapola.Dat");
+    std::string items = ItemFileBytes();
     return items.size() >= 103 ? items.substr(45, 58) : items;
   }
 
@@ -276,7 +276,7 @@ TEST_F(LineModes, EnterIsOneKeyInEveryFormOnTelnetAndRawLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.enter) + (c.telnet ? " telnet" : " raw"));
-    WriteBytes(dir.path + "/Swapola.Dat", items);
+    WriteItemFile(items);
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, c.enter);
@@ -306,9 +306,9 @@ TEST_F(LineModes, Byte255IsDoubledOnlyOnATelnetLine) {
                 "B  "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.telnet ? "telnet" : "raw");
-    WriteBytes(dir.path + "/Swapola.Dat", ItemBytes("Owner", "06-14-1990",
-                                                    "A\xff"
-                                                    "B"));
+    WriteItemFile(ItemBytes("Owner", "06-14-1990",
+                            "A\xff"
+                            "B"));
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");

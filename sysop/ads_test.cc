@@ -18,7 +18,6 @@ TEST_F(SysopAds, TheBoxKeepsItsWidthWhateverTheNumberAndTheFields) {
   SetField(ad.EnteredBy, "JOHN SMITH");
   SetField(ad.ItemName, "Bike\r\n");
   SetField(ad.Description[3], std::string(DescriptionWidth, 'x'));
-  const size_t width = AdBoxInside + 2;
   for (int n : {1, 10, 32767}) {
     SCOPED_TRACE(n);
     ClearScreen();
@@ -26,12 +25,7 @@ TEST_F(SysopAds, TheBoxKeepsItsWidthWhateverTheNumberAndTheFields) {
     WriteAdBox(ad, n);
     EXPECT_EQ(std::string(1, BoxTopLeft) + std::string(AdBoxInside, BoxHorizontal) + BoxTopRight,
               Row(1));
-    for (int row = 2; row <= 10; ++row) {
-      SCOPED_TRACE(row);
-      ASSERT_EQ(width, Row(row).size());
-      EXPECT_EQ(BoxVertical, Row(row).front());
-      EXPECT_EQ(BoxVertical, Row(row).back());
-    }
+    ExpectBoxSides(2, 10, AdBoxInside + 2);
     EXPECT_EQ(std::string(1, BoxVertical) + RecordNoLabel + NumberBetween(n),
               Row(2).substr(0, 1 + sizeof RecordNoLabel - 1 + NumberBetween(n).size()));
     EXPECT_EQ(std::string(1, BoxVertical) + ItemNameLabel + "Bike\r\n", Row(5).substr(0, 23));

@@ -24,12 +24,7 @@ TEST_F(SysopMessages, TheBoxKeepsItsWidthWhateverTheNumberAndTheLines) {
     ClearScreen();
     Type("\r");
     WriteMessageBox(m, n);
-    for (int row = 2; row <= 16; ++row) {
-      SCOPED_TRACE(row);
-      ASSERT_EQ(width, Row(row).size());
-      EXPECT_EQ(BoxVertical, Row(row).front());
-      EXPECT_EQ(BoxVertical, Row(row).back());
-    }
+    ExpectBoxSides(2, 16, width);
     EXPECT_EQ(std::string(1, BoxVertical) + MsgSubjectLabel + "The bike\x1b[2J",
               Row(5).substr(0, 1 + sizeof MsgSubjectLabel - 1 + 12));
     EXPECT_EQ(std::string(1, BoxVertical) + "  Rec#: " + NumberBetween(n),

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/box_chars.h"
 #include "platform/console_screen.h"
 #include "platform/fake/temp_dir_test.h"
 #include "platform/screen.h"
@@ -46,6 +47,15 @@ class SysopTerminalTest : public TempDirTest {
   std::string Row(int row) {
     std::string text = ScreenRowText(ConsoleScreen, row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  /// Expects rows `first` to `last` of a box: `width` wide, a side at either end.
+  void ExpectBoxSides(int first, int last, size_t width) {
+    for (int row = first; row <= last; ++row) {
+      SCOPED_TRACE(row);
+      ASSERT_EQ(width, Row(row).size());
+      EXPECT_EQ(BoxVertical, Row(row).front());
+      EXPECT_EQ(BoxVertical, Row(row).back());
+    }
   }
 
  private:

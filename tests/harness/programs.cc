@@ -472,7 +472,7 @@ void StartInTerminal(Program* p, const std::string& dir, const std::string& path
   StartAfresh(p);
   std::vector<std::string> envStrings = TerminalEnv({}, env);
   std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {path.substr(path.rfind('/') + 1)};
+  std::vector<std::string> argStrings = {std::filesystem::path(path).filename().string()};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv = CStrings(argStrings);
   winsize ws{};

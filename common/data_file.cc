@@ -20,17 +20,6 @@ std::string NoRecord(const std::string& path, int n) {
   return path + ": no record " + std::to_string(n);
 }
 
-// The directory part of `path` with its slash; "" for a bare name.
-std::string DirOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string BaseOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file a data file's name leads to, through any links: nodes in several
 // directories may share one file that way.
 std::string RealPath(const std::string& path) { return DosLinkTarget(DataFilePath(path)); }
@@ -116,7 +105,7 @@ bool LockAndReopen(DataFile* f, int* lockFd, std::string* err) {
     if (err) *err = f->path + ": not open";
     return false;
   }
-  *lockFd = LockExclusive(DirOf(RealPath(f->path)), err);
+  *lockFd = LockExclusive(DosDirOf(RealPath(f->path)), err);
   if (*lockFd < 0) return false;
   if (Reopen(f, err)) return true;
   UnlockExclusive(*lockFd);
@@ -256,7 +245,7 @@ int DataFileCount(const DataFile& f) {
   if (ExclusiveHeld > 0) return CountUnlocked(f);
   // Behind any append in flight, so that a record half written is never counted;
   // records below the count stay whole, and a rewrite replaces the file whole.
-  int lockFd = f.fd < 0 ? -1 : LockDirectory(DirOf(RealPath(f.path)), false, nullptr);
+  int lockFd = f.fd < 0 ? -1 : LockDirectory(DosDirOf(RealPath(f.path)), false, nullptr);
   int count = CountUnlocked(f);
   UnlockDirectory(lockFd);
   return count;
@@ -440,7 +429,7 @@ bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, s
   RewriteAbort(w);
   if (!DosLinkTrusted(DataFilePath(name), err)) return false;
   w->realPath = RealPath(name);
-  w->lockFd = LockExclusive(DirOf(w->realPath), err);
+  w->lockFd = LockExclusive(DosDirOf(w->realPath), err);
   if (w->lockFd < 0) return false;
   if (!DataFileOpen(&w->source, name, recordSize, err)) {
     RewriteAbort(w);
@@ -449,7 +438,7 @@ bool RewriteBegin(DataFileRewrite* w, const std::string& name, int recordSize, s
   // Beside the real file, so that the rename is one step on one file system
   // and a link to it stays a link; hidden, and only ever present while the
   // lock is held or after a crash.
-  w->targetPath = DirOf(w->realPath) + "." + BaseOf(w->realPath) + ".new";
+  w->targetPath = DosDirOf(w->realPath) + "." + DosBaseOf(w->realPath) + ".new";
   DosDelete(w->targetPath, nullptr);
   std::string reason;
   w->targetFd = DosCreateNewLike(w->targetPath, w->source.fd, &reason);
@@ -521,7 +510,7 @@ EmptyFile DataFileDeleteIfEmpty(const std::string& path) {
   // The lock of the directory is the data file's own lock only for a file that
   // is no link; a link is never deleted.
   if (path.empty() || DosLinkTarget(path) != path) return EmptyFile::Kept;
-  int lockFd = LockExclusive(DirOf(path), nullptr);
+  int lockFd = LockExclusive(DosDirOf(path), nullptr);
   if (lockFd < 0) return EmptyFile::Kept;
   EmptyFile result = EmptyFile::Kept;
   int64_t length = DosPlainFileLength(path);
@@ -535,7 +524,7 @@ EmptyFile DataFileDeleteIfEmpty(const std::string& path) {
 }
 
 bool DataFileDelete(const std::string& path) {
-  int lockFd = LockExclusive(DirOf(path), nullptr);
+  int lockFd = LockExclusive(DosDirOf(path), nullptr);
   if (lockFd < 0) return false;
   bool deleted = DosDelete(path, nullptr);
   UnlockExclusive(lockFd);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/exit_status.h"
+
 bool AnswerHelpOrVersion(int argc, char** argv, const char* program, const char* version,
                          const char* usage, int* status) {
   if (argc != 2) return false;
@@ -13,6 +15,6 @@ bool AnswerHelpOrVersion(int argc, char** argv, const char* program, const char*
   } else {
     return false;
   }
-  *status = std::fflush(stdout) == 0 ? 0 : 1;
+  *status = std::fflush(stdout) == 0 ? ExitOrderly : ExitFailure;
   return true;
 }

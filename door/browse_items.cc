@@ -7,6 +7,7 @@
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void BrowseItems() {
     DoorPrint(HiCyan + std::string("[B]ack,  [N]ext,  [Q]uit: "));
     bool moved = false;
     while (!moved) {
-      int k = UpperKey(DoorGetKey());
+      int k = AsciiUpper(DoorGetKey());
       if (k == 'B') {
         if (current > 1) {
           --current;

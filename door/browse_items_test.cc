@@ -26,13 +26,13 @@ TEST_F(BrowseTest, RecordBoxBytes) {
       R + "   " + Bar + "\r\n" + R + Bar + Y + "  3: " + C + pad("Cheap", 66) + R + "   " + Bar +
       "\r\n" + R + Bar + Y + "  4: " + C + pad("Call", 66) + R + "   " + Bar + "\r\n" + R + "\xC8" +
       std::string(74, '\xCD') + "\xBC\r\n";
-  EXPECT_EQ(expected, FakeCallerReceived);
+  EXPECT_EQ(expected, FakeFossil.CallerReceived);
 
-  FakeCallerReceived.clear();
+  FakeFossil.CallerReceived.clear();
   DrawRecordBox(item, 7, false);
   std::string browseLine = R + Bar + std::string(74, ' ') + Bar + "\r\n";
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find(browseLine));
-  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Description"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(browseLine));
+  EXPECT_EQ(std::string::npos, FakeFossil.CallerReceived.find("Description"));
 }
 
 // Every line is 76 columns with the bar closing in column 76, whatever the
@@ -51,8 +51,8 @@ TEST_F(BrowseTest, RecordNumberFillerKeepsTheBoxClosed) {
     DrawRecordBox(item, row.recordNo, false);
     std::string line2 = R + Bar + Y + "  Record No.  :" + C + NumberText(row.recordNo) + R +
                         std::string(row.filler, ' ') + Bar + "\r\n";
-    EXPECT_NE(std::string::npos, FakeCallerReceived.find(line2));
-    std::string text = Visible(FakeCallerReceived);
+    EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(line2));
+    std::string text = Visible(FakeFossil.CallerReceived);
     size_t start = 0;
     for (int line = 1; line <= 11; ++line) {
       size_t end = text.find("\r\n", start);
@@ -72,7 +72,7 @@ TEST_F(BrowseTest, StepsAndRefusalsStayOnTheRecord) {
   // Start at 5, N refused, b back to 4, x and Escape ignored, q.
   Keys("5\rNbx\x1bq");
   BrowseItems();
-  std::string out = FakeCallerReceived;
+  std::string out = FakeFossil.CallerReceived;
   EXPECT_NE(std::string::npos, out.find("Enter the number to start at (Max = 5): "));
   size_t refused =
       out.find("\x1b[15;1H" + Y + std::string(22, ' ') + "There are no more records to display!");
@@ -86,7 +86,7 @@ TEST_F(BrowseTest, StepsAndRefusalsStayOnTheRecord) {
   Keys("1\rBQ");
   BrowseItems();
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find(std::string(27, ' ') + "You can't go back anymore!"));
+            FakeFossil.CallerReceived.find(std::string(27, ' ') + "You can't go back anymore!"));
 }
 
 TEST_F(BrowseTest, StartNumbersOutsideTheFileAskAgain) {
@@ -95,7 +95,7 @@ TEST_F(BrowseTest, StartNumbersOutsideTheFileAskAgain) {
   // rounds to 2; then q.
   Keys("3\r0\rab\r-1\r  \r1.5\rQ");
   BrowseItems();
-  std::string out = FakeCallerReceived;
+  std::string out = FakeFossil.CallerReceived;
   size_t prompts = 0;
   for (size_t at = out.find("(Max = 2)"); at != std::string::npos;
        at = out.find("(Max = 2)", at + 1))
@@ -111,7 +111,7 @@ TEST_F(BrowseTest, NoItemsScreens) {
   Keys("\r");
   BrowseItems();
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find("There are no records; -- Try entering one!"));
+            FakeFossil.CallerReceived.find("There are no records; -- Try entering one!"));
   EXPECT_TRUE(std::filesystem::exists(ItemFileName));
   EXPECT_EQ(0u, std::filesystem::file_size(ItemFileName));
 
@@ -119,9 +119,9 @@ TEST_F(BrowseTest, NoItemsScreens) {
   FakeFossilReset();
   Keys("1\r\r");
   BrowseItems();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("(Max = 1)"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("(Max = 1)"));
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find("There are no records; -- Try entering one!"));
+            FakeFossil.CallerReceived.find("There are no records; -- Try entering one!"));
   EXPECT_EQ(200u, std::filesystem::file_size(ItemFileName));
 }
 
@@ -129,7 +129,7 @@ TEST_F(BrowseTest, EmptyStartNumberLeaves) {
   WriteItems({Item("A B", "01-01-1990", "One")});
   Keys("\r");
   BrowseItems();
-  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Record No."));
+  EXPECT_EQ(std::string::npos, FakeFossil.CallerReceived.find("Record No."));
 }
 
 }  // namespace

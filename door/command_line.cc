@@ -98,9 +98,9 @@ bool TakeOption(const std::string& option, const std::string& value, bool* nodeG
 }  // namespace
 
 void SplitPath(const std::string& path, std::string* dir, std::string* name) {
-  size_t slash = path.rfind('/');
-  *dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string d = DosDirOf(path);
+  *dir = d.empty() ? "." : d == "/" ? d : d.substr(0, d.size() - 1);
+  *name = DosBaseOf(path);
 }
 
 bool ParseDoorArguments(const std::vector<std::string>& args, DoorCommand* command,

@@ -135,4 +135,22 @@ TEST_F(DoorArguments, DropFileAndTheSysopsSettings) {
   }
 }
 
+TEST(CommandLine, SplitPathGivesTheDirectoryWithoutItsSlash) {
+  struct Row {
+    std::string path, dir, name;
+  } rows[] = {
+      {"DOOR.SYS", ".", "DOOR.SYS"},
+      {"/DOOR.SYS", "/", "DOOR.SYS"},
+      {"/bbs/node7/DOOR.SYS", "/bbs/node7", "DOOR.SYS"},
+      {"node2/", "node2", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    std::string dir, name;
+    SplitPath(r.path, &dir, &name);
+    EXPECT_EQ(r.dir, dir);
+    EXPECT_EQ(r.name, name);
+  }
+}
+
 }  // namespace

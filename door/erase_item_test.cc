@@ -23,14 +23,14 @@ TEST_F(EraseTest, ErasesTheChosenOwnItemKeepingTheOldFile) {
   Keys("2\ry\r");
   EraseItem();
   // The caller's items in capitals are theirs; Bob's is not listed.
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find(std::string(Cyan) + "  2. " + HiCyan +
-                                                       FieldText(items[1].ItemName) + " " +
-                                                       HiYellow + "01-01-1990\r\n"));
-  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("Item4"));
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("\x1b[1;54H" + std::string(HiWhite)));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(std::string(Cyan) + "  2. " + HiCyan +
+                                                              FieldText(items[1].ItemName) + " " +
+                                                              HiYellow + "01-01-1990\r\n"));
+  EXPECT_EQ(std::string::npos, FakeFossil.CallerReceived.find("Item4"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("\x1b[1;54H" + std::string(HiWhite)));
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find(std::string(14, ' ') +
-                                    "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
+            FakeFossil.CallerReceived.find(std::string(14, ' ') +
+                                           "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
   EXPECT_EQ(Bytes({items[0], items[2], items[3], items[4]}), ReadBytes(ItemFileName));
   EXPECT_EQ(Bytes(items), ReadBytes(ScratchFileName));
 }
@@ -59,11 +59,11 @@ TEST_F(EraseTest, RefusalsLeaveTheFileAsItWas) {
     ResetOutput();
     Keys(row.keys + (row.notYours ? "\r" : ""));
     EraseItem();
-    EXPECT_EQ(row.notYours, FakeCallerReceived.find("You can only delete an ad YOU placed!") !=
-                                std::string::npos);
+    EXPECT_EQ(row.notYours, FakeFossil.CallerReceived.find(
+                                "You can only delete an ad YOU placed!") != std::string::npos);
     EXPECT_EQ(before, ReadBytes(ItemFileName));
     EXPECT_FALSE(std::filesystem::exists(ScratchFileName));
-    EXPECT_TRUE(FakeCallerKeys.empty());
+    EXPECT_TRUE(FakeFossil.CallerKeys.empty());
   }
 }
 
@@ -74,7 +74,7 @@ TEST_F(EraseTest, ConfirmationRepeatsTheNumberAsTyped) {
   WriteItems(items);
   Keys("07\rY\r");
   EraseItem();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Erase Record No. 07 (y/N)? "));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("Erase Record No. 07 (y/N)? "));
   items.erase(items.begin() + 6);
   EXPECT_EQ(Bytes(items), ReadBytes(ItemFileName));
 }
@@ -87,7 +87,7 @@ TEST_F(EraseTest, PagesBreakBeforeEveryNineteenthRecord) {
   WriteItems(items);
   Keys("ab\r");  // two page keys, then Enter at the number
   EraseItem();
-  std::string out = FakeCallerReceived;
+  std::string out = FakeFossil.CallerReceived;
   EXPECT_EQ(2u, Occurrences(out, "Press any key to view the next page;"));
   EXPECT_EQ(3u, Occurrences(out, "Enter the Record No. to Erase : "));
   size_t page2 = out.find("Press any key");
@@ -110,24 +110,25 @@ TEST_F(EraseTest, ErasingTheOnlyItemThenErasingAgain) {
   FakeFossilReset();
   Keys("\r");
   EraseItem();
-  EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find("Sorry, there are no records to delete!  Try adding one!"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(
+                                   "Sorry, there are no records to delete!  Try adding one!"));
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));
-  EXPECT_TRUE(FakeCallerKeys.empty());
+  EXPECT_TRUE(FakeFossil.CallerKeys.empty());
 }
 
 TEST_F(EraseTest, NothingToEraseNotices) {
   // Missing and empty files: the empty one is deleted.
   Keys("\r");
   EraseItem();
-  EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find("Sorry, there are no records to delete!  Try adding one!"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(
+                                   "Sorry, there are no records to delete!  Try adding one!"));
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));
   WriteItems({});
   FakeFossilReset();
   Keys("\r");
   EraseItem();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, there are no records to delete!"));
+  EXPECT_NE(std::string::npos,
+            FakeFossil.CallerReceived.find("Sorry, there are no records to delete!"));
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));
 
   // 19 items, none the caller's: one page prompt, then the notice.
@@ -137,8 +138,9 @@ TEST_F(EraseTest, NothingToEraseNotices) {
   ResetOutput();
   Keys(" \r");
   EraseItem();
-  EXPECT_EQ(1u, Occurrences(FakeCallerReceived, "Press any key to view the next page;"));
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, you haven't posted any records!"));
+  EXPECT_EQ(1u, Occurrences(FakeFossil.CallerReceived, "Press any key to view the next page;"));
+  EXPECT_NE(std::string::npos,
+            FakeFossil.CallerReceived.find("Sorry, you haven't posted any records!"));
 
   // A damaged file: one record and a fragment of any bytes.
   std::string damaged = Bytes({Item("John Smith", "01-01-1990", "Mine")}) + std::string(250, '\0');
@@ -147,7 +149,8 @@ TEST_F(EraseTest, NothingToEraseNotices) {
   ResetOutput();
   Keys("2\r\r");
   EraseItem();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("You can only delete an ad YOU placed!"));
+  EXPECT_NE(std::string::npos,
+            FakeFossil.CallerReceived.find("You can only delete an ad YOU placed!"));
   EXPECT_EQ(damaged, ReadBytes(ItemFileName));
 }
 
@@ -192,11 +195,12 @@ TEST_F(EraseTest, NineteenOrThirtyEightItemsListedInFullEachTime) {
       ResetOutput();
       Keys(std::string(c.pages.size() - 1, 'x') + "\r");  // a key a page, Enter at the number
       EraseItem();
-      EXPECT_EQ(listing + "\r\n", Visible(FakeCallerReceived));
+      EXPECT_EQ(listing + "\r\n", Visible(FakeFossil.CallerReceived));
       // The number is asked for on the last page, after its header's prompt.
       const std::string ask = "\x1b[1;54H" + std::string(HiWhite) + "\r\n";
-      EXPECT_EQ(ask, FakeCallerReceived.substr(FakeCallerReceived.size() - ask.size()));
-      EXPECT_TRUE(FakeCallerKeys.empty());
+      EXPECT_EQ(ask,
+                FakeFossil.CallerReceived.substr(FakeFossil.CallerReceived.size() - ask.size()));
+      EXPECT_TRUE(FakeFossil.CallerKeys.empty());
     }
     EXPECT_EQ(Bytes(items), ReadBytes(ItemFileName));
   }

@@ -18,7 +18,7 @@ TEST_F(FastTest, TwentyToAPageInColumns) {
   WriteItems(items);
   Keys("a\r\r");  // any key after the pages, Enter at the end
   FastBrowse();
-  std::string out = FakeCallerReceived;
+  std::string out = FakeFossil.CallerReceived;
   std::string pagePrompt = "Press any key for the next page...";
   size_t first = out.find(pagePrompt);
   size_t second = out.find(pagePrompt, first + 1);
@@ -45,14 +45,14 @@ TEST_F(FastTest, NothingToList) {
   Keys("\r");
   FastBrowse();
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find("There aren't any records to fast browse through!"));
+            FakeFossil.CallerReceived.find("There aren't any records to fast browse through!"));
   EXPECT_TRUE(std::filesystem::exists(ItemFileName));
   // A fragment of a third of a record counts nothing.
   std::filesystem::resize_file(ItemFileName, 120);
   FakeFossilReset();
   Keys("\r");
   FastBrowse();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("There aren't any records"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("There aren't any records"));
 }
 
 }  // namespace

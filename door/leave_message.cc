@@ -6,6 +6,7 @@
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 
 MessageEditorState Editor;
@@ -38,7 +39,7 @@ std::string Bracketed(const char* letter, const char* rest) {
 // The accepted command key in upper case (A, C, D, E, L, S); others wait on.
 int CommandKey() {
   while (true) {
-    int key = UpperKey(DoorGetKey());
+    int key = AsciiUpper(DoorGetKey());
     switch (key) {
       case 'A':
       case 'C':

@@ -32,7 +32,7 @@ TEST_F(LeaveMessageTest, DialogAnswersThatChangeNothing) {
   LeaveMessage();
   EXPECT_EQ((std::vector<std::string>{"one", "two", "new three", "", "", "", "", "", "", ""}),
             SavedLines());
-  const std::string& out = FakeCallerReceived;
+  const std::string& out = FakeFossil.CallerReceived;
   // Each command word stays a second, then goes again.
   EXPECT_EQ(5.0, FakePausedSeconds);
   EXPECT_NE(std::string::npos, out.find("Edit Line" + Erased(9)));
@@ -74,7 +74,7 @@ TEST_F(LeaveMessageTest, LineTenInEveryFormAndTheListing) {
   lines[9] = "TEN, again";
   EXPECT_EQ(lines, SavedLines());
 
-  const std::string& out = FakeCallerReceived;
+  const std::string& out = FakeFossil.CallerReceived;
   const std::string white = HiWhite, cyan = HiCyan, yellow = HiYellow;
   const std::string prompt = "\r\n\r\n\x1b[18;1H";
   EXPECT_NE(std::string::npos, out.find(white + "  10: " + cyan + white + "ten\r\n"));

@@ -33,15 +33,15 @@ TEST_F(MailCheckTest, AddresseeIgnoresLetterCaseAndOuterBlanksOnly) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.to);
     WriteMessages({row.to});
-    FakeCallerKeys = {'n', '\r'};
-    FakeCallerReceived.clear();
+    FakeFossil.CallerKeys = {'n', '\r'};
+    FakeFossil.CallerReceived.clear();
     MailCheck();
-    bool shown = FakeCallerReceived.find("I found the following message(s) in your mailbox:") !=
-                 std::string::npos;
+    bool shown = FakeFossil.CallerReceived.find(
+                     "I found the following message(s) in your mailbox:") != std::string::npos;
     EXPECT_EQ(row.found, shown);
-    EXPECT_EQ(row.found, FakeCallerKeys.empty());
-    EXPECT_EQ(!row.found,
-              FakeCallerReceived.find(" Sorry, no mail to you found...\r\n") != std::string::npos);
+    EXPECT_EQ(row.found, FakeFossil.CallerKeys.empty());
+    EXPECT_EQ(!row.found, FakeFossil.CallerReceived.find(" Sorry, no mail to you found...\r\n") !=
+                              std::string::npos);
     EXPECT_EQ(MessageRecordSize,
               static_cast<int>(fs::file_size(MessageFileName)));  // nothing deleted
     EXPECT_FALSE(Door.MessageFile.fd >= 0);
@@ -52,11 +52,11 @@ TEST_F(MailCheckTest, NoOrEmptyMessageFileGivesTheNoticeAndLeavesNoFile) {
   for (bool empty : {false, true}) {
     SCOPED_TRACE(empty);
     if (empty) std::ofstream("Swapola.Msg").close();
-    FakeCallerReceived.clear();
+    FakeFossil.CallerReceived.clear();
     MailCheck();
-    EXPECT_NE(std::string::npos,
-              FakeCallerReceived.find("\x1b[0;1;34m Checking for any messages left to you..."
-                                      "\r\n\r\n\x1b[0;1;31m Sorry, no mail to you found...\r\n"));
+    EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(
+                                     "\x1b[0;1;34m Checking for any messages left to you..."
+                                     "\r\n\r\n\x1b[0;1;31m Sorry, no mail to you found...\r\n"));
     EXPECT_FALSE(fs::exists("Swapola.Msg"));
     EXPECT_DOUBLE_EQ(1.0, FakePausedSeconds);
     FakeClockReset();
@@ -65,11 +65,11 @@ TEST_F(MailCheckTest, NoOrEmptyMessageFileGivesTheNoticeAndLeavesNoFile) {
 
 TEST_F(MailCheckTest, EveryRecordReadSendsOneColourChange) {
   WriteMessages(std::vector<std::string>(10, "Somebody Else"));
-  FakeCallerReceived.clear();
+  FakeFossil.CallerReceived.clear();
   MailCheck();
   size_t yellows = 0;
-  for (size_t at = FakeCallerReceived.find("\x1b[0;1;33m"); at != std::string::npos;
-       at = FakeCallerReceived.find("\x1b[0;1;33m", at + 1)) {
+  for (size_t at = FakeFossil.CallerReceived.find("\x1b[0;1;33m"); at != std::string::npos;
+       at = FakeFossil.CallerReceived.find("\x1b[0;1;33m", at + 1)) {
     ++yellows;
   }
   EXPECT_EQ(10u, yellows);
@@ -119,7 +119,7 @@ TEST_F(MailCheckTest, MailboxIsTheWholeBox) {
   rows.push_back(red + "\xC8" + std::string(75, '\xCD') + "\xBC");
   rows.push_back("");
   rows.push_back(" Do you wish to delete this message (Y/n)? ");
-  const std::string& out = FakeCallerReceived;
+  const std::string& out = FakeFossil.CallerReceived;
   size_t at = out.find(rows[0]);
   ASSERT_NE(std::string::npos, at) << out;
   for (size_t i = 0; i < rows.size(); ++i) {

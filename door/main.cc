@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/help_version.h"
 #include "door/command_line.h"
 #include "door/startup.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
   if (!ParseDoorArguments(args, &command, &err)) {
     // Nothing is touched: no file, no line.
     std::fprintf(stderr, "swapola: %s\n%s", err.c_str(), Usage);
-    return 2;
+    return ExitUsage;
   }
   LogOpen("swapola");
   RunDoor(command);

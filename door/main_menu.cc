@@ -13,6 +13,7 @@
 #include "door/screen_helpers.h"
 #include "door/search_items.h"
 #include "doorio/doorio.h"
+#include "platform/ascii.h"
 
 MainMenuState Menu;
 
@@ -121,7 +122,7 @@ int ReadMenuChoice() {
       continue;
     }
     if (key == DoorKeyEnter) return Menu.MenuSelection;
-    key = UpperKey(key);
+    key = AsciiUpper(key);
     for (int i = 0; i < 7; ++i) {
       if (key != 0 && key == MenuLetters[i]) {
         // A letter moves the highlight without redrawing it first.

@@ -31,12 +31,12 @@ TEST_F(MainMenuTest, WelcomeLineIsCentredHalvesToEven) {
     SCOPED_TRACE(row.first + "/" + row.bbs);
     Visit.CallerFirstText = row.first;
     Visit.BbsNameText = row.bbs;
-    FakeCallerReceived.clear();
+    FakeFossil.CallerReceived.clear();
     DrawMainMenu();
     std::string line = "Welcome, " + CallerFirstName() + ", to " + row.bbs + "'s Trading Post.";
     std::string expected =
         std::string("\x1b[0;1;33m") + std::string(static_cast<size_t>(row.blanks), ' ') + line;
-    EXPECT_NE(std::string::npos, FakeCallerReceived.find("\r\n\r\n" + expected + "\r\n"));
+    EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("\r\n\r\n" + expected + "\r\n"));
   }
 }
 
@@ -82,31 +82,31 @@ TEST_F(MainMenuTest, KeysMoveTheBarAndChooseAnItem) {
     SCOPED_TRACE(row.name);
     Menu.MenuSelection = row.startItem;
     Menu.MenuRow = row.startItem + 5;
-    FakeCallerKeys.assign(row.keys.begin(), row.keys.end());
+    FakeFossil.CallerKeys.assign(row.keys.begin(), row.keys.end());
     EXPECT_EQ(row.chosen, ReadMenuChoice());
     EXPECT_EQ(row.chosen, Menu.MenuSelection);
     EXPECT_EQ(row.chosen + 5, Menu.MenuRow);
-    EXPECT_TRUE(FakeCallerKeys.empty());
+    EXPECT_TRUE(FakeFossil.CallerKeys.empty());
   }
 }
 
 TEST_F(MainMenuTest, MovingRedrawsTheOldItemPlainAndTheNewOneLit) {
-  FakeCallerKeys = {'8', '2', 'x', '\r'};
-  FakeCallerReceived.clear();
+  FakeFossil.CallerKeys = {'8', '2', 'x', '\r'};
+  FakeFossil.CallerReceived.clear();
   EXPECT_EQ(1, ReadMenuChoice());
   const std::string yellow = "\x1b[0;1;33m";
   EXPECT_EQ(yellow + "\x1b[6;27H" + Plain(1) + "\x1b[12;27H" + Lit(7) +      // 8
                 yellow + "\x1b[12;27H" + Plain(7) + "\x1b[6;27H" + Lit(1) +  // 2
                 yellow + yellow,  // x is ignored, nothing redrawn; Enter
-            FakeCallerReceived);
+            FakeFossil.CallerReceived);
 }
 
 TEST_F(MainMenuTest, WithoutAnsiTheBarMovesWithoutColourChanges) {
   Visit.GraphicsFlag = "0";
-  FakeCallerKeys = {'2', '\r'};
-  FakeCallerReceived.clear();
+  FakeFossil.CallerKeys = {'2', '\r'};
+  FakeFossil.CallerReceived.clear();
   EXPECT_EQ(2, ReadMenuChoice());
-  EXPECT_EQ("\x1b[6;27H" + MenuText(1) + "\x1b[7;27H" + MenuText(2), FakeCallerReceived);
+  EXPECT_EQ("\x1b[6;27H" + MenuText(1) + "\x1b[7;27H" + MenuText(2), FakeFossil.CallerReceived);
 }
 
 }  // namespace

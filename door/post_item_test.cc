@@ -17,7 +17,7 @@ TEST_F(PostTest, SavedRecordIsTheTypedTextsPaddedWithTheDateOfSaving) {
                          std::string(66, ' ');
   ASSERT_EQ(367u, expected.size());
   EXPECT_EQ(expected, ReadBytes(ItemFileName));
-  std::string out = FakeCallerReceived;
+  std::string out = FakeFossil.CallerReceived;
   EXPECT_NE(std::string::npos,
             out.find(std::string(HiCyan) + "Name of Item [" + Cyan + "58" + HiCyan + "]: "));
   EXPECT_NE(std::string::npos, out.find(std::string(HiWhite) + " 4: "));
@@ -44,7 +44,7 @@ TEST_F(PostTest, NothingStoredWithoutConfirmation) {
   Keys("\r");
   PostItem();
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));
-  EXPECT_EQ(std::string::npos, FakeCallerReceived.find("lines to enter"));
+  EXPECT_EQ(std::string::npos, FakeFossil.CallerReceived.find("lines to enter"));
   Keys("Bike\r\r\r\r\rN");
   PostItem();
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));
@@ -61,7 +61,7 @@ TEST_F(PostTest, FullItemFileIsRefusedAndLeftAsItWas) {
   PostItem();
   EXPECT_EQ(static_cast<uintmax_t>(MaxRecordCount) * ItemRecordSize,
             std::filesystem::file_size(ItemFileName));
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("the item file is full"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("the item file is full"));
 }
 
 }  // namespace
@@ -76,12 +76,13 @@ TEST_F(PostTest, DateIsTakenAgainAtSaving) {
   FakeSeconds = 86399.99;
   FakeNextDate = "01-16-1991";
   Keys("Bike\r\r\r\r\r");
-  FakeCallerKeysLater = {'y'};  // the review waits past midnight for it
+  FakeFossil.CallerKeysLater = {'y'};  // the review waits past midnight for it
   PostItem();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find(std::string(HiYellow) + "  Date entered: " +
-                                                       HiCyan + "01-15-1991\r\n"));
+  EXPECT_NE(std::string::npos,
+            FakeFossil.CallerReceived.find(std::string(HiYellow) + "  Date entered: " + HiCyan +
+                                           "01-15-1991\r\n"));
   EXPECT_EQ("01-16-1991", ReadBytes(ItemFileName).substr(35, 10));
-  EXPECT_TRUE(FakeCallerKeys.empty());
+  EXPECT_TRUE(FakeFossil.CallerKeys.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "common/records.h"
 #include "doorio/doorio.h"
+#include "platform/ascii.h"
 
 int CenteringBlanks(double length) {
   // Halves go to the even count (31 characters give 24 blanks, not 25).
@@ -35,13 +36,6 @@ void PressEnterToContinue() {
   }
 }
 
-std::string UpperText(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 namespace {
 
 std::string WithoutOuterBlanks(const std::string& text) {
@@ -56,12 +50,10 @@ bool SameName(const std::string& stored, const std::string& name) {
   // Older versions stored a one-word name with a blank before or after it,
   // and every version cuts a long name to the field. A caller without a name
   // owns no blank ad and reads no blank-addressed message.
-  std::string caller = UpperText(WithoutOuterBlanks(name.substr(0, NameWidth)));
+  std::string caller = AsciiUpperText(WithoutOuterBlanks(name.substr(0, NameWidth)));
   if (caller.empty()) return false;
-  return UpperText(WithoutOuterBlanks(stored.substr(0, NameWidth))) == caller;
+  return AsciiUpperText(WithoutOuterBlanks(stored.substr(0, NameWidth))) == caller;
 }
-
-int UpperKey(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
 
 int TypedRecordNumber(const std::string& answer) {
   double v = NumericValue(answer);

@@ -17,14 +17,10 @@ void ClearToEol();
 void GotoXY(int row, int col);
 /// "Press [ENTER] to continue." and waits for Enter.
 void PressEnterToContinue();
-/// The text with a-z in upper case; other bytes as they are.
-std::string UpperText(std::string text);
 /// Whether a stored name (an entrant, an addressee) names the caller `name`:
 /// both cut to the field's width (NameWidth), blanks before and after either
 /// ignored, a-z compared in upper case. An empty `name` names nobody.
 bool SameName(const std::string& stored, const std::string& name);
-/// A key code with a-z in upper case.
-int UpperKey(int k);
 /// The digits a typed record number may have: as many as the largest (32767).
 constexpr int RecordNumberDigits = 5;
 /// A typed record number, rounded halves to even; 0 when the text reads as a

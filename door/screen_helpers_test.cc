@@ -13,38 +13,38 @@ TEST_F(ScreenHelpers, CenterLinePutsHalfEvenBlanksBeforeTheText) {
   } rows[] = {{0, 40}, {31, 24}, {47, 16}, {56, 12}, {71, 4}, {80, 0}, {81, 0}, {82, 0}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.length);
-    FakeCallerReceived.clear();
+    FakeFossil.CallerReceived.clear();
     std::string text(static_cast<size_t>(row.length), 'x');
     CenterLine(text);
     EXPECT_EQ(std::string(static_cast<size_t>(row.blanks), ' ') + text + "\r\n",
-              FakeCallerReceived);
+              FakeFossil.CallerReceived);
   }
 }
 
 TEST_F(ScreenHelpers, CenterLineCountsALineEndInsideTheText) {
   CenterLine(std::string(69, 'x') + "\r\n");
-  EXPECT_EQ("    " + std::string(69, 'x') + "\r\n\r\n", FakeCallerReceived);
+  EXPECT_EQ("    " + std::string(69, 'x') + "\r\n\r\n", FakeFossil.CallerReceived);
 }
 
 TEST_F(ScreenHelpers, GotoXYAndClearToEolSendTheirSequences) {
   GotoXY(6, 27);
-  EXPECT_EQ("\x1b[6;27H", FakeCallerReceived);
-  FakeCallerReceived.clear();
+  EXPECT_EQ("\x1b[6;27H", FakeFossil.CallerReceived);
+  FakeFossil.CallerReceived.clear();
   GotoXY(18, 1);
-  EXPECT_EQ("\x1b[18;1H", FakeCallerReceived);
-  FakeCallerReceived.clear();
+  EXPECT_EQ("\x1b[18;1H", FakeFossil.CallerReceived);
+  FakeFossil.CallerReceived.clear();
   ClearToEol();
-  EXPECT_EQ("\x1b[0K", FakeCallerReceived);
+  EXPECT_EQ("\x1b[0K", FakeFossil.CallerReceived);
 }
 
 TEST_F(ScreenHelpers, PressEnterToContinueReturnsOnCarriageReturnOnly) {
-  FakeCallerKeys = {'\n', ' ', 'Y', 'y', '\r', 'Z'};
+  FakeFossil.CallerKeys = {'\n', ' ', 'Y', 'y', '\r', 'Z'};
   PressEnterToContinue();
   EXPECT_EQ(std::string("\x1b[0;1;36mPress \x1b[0;1;34m[\x1b[0;1;37mENTER\x1b[0;1;34m]") +
                 "\x1b[0;1;36m to continue.",
-            FakeCallerReceived);  // nothing echoed
-  ASSERT_EQ(1u, FakeCallerKeys.size());
-  EXPECT_EQ('Z', FakeCallerKeys.front());
+            FakeFossil.CallerReceived);  // nothing echoed
+  ASSERT_EQ(1u, FakeFossil.CallerKeys.size());
+  EXPECT_EQ('Z', FakeFossil.CallerKeys.front());
 }
 
 }  // namespace

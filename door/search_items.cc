@@ -8,6 +8,7 @@
 #include "door/door_state.h"
 #include "door/screen_helpers.h"
 #include "doorio/doorio.h"
+#include "platform/ascii.h"
 
 SearchMenuState SearchMenu;
 
@@ -69,7 +70,7 @@ void DrawFieldMenu() {
 // Filler blanks are part of the field, so a blank finds every short one.
 // `upper` is the search text already in upper case.
 bool Contains(const char* field, size_t width, const std::string& upper) {
-  auto same = [](char a, char b) { return UpperKey(a) == b; };
+  auto same = [](char a, char b) { return AsciiUpper(a) == b; };
   return std::search(field, field + width, upper.begin(), upper.end(), same) != field + width ||
          upper.empty();
 }
@@ -148,7 +149,7 @@ bool ShowMatch(const ItemRecord& r, int recordNo) {
   DoorAnsi(HiYellow);
   DoorPrint("Do you wish to keep searching (Y/n)? ");
   for (;;) {
-    int k = UpperKey(DoorGetKey());
+    int k = AsciiUpper(DoorGetKey());
     // Enter takes the capitalised answer.
     if (k == DoorKeyEnter || k == 'Y') return true;
     if (k == 'N') return false;
@@ -167,7 +168,7 @@ bool RunSearch(int kind) {
     FileFailureNotice(err);
     return false;
   }
-  const std::string upper = UpperText(text);
+  const std::string upper = AsciiUpperText(text);
   int count = DataFileCount(Door.ItemFile);
   for (int r = 1; r <= count; ++r) {
     if (!DataFileRead(Door.ItemFile, r, &Door.ItemBuffer, &err)) {
@@ -192,7 +193,7 @@ int SearchFieldMenu() {
   DrawFieldMenu();
   for (;;) {
     DoorAnsi(HiYellow);
-    int k = UpperKey(DoorGetKey());
+    int k = AsciiUpper(DoorGetKey());
     switch (k) {
       case DoorKeyEscape:  // Escape leaves with the selection as it was.
         return 5;

@@ -45,10 +45,10 @@ TEST_F(SearchTest, MatchingRules) {
     if (row.found.empty()) keys += "\r";
     Keys(keys + "Q");
     SearchItems();
-    EXPECT_EQ(row.found, Shown(FakeCallerReceived));
+    EXPECT_EQ(row.found, Shown(FakeFossil.CallerReceived));
     EXPECT_EQ(row.found.empty(),
-              FakeCallerReceived.find("Sorry, could not locate ") != std::string::npos);
-    EXPECT_TRUE(FakeCallerKeys.empty());
+              FakeFossil.CallerReceived.find("Sorry, could not locate ") != std::string::npos);
+    EXPECT_TRUE(FakeFossil.CallerKeys.empty());
   }
 }
 
@@ -62,8 +62,8 @@ TEST_F(SearchTest, NoKeepsSearchingStopsAndTheNextSearchStartsAgain) {
   Keys("Nsmith\ry\rnx\rsmith\rx\x1byyyyInone\r\rQ");
   SearchItems();
   std::vector<int> expected = {1, 2, 3, 1, 2, 3, 4};
-  EXPECT_EQ(expected, Shown(FakeCallerReceived));
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, could not locate none!"));
+  EXPECT_EQ(expected, Shown(FakeFossil.CallerReceived));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("Sorry, could not locate none!"));
   EXPECT_FALSE(Door.ItemFile.fd >= 0);
 }
 
@@ -88,7 +88,7 @@ TEST_F(SearchTest, NotFoundCentring) {
     SearchItems();
     std::string line = "\r\n" + std::string(row.blanks, ' ') + HiMagenta +
                        "Sorry, could not locate " + row.text + "!\r\n";
-    EXPECT_NE(std::string::npos, FakeCallerReceived.find(line));
+    EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(line));
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
   EXPECT_EQ(5, SearchMenu.SearchSelection);
   EXPECT_EQ(10, SearchMenu.SearchRow);
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")));
+            FakeFossil.CallerReceived.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")));
 
   // The next visit opens on Quit; 2 wraps to the first entry; Escape leaves
   // with the selection as it was.
@@ -111,7 +111,7 @@ TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
   Keys("2\x1b");
   SearchItems();
   EXPECT_EQ(1, SearchMenu.SearchSelection);
-  std::string out = FakeCallerReceived;
+  std::string out = FakeFossil.CallerReceived;
   EXPECT_LT(out.find(highlight(5, "  [ Q ] - Quit to Main Menu  ")),
             out.find(highlight(1, "  [ N ] - Name of Entrant    ")));
 
@@ -122,7 +122,7 @@ TEST_F(SearchTest, FieldMenuSelectionWrapsAndSurvives) {
   SearchItems();
   EXPECT_EQ(5, SearchMenu.SearchSelection);
   EXPECT_NE(std::string::npos,
-            FakeCallerReceived.find(highlight(4, "  [ D ] - Description        ")));
+            FakeFossil.CallerReceived.find(highlight(4, "  [ D ] - Description        ")));
   EXPECT_FALSE(std::filesystem::exists(ItemFileName));
 }
 
@@ -130,7 +130,7 @@ TEST_F(SearchTest, MissingAndDamagedFilesFindNothingOrWork) {
   // Missing: created empty, nothing found.
   Keys("Nx\r\rQ");
   SearchItems();
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("Sorry, could not locate x!"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("Sorry, could not locate x!"));
   EXPECT_TRUE(std::filesystem::exists(ItemFileName));
 
   // Any byte values, NUL included, and a trailing fragment that counts.
@@ -142,7 +142,7 @@ TEST_F(SearchTest, MissingAndDamagedFilesFindNothingOrWork) {
   ResetOutput();
   Keys("Iabc\ryQ");
   SearchItems();
-  EXPECT_EQ(std::vector<int>({1}), Shown(FakeCallerReceived));
+  EXPECT_EQ(std::vector<int>({1}), Shown(FakeFossil.CallerReceived));
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ TEST_F(SearchTest, FieldMenuScreen) {
   }
   frame +=
       blue + margin + "\xC8" + std::string(29, '\xCD') + "\xBC\r\n\r\n" + HiYellow + "\x1b[14;1H";
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find(frame));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(frame));
 }
 
 }  // namespace

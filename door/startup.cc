@@ -10,6 +10,7 @@
 #include "door/screen_helpers.h"
 #include "door/search_items.h"
 #include "doorio/doorio.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/log.h"
 
@@ -28,7 +29,7 @@ std::string TitleText() {
 // only, the modem is untouched.
 [[noreturn]] void StartFailure(const std::string& notice) {
   LogError(notice);
-  EndWithLocalNotice(notice + "\r\n\r\n", 1, 1, 0, false, ExitStartFailed);
+  EndWithLocalNotice({.text = notice + "\r\n\r\n", .status = ExitFailure});
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ void RunDoor(const DoorCommand& command) {
   // names the node's directory, --drop-file the file itself.
   std::string dropDir = command.dropDir.empty() ? lines[0] : command.dropDir;
   std::string dorinfoFile;
-  std::string type = UpperText(lines[5]);
+  std::string type = AsciiUpperText(lines[5]);
   DropFileType kind = type == "DOORSYS"  ? DropFileType::DoorSys
                       : type == "DOOR32" ? DropFileType::Door32
                                          : DropFileType::Dorinfo;

@@ -54,10 +54,10 @@ TEST_F(StartupTest, AMissingOrShortConfigurationEndsBeforeTheDriver) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args);
-    EXPECT_EXIT(RunDoor(Command(row.args)), testing::ExitedWithCode(ExitStartFailed), row.notice);
+    EXPECT_EXIT(RunDoor(Command(row.args)), testing::ExitedWithCode(ExitFailure), row.notice);
   }
   EXPECT_FALSE(fs::exists("empty.cfg"));  // an empty one is removed by the test
-  EXPECT_TRUE(FakeFossilCalls.empty());
+  EXPECT_TRUE(FakeFossil.Calls.empty());
 }
 
 TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
@@ -79,7 +79,7 @@ TEST_F(StartupTest, TypeWordAndSysopNameReachTheConverter) {
     WriteConfig(row.line4, row.line6);
     WriteDorinfo("UNCONVERTED");
     WriteDoorSys();
-    FakeCallerKeys = {'\r', 'Q'};  // past the introduction, then Quit
+    FakeFossil.CallerKeys = {'\r', 'Q'};  // past the introduction, then Quit
     EXPECT_EXIT(RunDoor(Command("swapola.cfg")), testing::ExitedWithCode(ExitOrderly), "");
     std::string dorinfo = ReadBytes("DORINFO1.DEF");
     if (row.converted) {
@@ -96,14 +96,14 @@ TEST_F(StartupTest, QuitRemovesTheScratchFile) {
   WriteConfig("Sam Sysop", "");
   WriteDorinfo("SAM");
   WriteBytes("SWAPOLA.$$$", "old contents");
-  FakeCallerKeys = {'\r', 'q'};
+  FakeFossil.CallerKeys = {'\r', 'q'};
   EXPECT_EXIT(RunDoor(Command("swapola.cfg")), testing::ExitedWithCode(ExitOrderly), "");
   EXPECT_FALSE(fs::exists("SWAPOLA.$$$"));
   EXPECT_FALSE(fs::exists("Swapola.$$$"));
 }
 
 TEST_F(StartupTest, IntroductionBoxes) {
-  FakeCallerKeys = {'\r'};
+  FakeFossil.CallerKeys = {'\r'};
   ShowIntro();
   const std::string twelve(12, ' ');
   EXPECT_EQ(twelve + "\xC9" + std::string(55, '\xCD') + "\xBB",

@@ -35,7 +35,7 @@ class DoorTest : public DoorLayerTest {
     DoorLayerTest::TearDown();
   }
   /// Replaces the caller keys still to come.
-  void Keys(const std::string& k) { FakeCallerKeys.assign(k.begin(), k.end()); }
+  void Keys(const std::string& k) { FakeFossil.CallerKeys.assign(k.begin(), k.end()); }
 };
 
 /// An item record: blank-padded fields, up to four description lines.

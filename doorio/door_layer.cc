@@ -14,20 +14,10 @@
 
 namespace {
 
-// A file name as the notices spell it: the first letter capital, the rest
-// small ("Dorinfo1.def").
-std::string NoticeSpelling(std::string name) {
-  for (size_t i = 1; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') name[i] = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
-}
-
 // The notice of a drop file the door cannot read, where its notices stand.
 [[noreturn]] void DropFileNotice(DorinfoResult result, const std::string& why) {
   std::string name =
-      !Visit.DorinfoFile.empty() ? Visit.DorinfoFile : NoticeSpelling(DorinfoName(Visit.Node));
+      !Visit.DorinfoFile.empty() ? Visit.DorinfoFile : NameCase(DorinfoName(Visit.Node));
   std::string text = result == DorinfoResult::Missing      ? "Could not find " + name + "."
                      : result == DorinfoResult::Unreadable ? "Could not read " + name + "."
                                                            : name + " is incomplete.";
@@ -37,7 +27,12 @@ std::string NoticeSpelling(std::string name) {
   logged.replace(logged.find(name), name.size(),
                  DosResolve(Visit.DropFileDir, DorinfoName(Visit.Node)));
   LogError(why.empty() ? logged : logged + " (" + why + ")");
-  EndWithLocalNotice(text, 8, 16, 3, true, ExitStartFailed);
+  EndWithLocalNotice({.text = text,
+                      .row = 8,
+                      .col = 16,
+                      .pauseSeconds = 3,
+                      .clearAfter = true,
+                      .status = ExitFailure});
 }
 
 }  // namespace
@@ -87,20 +82,20 @@ void DoorStart() {
     LogError("no driver for " + Visit.ComPortText + " (FOSSIL_LINE): visit of " +
              CallerNameLogged() + " not started");
     EndWithLocalNotice(
-        "\r\n\r\n                                ATTENTION!\r\n\r\n"
-        "  There is no fossil driver present, or you may not have set it up properly.\r\n"
-        "  This program requires a Fossil driver (ie: X00.SYS) to run.\r\n"
-        "  Install one per instructions provided with Fossil driver and reboot.\r\n\r\n",
-        1, 1, 0, false, ExitNoDriver);
+        {.text = "\r\n\r\n                                ATTENTION!\r\n\r\n"
+                 "  There is no fossil driver present, or you may not have set it up properly.\r\n"
+                 "  This program requires a Fossil driver (ie: X00.SYS) to run.\r\n"
+                 "  Install one per instructions provided with Fossil driver and reboot.\r\n\r\n",
+         .status = ExitNoDriver});
   }
   // Nobody could type in a local visit without a console: the node would be
   // held for ever.
   if (IsLocal() && !FossilHasConsole()) {
     LogError("local visit of " + CallerNameLogged() + " not started: no console (FOSSIL_CONSOLE)");
     EndWithLocalNotice(
-        "\r\n\r\n  A local visit needs the SysOp's console, and there is none.\r\n"
-        "  Run the door in a terminal, or name one in FOSSIL_CONSOLE.\r\n",
-        1, 1, 0, false, ExitNoConsole);
+        {.text = "\r\n\r\n  A local visit needs the SysOp's console, and there is none.\r\n"
+                 "  Run the door in a terminal, or name one in FOSSIL_CONSOLE.\r\n",
+         .status = ExitNoConsole});
   }
   FossilFindCharset(Gateway.PortNumber, AnsiEnabled() == 1);
   FossilChooseOutput(Gateway.PortNumber, AnsiEnabled() == 1, CallerBps());

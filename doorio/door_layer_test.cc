@@ -67,11 +67,11 @@ TEST_F(DoorLayerStartTest, StartUsesTheDropFilePortOnEveryCall) {
   Visit.BbsNameText = "Nimbulon BBS";
   WriteDorinfo("COM3");
   DoorStart();
-  ASSERT_FALSE(FakeFossilCalls.empty());
-  EXPECT_EQ((FossilRecord{0x04, 0, 2}), FakeFossilCalls[0]);
-  for (const FossilRecord& r : FakeFossilCalls) EXPECT_EQ(2, r.port);
+  ASSERT_FALSE(FakeFossil.Calls.empty());
+  EXPECT_EQ((FossilRecord{0x04, 0, 2}), FakeFossil.Calls[0]);
+  for (const FossilRecord& r : FakeFossil.Calls) EXPECT_EQ(2, r.port);
   EXPECT_EQ(720, TimeKeeping.ClockStart);
-  EXPECT_EQ("\x1b[2J\x1b[H", FakeCallerReceived);
+  EXPECT_EQ("\x1b[2J\x1b[H", FakeFossil.CallerReceived);
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 24).find(" John Smith "));
 }
 
@@ -79,7 +79,7 @@ TEST_F(DoorLayerStartTest, NoDriverShowsAttentionAndDrawsNothing) {
   ResetDropFiles();
   Visit.DropFileDir = dir_;
   WriteDorinfo("COM1");
-  FakeInitResult = 0;
+  FakeFossil.InitResult = 0;
   EXPECT_EXIT(
       {
         std::atexit(DumpAtExit);
@@ -94,7 +94,7 @@ TEST_F(DoorLayerStartTest, CarrierLostAtStartEndsAfterDriverCheck) {
   ResetDropFiles();
   Visit.DropFileDir = dir_;
   WriteDorinfo("COM2");
-  FakeCarrier = false;
+  FakeFossil.Carrier = false;
   EXPECT_EXIT(DoorStart(), testing::ExitedWithCode(ExitCarrierLost),
               "Carrier lost -- Returning to the BBS.");
 }
@@ -132,7 +132,7 @@ TEST_F(DoorLayerStartTest, NoDriverNoticeIsTheWholeConsoleAtOnce) {
   ResetDropFiles();
   Visit.DropFileDir = dir_;
   WriteDorinfo("COM1");
-  FakeInitResult = 0;
+  FakeFossil.InitResult = 0;
   std::string lines[ScreenRows] = {
       "",
       "",
@@ -174,7 +174,7 @@ TEST_F(DoorLayerStartTest, DropFileMissingEmptyOrShortEndsWithItsNotice) {
           std::atexit(DumpAtExit);
           DoorStart();
         },
-        testing::ExitedWithCode(ExitStartFailed),
+        testing::ExitedWithCode(ExitFailure),
         std::string(r.notice) + "\ncaller=\\[\\]\ndeinit=0\nseconds=43203\n");
   }
 }
@@ -182,7 +182,7 @@ TEST_F(DoorLayerStartTest, DropFileMissingEmptyOrShortEndsWithItsNotice) {
 TEST_F(DoorLayerStartTest, LocalVisitWithoutAConsoleEndsAtStart) {
   Visit.DropFileDir = dir_;
   WriteDorinfo("COM0");
-  FakeHasConsole = false;
+  FakeFossil.HasConsole = false;
   EXPECT_EXIT(DoorStart(), testing::ExitedWithCode(ExitNoConsole),
               "A local visit needs the SysOp's console, and there is none.");
 }

@@ -6,6 +6,7 @@
 #include "common/data_file.h"
 #include "common/numbers.h"
 #include "doorio/console.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 #include "platform/settings.h"
 
@@ -97,8 +98,7 @@ std::string DorinfoDosName(int node) {
 }
 
 bool DropFileTypeOfName(const std::string& name, DropFileType* type) {
-  std::string upper;
-  for (char c : name) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  std::string upper = AsciiUpperText(name);
   if (upper == "DOOR32.SYS")
     *type = DropFileType::Door32;
   else if (upper == "DOOR.SYS")
@@ -119,8 +119,7 @@ int DorinfoNodeOfName(const std::string& name) {
   int node = 0;
   bool digits = middle.find_first_not_of("0123456789") == std::string::npos;
   if (digits && WholeNumberText(middle, &node)) return node == 0 ? 10 : node;
-  char c = middle.size() == 1 ? middle[0] : 0;
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  int c = AsciiUpper(middle.size() == 1 ? middle[0] : 0);
   return c >= 'A' && c <= 'Z' ? 11 + (c - 'A') : 1;
 }
 
@@ -271,11 +270,7 @@ bool FileHasData(const std::string& path) {
 }
 
 std::string NameCase(const std::string& name) {
-  std::string out = name;
-  for (size_t i = 1; i < out.size(); ++i) {
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
-  }
-  return out;
+  return name.empty() ? name : name.substr(0, 1) + AsciiLowerText(name.substr(1));
 }
 
 std::string CallerFirstName() { return NameCase(Visit.CallerFirstText); }

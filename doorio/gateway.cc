@@ -50,24 +50,37 @@ void SetPortFromText(const std::string& comPort) {
 
 int IsLocal() { return Visit.ComPortText == "COM0" ? 1 : 0; }
 
-void ExitDoor(int status) {
+ExitStatus VisitExitStatus(VisitEnd why) {
+  switch (why) {
+    case VisitEnd::Orderly:
+    case VisitEnd::SentBack:
+    case VisitEnd::OutOfTime:
+    case VisitEnd::Inactivity:
+      return ExitOrderly;
+    case VisitEnd::CarrierLost:
+    case VisitEnd::DeadLine:
+      break;
+  }
+  return ExitCarrierLost;
+}
+
+void ExitDoor(ExitStatus status) {
   FossilEndProgram();
   std::fflush(stdout);
   std::exit(status);
 }
 
-void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
-                        bool clearAfter, int status) {
-  ConsoleNotice(text, row, col);
+void EndWithLocalNotice(const LocalNotice& notice) {
+  ConsoleNotice(notice.text, notice.row, notice.col);
   std::string plain;
-  for (char c : text) {
+  for (char c : notice.text) {
     if (c != '\r') plain.push_back(c);
   }
   if (plain.empty() || plain.back() != '\n') plain.push_back('\n');
   FossilLocalNotice(plain, Gateway.PortNumber);
-  DoorPause(pauseSeconds);
-  if (clearAfter) ConsoleClearAll();
-  ExitDoor(status);
+  DoorPause(notice.pauseSeconds);
+  if (notice.clearAfter) ConsoleClearAll();
+  ExitDoor(notice.status);
 }
 
 // The driver holds output back for speed; a pause must not hide it.
@@ -89,6 +102,9 @@ void CheckCarrier() {
 void CarrierLost(VisitEnd why) {
   LogVisitEnd(why);
   // The caller is gone: nothing more is sent, the driver is left as it is.
-  EndWithLocalNotice("\r\n\r\n                    Carrier lost -- Returning to the BBS.\r\n", 1, 1,
-                     2, true, ExitCarrierLost);
+  EndWithLocalNotice(
+      {.text = "\r\n\r\n                    Carrier lost -- Returning to the BBS.\r\n",
+       .pauseSeconds = 2,
+       .clearAfter = true,
+       .status = VisitExitStatus(why)});
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/exit_status.h"
+
 /// The FOSSIL port of every call (owned here): from the drop file's COM port,
 /// 0 until set.
 struct GatewayState {
@@ -12,16 +14,10 @@ struct GatewayState {
 };
 extern GatewayState Gateway;
 
-/// Exit statuses of the ways the door ends.
-constexpr int ExitOrderly = 0;      ///< ReturnToBbs
-constexpr int ExitStartFailed = 1;  ///< configuration or drop file missing or short
-constexpr int ExitCarrierLost = 2;  ///< carrier gone, or a dead line
-constexpr int ExitNoDriver = 3;     ///< the driver did not answer at start
-constexpr int ExitShellFailed = 4;  ///< the driver did not answer after the SysOp's shell
-constexpr int ExitNoConsole = 5;    ///< a local visit without a console to type on
-
 /// How a visit ended, as the system log tells it.
 enum class VisitEnd { Orderly, SentBack, OutOfTime, Inactivity, CarrierLost, DeadLine };
+/// The door's exit status after a visit that ended so.
+ExitStatus VisitExitStatus(VisitEnd why);
 
 void ResetGateway();
 /// The one way the door reaches the driver: always passes PortNumber.
@@ -41,14 +37,20 @@ void CheckCarrier();
 [[noreturn]] void CarrierLost(VisitEnd why = VisitEnd::CarrierLost);
 /// Writes the visit's end to the system log: "visit of NAME ended: ...".
 void LogVisitEnd(VisitEnd why);
-/// Ends the program with a notice on the local screen only: the whole screen
-/// cleared, `text` written from (row, col), 1-based, with the console's own
-/// output (CR LF act), `pauseSeconds` waited, the screen cleared again when
-/// `clearAfter`, the console terminal restored, exit with `status`. Before the
-/// driver has opened the console, the notice goes to the terminal named by
-/// FOSSIL_CONSOLE; with no console terminal, to standard error as plain text
-/// unless standard error is the caller's line. Callers write the system log.
-[[noreturn]] void EndWithLocalNotice(const std::string& text, int row, int col, int pauseSeconds,
-                                     bool clearAfter, int status);
+/// A notice that ends the door, shown on the local screen only.
+struct LocalNotice {
+  std::string text;         ///< written with the console's own output (CR LF act)
+  int row = 1, col = 1;     ///< where it starts, 1-based
+  int pauseSeconds = 0;     ///< waited after it
+  bool clearAfter = false;  ///< the screen cleared again after the pause
+  ExitStatus status = ExitFailure;
+};
+/// Ends the program with `notice`: the whole screen cleared, the text written,
+/// the pause waited, the screen cleared again when asked, the console
+/// terminal restored, exit with its status. Before the driver has opened the
+/// console, the notice goes to the terminal named by FOSSIL_CONSOLE; with no
+/// console terminal, to standard error as plain text unless standard error is
+/// the caller's line. Callers write the system log.
+[[noreturn]] void EndWithLocalNotice(const LocalNotice& notice);
 /// The console shown one last time, its terminal restored, exit with `status`.
-[[noreturn]] void ExitDoor(int status);
+[[noreturn]] void ExitDoor(ExitStatus status);

@@ -12,7 +12,7 @@ TEST_F(GatewayTest, CarrierAskedInEveryVisit) {
   // A local visit's carrier is its console: the driver reports it on port -1.
   for (const char* port : {"COM0", "COM1"}) {
     SCOPED_TRACE(port);
-    FakeFossilCalls.clear();
+    FakeFossil.Calls.clear();
     Visit.ComPortText = port;
     SetPortFromText(port);
     CheckCarrier();
@@ -20,7 +20,7 @@ TEST_F(GatewayTest, CarrierAskedInEveryVisit) {
     EXPECT_EQ(Gateway.PortNumber, FakeFossilCallsOf(0x03)[0].port);
   }
   Visit.ComPortText = "COM0";
-  FakeCarrier = false;
+  FakeFossil.Carrier = false;
   EXPECT_EXIT(CheckCarrier(), testing::ExitedWithCode(ExitCarrierLost), "Carrier lost");
 }
 

@@ -14,7 +14,7 @@ TEST_F(InputTest, LineKeepsMaxCharactersAndDropsTheRestUnechoed) {
   std::string text;
   InputLine(&text, 2);
   EXPECT_EQ("ab", text);
-  EXPECT_EQ("ab\r\n", FakeCallerReceived);
+  EXPECT_EQ("ab\r\n", FakeFossil.CallerReceived);
 }
 
 TEST_F(InputTest, LineKeyTable) {
@@ -42,13 +42,13 @@ TEST_F(InputTest, LineKeyTable) {
     std::string text;
     InputLine(&text, 10);
     EXPECT_EQ(r.text, text);
-    EXPECT_EQ(r.sent, FakeCallerReceived);
+    EXPECT_EQ(r.sent, FakeFossil.CallerReceived);
   }
 }
 
 TEST_F(InputTest, CallerKeyComesBeforeConsoleKey) {
   CallerTypes("c");
-  FakeConsoleKeys.push_back('s');
+  FakeFossil.ConsoleKeys.push_back('s');
   EXPECT_EQ('c', DoorGetKey());
   EXPECT_EQ('s', DoorGetKey());
 }
@@ -56,19 +56,19 @@ TEST_F(InputTest, CallerKeyComesBeforeConsoleKey) {
 TEST_F(InputTest, F9DuringLineBlanksConsoleAndStoresNothing) {
   Visit.GraphicsFlag = "0";
   std::string text;
-  FakeConsoleKeys.push_back(KeyF9);
-  FakeConsoleKeys.push_back(KeyEnter);
+  FakeFossil.ConsoleKeys.push_back(KeyF9);
+  FakeFossil.ConsoleKeys.push_back(KeyEnter);
   InputLine(&text, 5);
   EXPECT_EQ("", text);
   EXPECT_EQ(1, Output.LocalScreenOff);
-  EXPECT_EQ("\r\n", FakeCallerReceived);
+  EXPECT_EQ("\r\n", FakeFossil.CallerReceived);
   EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 24));
 }
 
 TEST_F(InputTest, LocalVisitReadsConsoleKeysWithWait) {
   Visit.ComPortText = "COM0";
   Gateway.PortNumber = -1;
-  FakeConsoleKeys.push_back(KeyEnter);
+  FakeFossil.ConsoleKeys.push_back(KeyEnter);
   EXPECT_EQ(13, DoorGetKey());
   EXPECT_TRUE(FakeFossilCallsOf(0x0C).empty());
   EXPECT_EQ(1u, FakeFossilCallsOf(0x0E).size());
@@ -106,7 +106,7 @@ TEST_F(InputTest, InactivityAfterThreeRoundedMinutesAsleepMeanwhile) {
 }
 
 TEST_F(InputTest, LostCarrierEndsKeyWaitWithoutDriverRelease) {
-  FakeCarrier = false;
+  FakeFossil.Carrier = false;
   EXPECT_EXIT(
       {
         std::atexit(DumpAtExit);
@@ -124,7 +124,7 @@ std::string ChatReceives(const std::string& keys) {
   SysopChat();
   std::string greeting = "\r\n\r\nHi John, this is Sam ... \r\n\r\n";
   std::string ending = "\r\n\r\n* Chat mode ended. *\r\n";
-  std::string got = FakeCallerReceived;
+  std::string got = FakeFossil.CallerReceived;
   EXPECT_EQ(0u, got.find(greeting));
   EXPECT_EQ(got.size() - ending.size(), got.rfind(ending));
   if (got.size() < greeting.size() + ending.size()) return got;
@@ -146,13 +146,13 @@ TEST_F(InputTest, ChatEnterAndBackspace) { EXPECT_EQ("ab\b \b\r\nc", ChatReceive
 
 TEST_F(InputTest, ConsoleKeysActAndGiveZero) {
   Visit.GraphicsFlag = "0";
-  FakeConsoleKeys.push_back(KeyAltF1);
+  FakeFossil.ConsoleKeys.push_back(KeyAltF1);
   EXPECT_EQ(0, DoorGetKey());
-  EXPECT_EQ("", FakeCallerReceived);
+  EXPECT_EQ("", FakeFossil.CallerReceived);
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).find("Swapola v2.2"));
-  FakeConsoleKeys.push_back(KeyF1);
+  FakeFossil.ConsoleKeys.push_back(KeyF1);
   EXPECT_EQ(0, DoorGetKey());
-  FakeConsoleKeys.push_back(KeyF8);
+  FakeFossil.ConsoleKeys.push_back(KeyF8);
   EXPECT_EXIT(
       {
         std::atexit(DumpAtExit);

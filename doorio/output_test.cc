@@ -11,25 +11,25 @@ TEST_F(OutputTest, PrintSendsWholeTextToCallerBeforeConsoleOnThePort) {
   Gateway.PortNumber = 2;
   DoorPrint("ab");
   std::vector<FossilRecord> want = {{0x0B, 'a', 2}, {0x0B, 'b', 2}, {0x13, 'a', 2}, {0x13, 'b', 2}};
-  EXPECT_EQ(want, FakeFossilCalls);
+  EXPECT_EQ(want, FakeFossil.Calls);
 }
 
 TEST_F(OutputTest, RefusedCharacterIsOfferedAgainUntilTaken) {
-  FakeRefuseTransmits = 3;
+  FakeFossil.RefuseTransmits = 3;
   DoorPrint("xy");
   EXPECT_EQ("xxxxy", ArgsOf(0x0B));
-  EXPECT_EQ("xy", FakeCallerReceived);
+  EXPECT_EQ("xy", FakeFossil.CallerReceived);
 }
 
 TEST_F(OutputTest, DeadLineEndsTheVisitLikeLostCarrier) {
-  FakeRefuseTransmits = 1000000;
+  FakeFossil.RefuseTransmits = 1000000;
   EXPECT_EXIT(DoorPrint("x"), testing::ExitedWithCode(ExitCarrierLost), "Carrier lost");
 }
 
 TEST_F(OutputTest, BlankedConsoleGetsNothingFromPrint) {
   Output.LocalScreenOff = 1;
   DoorPrint("ab");
-  EXPECT_EQ("ab", FakeCallerReceived);
+  EXPECT_EQ("ab", FakeFossil.CallerReceived);
   EXPECT_TRUE(FakeFossilCallsOf(0x13).empty());
 }
 
@@ -43,7 +43,7 @@ TEST_F(OutputTest, AnsiOnlyForAnsiCallers) {
     FakeFossilReset();
     Visit.GraphicsFlag = r.flag;
     DoorAnsi(HiRed);
-    EXPECT_EQ(r.sent, FakeCallerReceived);
+    EXPECT_EQ(r.sent, FakeFossil.CallerReceived);
   }
 }
 
@@ -59,10 +59,10 @@ TEST_F(OutputTest, ClsSendsClearAndHomeToAnsiCallerFormFeedToOthers) {
     SendToConsole("junk on the console");
     Output.WindowLine = 12;
     DoorCls();
-    EXPECT_EQ(r.sent, FakeCallerReceived);
+    EXPECT_EQ(r.sent, FakeFossil.CallerReceived);
     EXPECT_EQ(0, Output.WindowLine);
     // The clear is the console's own: no clear sequence through 13h.
-    EXPECT_EQ(std::string::npos, FakeConsoleWritten.find("\x1b[2J"));
+    EXPECT_EQ(std::string::npos, FakeFossil.ConsoleWritten.find("\x1b[2J"));
     EXPECT_EQ(std::string(80, ' '), ScreenRowText(ConsoleScreen, 1));
     EXPECT_NE(std::string::npos, ScreenRowText(ConsoleScreen, 24).find("* Swapola v2.2 *"));
   }
@@ -70,32 +70,32 @@ TEST_F(OutputTest, ClsSendsClearAndHomeToAnsiCallerFormFeedToOthers) {
 
 TEST_F(OutputTest, BackspaceErasesConsoleMarkThenCallerCharacter) {
   DoorBackspace(0);
-  EXPECT_TRUE(FakeFossilCalls.empty());
+  EXPECT_TRUE(FakeFossil.Calls.empty());
   DoorBackspace(2);
   std::vector<FossilRecord> one = {{0x13, ' ', 0}, {0x13, 8, 0}, {0x0B, 8, 0},   {0x0B, ' ', 0},
                                    {0x0B, 8, 0},   {0x13, 8, 0}, {0x13, ' ', 0}, {0x13, 8, 0}};
   std::vector<FossilRecord> want = one;
   want.insert(want.end(), one.begin(), one.end());
-  EXPECT_EQ(want, FakeFossilCalls);
+  EXPECT_EQ(want, FakeFossil.Calls);
 }
 
 TEST_F(OutputTest, EchoKeyWritesConsoleFirstNulIncluded) {
   EchoKey('q');
   EchoKey(0);
   std::vector<FossilRecord> want = {{0x13, 'q', 0}, {0x0B, 'q', 0}, {0x13, 0, 0}, {0x0B, 0, 0}};
-  EXPECT_EQ(want, FakeFossilCalls);
+  EXPECT_EQ(want, FakeFossil.Calls);
 }
 
 TEST_F(OutputTest, CursorSaveRestoreOnlyForAnsiConsoleThenCallerPerCharacter) {
   SaveCursor();
   std::vector<FossilRecord> want = {{0x13, 27, 0},  {0x0B, 27, 0},  {0x13, '[', 0},
                                     {0x0B, '[', 0}, {0x13, 's', 0}, {0x0B, 's', 0}};
-  EXPECT_EQ(want, FakeFossilCalls);
+  EXPECT_EQ(want, FakeFossil.Calls);
   Visit.GraphicsFlag = "0";
   FakeFossilReset();
   SaveCursor();
   RestoreCursor();
-  EXPECT_TRUE(FakeFossilCalls.empty());
+  EXPECT_TRUE(FakeFossil.Calls.empty());
 }
 
 TEST_F(OutputTest, LocalCursorMarkGoesToConsoleOnly) {
@@ -105,7 +105,7 @@ TEST_F(OutputTest, LocalCursorMarkGoesToConsoleOnly) {
   FakeFossilReset();
   Output.LocalScreenOff = 1;
   ShowLocalCursor();
-  EXPECT_TRUE(FakeFossilCalls.empty());
+  EXPECT_TRUE(FakeFossil.Calls.empty());
 }
 
 // Prints n numbered lines after a clear, each with its line end.
@@ -174,15 +174,15 @@ TEST_F(OutputTest, BlankedConsoleStillScrollsOnLineEnds) {
   Output.LocalScreenOff = 1;
   DoorNewline();
   EXPECT_EQ(0, ScreenRowText(ConsoleScreen, 1).rfind("line 2 ", 0));
-  EXPECT_NE(std::string::npos, FakeConsoleWritten.find("\x1b[22;1H"));
+  EXPECT_NE(std::string::npos, FakeFossil.ConsoleWritten.find("\x1b[22;1H"));
 }
 
 TEST_F(OutputTest, BlankLinesPrintsLineEndsOnlyForPositiveCounts) {
   DoorBlankLines(0);
   DoorBlankLines(-3);
-  EXPECT_EQ("", FakeCallerReceived);
+  EXPECT_EQ("", FakeFossil.CallerReceived);
   DoorBlankLines(3);
-  EXPECT_EQ("\r\n\r\n\r\n", FakeCallerReceived);
+  EXPECT_EQ("\r\n\r\n\r\n", FakeFossil.CallerReceived);
   EXPECT_EQ(3, Output.WindowLine);
 }
 

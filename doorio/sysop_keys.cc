@@ -47,10 +47,10 @@ void SysopShell() {
   if (DoorFossil(FossilInit, 0) != FossilSignature) {
     LogError("the driver did not answer after the SysOp's shell: visit of " + CallerNameLogged() +
              " ended");
-    EndWithLocalNotice(
-        "\r\n\r\n     An error occured while trying to reinitialize\r\n"
-        "     the game.  Returning to the BBS!\r\n",
-        1, 1, 2, false, ExitShellFailed);
+    EndWithLocalNotice({.text = "\r\n\r\n     An error occured while trying to reinitialize\r\n"
+                                "     the game.  Returning to the BBS!\r\n",
+                        .pauseSeconds = 2,
+                        .status = ExitShellFailed});
   }
   DoorAnsi(HiCyan);
   DoorBlankLines(1);

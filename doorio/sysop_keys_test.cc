@@ -22,14 +22,14 @@ TEST_F(SysopKeysTest, ShellReleasesDriverSetsLongPromptAndStartsAgain) {
     SysopShell();
     EXPECT_EQ(r.after, DosGetEnv("PROMPT"));
     std::vector<int> driver;
-    for (const FossilRecord& c : FakeFossilCalls) {
+    for (const FossilRecord& c : FakeFossil.Calls) {
       if (c.function == 0x04 || c.function == 0x05) driver.push_back(c.function);
     }
     EXPECT_EQ((std::vector<int>{5, 4}), driver);
-    EXPECT_NE(std::string::npos,
-              FakeCallerReceived.find("The Sysop has returned from DOS, thanks for waiting."));
+    EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find(
+                                     "The Sysop has returned from DOS, thanks for waiting."));
   }
-  FakeInitResult = 0;
+  FakeFossil.InitResult = 0;
   EXPECT_EXIT(
       SysopShell(), testing::ExitedWithCode(ExitShellFailed),
       "An error occured while trying to reinitialize\n     the game.  Returning to the BBS!");

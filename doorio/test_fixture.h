@@ -52,7 +52,7 @@ inline std::string ArgsOf(int function) {
 
 /// Caller keys to come, as one text.
 inline void CallerTypes(const std::string& keys) {
-  for (char c : keys) FakeCallerKeys.push_back(static_cast<unsigned char>(c));
+  for (char c : keys) FakeFossil.CallerKeys.push_back(static_cast<unsigned char>(c));
 }
 
 /// At exit (inside an EXPECT_EXIT child): what the caller received (printable
@@ -60,14 +60,14 @@ inline void CallerTypes(const std::string& keys) {
 /// so that the death test's pattern can match them on standard error.
 inline void DumpAtExit() {
   std::string caller;
-  for (char c : FakeCallerReceived) caller.push_back(c >= 32 && c < 127 ? c : '.');
+  for (char c : FakeFossil.CallerReceived) caller.push_back(c >= 32 && c < 127 ? c : '.');
   std::fprintf(stderr, "caller=[%s]\n", caller.c_str());
   std::fprintf(stderr, "deinit=%zu\n", FakeFossilCallsOf(FossilDeinit).size());
   std::fprintf(stderr, "seconds=%d\n", static_cast<int>(FakeSeconds));
   for (int row = 1; row <= ScreenRows; ++row) {
     std::fprintf(stderr, "row%d=[%s]\n", row, ScreenRowText(ConsoleScreen, row).c_str());
   }
-  std::fprintf(stderr, "waits=%d\n", FakeWaits);
+  std::fprintf(stderr, "waits=%d\n", FakeFossil.Waits);
 }
 
 /// Bytes as DumpAtExit shows them: printable ones kept, others as '.'.

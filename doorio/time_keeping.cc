@@ -153,5 +153,5 @@ void ReturnToBbs(VisitEnd why) {
   ConsoleClearAll();
   DoorFossil(FossilDeinit, 0);
   LogVisitEnd(why);
-  ExitDoor(ExitOrderly);
+  ExitDoor(VisitExitStatus(why));
 }

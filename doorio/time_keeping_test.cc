@@ -16,15 +16,15 @@ TEST_F(TimeKeepingTest, WarningExactlyAtTwoAndOnlyOnce) {
   EXPECT_EQ(1, TimeKeeping.WarningShown);
   std::string warning = "        ****** WARNING: You only have 2 minutes remaining! ******";
   EXPECT_EQ(warning, ArgsOf(0x01));
-  EXPECT_EQ(0u, FakeCallerReceived.find("\x1b[s"));
+  EXPECT_EQ(0u, FakeFossil.CallerReceived.find("\x1b[s"));
   std::string erase;
   for (int i = 0; i < 65; ++i) erase += "\b \b";
-  EXPECT_NE(std::string::npos, FakeCallerReceived.find("\x1b[0;1;31m\r\n\r\n" + warning + erase +
-                                                       "\x1b[0;1;37m\x1b[u"));
+  EXPECT_NE(std::string::npos, FakeFossil.CallerReceived.find("\x1b[0;1;31m\r\n\r\n" + warning +
+                                                              erase + "\x1b[0;1;37m\x1b[u"));
   EXPECT_EQ(2.0, FakePausedSeconds);
-  size_t sent = FakeCallerReceived.size();
+  size_t sent = FakeFossil.CallerReceived.size();
   UpdateTimeLeft();
-  EXPECT_EQ(sent, FakeCallerReceived.size());
+  EXPECT_EQ(sent, FakeFossil.CallerReceived.size());
 }
 
 TEST_F(TimeKeepingTest, WarningPutsTheConsoleCursorBackWhereItBegan) {
@@ -51,11 +51,11 @@ TEST_F(TimeKeepingTest, ThreeToOneShowsNoWarning) {
 TEST_F(TimeKeepingTest, TimeFieldOnRowTwentyFive) {
   Visit.MinutesLeftText = "45";
   SendToConsole("\x1b[3;7H");
-  FakeConsoleWritten.clear();
+  FakeFossil.ConsoleWritten.clear();
   UpdateTimeLeft();
   EXPECT_EQ(" Time left: 45 ", ScreenRowText(ConsoleScreen, 25).substr(0, 15));
   EXPECT_EQ(0x0C, ConsoleScreen.cells[24][0].attr);
-  EXPECT_EQ("", FakeConsoleWritten);
+  EXPECT_EQ("", FakeFossil.ConsoleWritten);
   EXPECT_EQ(2, ConsoleScreen.cursorRow);  // the cursor stays at row 3, column 7
   EXPECT_EQ(6, ConsoleScreen.cursorCol);
 }
@@ -220,7 +220,7 @@ TEST_F(TimeKeepingTest, StatusRowsFieldsAndColours) {
   EXPECT_EQ(0x1E, ConsoleScreen.cells[23][0].attr);
   EXPECT_EQ(0x1E, ConsoleScreen.cells[23][79].attr);
   EXPECT_EQ(0x1C, ConsoleScreen.cells[24][79].attr);
-  EXPECT_EQ("\x1b[s\x1b[u", FakeConsoleWritten);
+  EXPECT_EQ("\x1b[s\x1b[u", FakeFossil.ConsoleWritten);
 }
 
 TEST_F(TimeKeepingTest, LongValuesAreCutToTheirFields) {

@@ -28,6 +28,7 @@
 #include "doorio/drop_files.h"
 #include "doorio/gateway.h"
 #include "fuzz/fuzz.h"
+#include "platform/ascii.h"
 #include "platform/dos.h"
 
 namespace {
@@ -72,20 +73,6 @@ void CheckItem(const std::string& item) {
   FuzzCheck(Trimmed(item), "an item keeps blanks around it");
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(!ReadDoorConfig("swapola.cfg", &err), "a configuration of fewer than six lines read");
     return 0;
   }
-  std::string type = Upper(lines[5]);
+  std::string type = AsciiUpperText(lines[5]);
   if (!files[1].empty()) {
     std::string name = type == "DOOR32" ? "DOOR32.SYS" : "DOOR.SYS";
-    FuzzWriteFile(lower ? Lower(name) : name, files[1]);
+    FuzzWriteFile(lower ? AsciiLowerText(name) : name, files[1]);
   }
   // The SysOp's name split as the door's start splits it.
   std::string sysopFirst, sysopLast;

@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/ascii.h"
 #include "platform/signals.h"
 
 namespace {
@@ -25,14 +26,10 @@ void Fail(std::string* err, const std::string& what, int error) {
   if (err) *err = what + ": " + Reason(error);
 }
 
-// ASCII letters only: CP437 letters above 127 are not folded, as DOS itself
-// keeps them apart in names.
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameIgnoringCase(const char* a, const std::string& b) {
   size_t i = 0;
   for (; a[i] != '\0'; ++i) {
-    if (i >= b.size() || FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (i >= b.size() || AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   }
   return i == b.size();
 }
@@ -65,9 +62,7 @@ bool NextHop(std::string* at) {
   ssize_t n = readlink(at->c_str(), buf, sizeof(buf));
   if (n <= 0 || static_cast<size_t>(n) >= sizeof(buf)) return false;
   std::string target(buf, static_cast<size_t>(n));
-  size_t slash = at->rfind('/');
-  if (target[0] != '/' && slash != std::string::npos) target = at->substr(0, slash + 1) + target;
-  *at = target;
+  *at = target[0] == '/' ? target : DosDirOf(*at) + target;
   return true;
 }
 
@@ -85,8 +80,8 @@ bool WalkTrusted(const std::string& path, std::string* end, std::string* err) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat link;
     if (lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) break;
-    size_t slash = at.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : at.substr(0, slash + 1);
+    std::string dir = DosDirOf(at);
+    if (dir.empty()) dir = ".";
     struct stat d;
     if (stat(dir.c_str(), &d) != 0) break;  // then the open fails on its own
     if ((d.st_mode & S_IWOTH) != 0 && link.st_uid != d.st_uid && link.st_uid != geteuid()) {
@@ -162,6 +157,16 @@ int OpenPlain(const std::string& path, int flags, mode_t mode, int* error, std::
 }
 
 }  // namespace
+
+std::string DosDirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string DosBaseOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string DosResolve(const std::string& dir, const std::string& name) {
   std::string given = Join(dir, name);
@@ -420,10 +425,8 @@ bool DosWriteLines(const std::string& path, const std::vector<std::string>& line
   // is ever written through a link another user may have planted there, and
   // the old text stays as it was until then. It has no name while it is
   // written, so that a program killed meanwhile leaves nothing behind.
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string prefix = dir + "." + base + ".";
+  std::string dir = DosDirOf(path);
+  std::string prefix = dir + "." + DosBaseOf(path) + ".";
   std::string temp;
   int fd = OpenUnnamed(dir);
   bool unnamed = fd >= 0;

@@ -11,6 +11,12 @@
 /// it: an existing entry whose name matches ignoring letter case (an exact match
 /// first), otherwise dir + "/" + name spelt as given.
 std::string DosResolve(const std::string& dir, const std::string& name);
+/// The directory part of `path`: up to and with its last slash; "" for a bare
+/// name.
+std::string DosDirOf(const std::string& path);
+/// The name part of `path`: what follows its last slash; all of it for a bare
+/// name.
+std::string DosBaseOf(const std::string& path);
 /// True when `path` exists and is a regular file.
 bool DosFileExists(const std::string& path);
 /// The length in bytes of `path` when it is a regular file and no link; -1

@@ -26,6 +26,25 @@ namespace fs = std::filesystem;
 
 class DosTest : public TempDirTest {};
 
+TEST(Dos, PathSplitsAtItsLastSlash) {
+  struct Row {
+    std::string path, dir, base;
+  } rows[] = {
+      {"Swapola.Dat", "", "Swapola.Dat"},
+      {"drop/DOOR.SYS", "drop/", "DOOR.SYS"},
+      {"/DOOR.SYS", "/", "DOOR.SYS"},
+      {"a//b/c", "a//b/", "c"},
+      {"drop/", "drop/", ""},
+      {"", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(r.dir, DosDirOf(r.path));
+    EXPECT_EQ(r.base, DosBaseOf(r.path));
+    EXPECT_EQ(r.path, DosDirOf(r.path) + DosBaseOf(r.path));
+  }
+}
+
 TEST_F(DosTest, ResolveMatchesNamesIgnoringCase) {
   fs::create_directory("drop");
   WriteBytes("drop/dorinfo1.def", "");

@@ -1,7 +1,8 @@
 #include "platform/settings.h"
 
-#include <cctype>
 #include <cstdlib>
+
+#include "platform/ascii.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ bool Read = false;
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v == nullptr ? std::string() : std::string(v);
-}
-
-std::string Lowered(const std::string& text) {
-  std::string word = text;
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return word;
 }
 
 }  // namespace
@@ -42,17 +37,17 @@ void ResetDriverSettings() {
 }
 
 std::string CharsetWord(const std::string& text) {
-  std::string word = Lowered(text);
+  std::string word = AsciiLowerText(text);
   if (word == "utf8") word = "utf-8";
   return word == "cp437" || word == "utf-8" || word == "auto" ? word : "";
 }
 
 std::string KeysWord(const std::string& text) {
-  std::string word = Lowered(text);
+  std::string word = AsciiLowerText(text);
   return word == "charset" || word == "either" ? word : "";
 }
 
 std::string OutputWord(const std::string& text) {
-  std::string word = Lowered(text);
+  std::string word = AsciiLowerText(text);
   return word == "exact" || word == "compact" || word == "auto" ? word : "";
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/records.h"
+#include "platform/ascii.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "sysop/console.h"
@@ -23,8 +24,7 @@ SysopCommand ParseCommandLine(const std::string& line) {
   std::string text = TrimLeadingBlanks(line);
   if (text.size() < 2) return c;
   char slash = text[0];
-  char letter = text[1];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  int letter = AsciiUpper(text[1]);
   if (slash != '/' && slash != '-') return c;
   if (letter == 'P') {
     c.mode = SysopMode::PurgeByDate;
@@ -59,11 +59,11 @@ void SysopMain(const std::string& commandLine) {
   SetColor(PcHiYellow, PcBlue);
   if (command.mode == SysopMode::PurgeByDate) {
     PurgeByDate(command.dateText, true);
-    SysopEnd(0);
+    SysopEnd(ExitOrderly);
   }
   if (command.mode == SysopMode::PurgeByDays) {
     PurgeByDays(days, true);
-    SysopEnd(0);
+    SysopEnd(ExitOrderly);
   }
 
   WriteAt(11, 22, "Swapola v2.2 - SysOp Editor Program");

@@ -199,10 +199,10 @@ void SysopFail(const std::string& why) {
   LeaveTerminal();
   std::fflush(stdout);
   std::fprintf(stderr, "swsysop: %s\n", why.c_str());
-  SysopEnd(1);
+  SysopEnd(ExitFailure);
 }
 
-void SysopEnd(int status) {
+void SysopEnd(ExitStatus status) {
   LeaveTerminal();
   std::fflush(stdout);
   std::exit(status);

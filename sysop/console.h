@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/data_file.h"
+#include "common/exit_status.h"
 #include "platform/screen.h"
 
 /// A box character as a text, for the screen writes.
@@ -80,9 +81,9 @@ bool RemoveSeenRecord(const char* name, int recordSize, int n, const void* seen,
                       const std::string& changedText, int col);
 /// The two ends of the program; nothing else exits.
 /// The orderly end: the screen shown, the terminal restored, exit with `status`.
-[[noreturn]] void SysopEnd(int status);
+[[noreturn]] void SysopEnd(ExitStatus status);
 /// The end after a failure: the terminal restored, then `why` (naming the file
-/// and the reason for a file failure) on standard error, exit status 1.
+/// and the reason for a file failure) on standard error, exit with ExitFailure.
 [[noreturn]] void SysopFail(const std::string& why);
 /// The listings: every record of data file `name` in turn, given to `show`
 /// with its number; with none, `emptyText` as OpenForMenu shows it.

@@ -1,32 +1,22 @@
 #include "sysop/export.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
 
 #include "common/data_file.h"
 #include "common/numbers.h"
 #include "common/records.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/log.h"
 #include "sysop/console.h"
 #include "sysop/export_format.h"
+#include "sysop/export_output.h"
 
 namespace {
-
-// Output goes out in pieces of about this size: the page of 32,767 ads is
-// never held whole, and a small piece is few fresh pages of memory, each of
-// which costs more than a write.
-constexpr size_t WriteChunk = 64 * 1024;
-// Ads are written straight into the piece being filled, which has room for
-// one more past its size.
-constexpr size_t PieceRoom = WriteChunk + AdTextRoom;
 
 const char* FormatName(ExportFormat f) {
   switch (f) {
@@ -40,155 +30,30 @@ const char* FormatName(ExportFormat f) {
   return "json";
 }
 
-std::string Folded(const std::string& s) {
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// Where the export goes: standard output, or a hidden file beside the real
-// file (through any link) that replaces it in one step once it is complete,
-// so a web server serves the old page or the new one, never half of one.
-struct Output {
-  bool toStdout = true;
-  std::string realPath;
-  std::string hiddenPath;
-  int fd = -1;
-  int64_t written = 0;
-  // Left unset: every byte is written before it goes out.
-  std::unique_ptr<char[]> piece{new char[PieceRoom]};
-  size_t pending = 0;  ///< bytes of the piece not yet written
-};
-
-void Discard(Output* o) {
-  if (o->fd >= 0) DosClose(o->fd);
-  o->fd = -1;
-  if (!o->hiddenPath.empty()) DosDelete(o->hiddenPath, nullptr);
-  o->hiddenPath.clear();
-  DosDeleteOnSignal("");
-}
-
-[[noreturn]] void Fail(Output* o, const std::string& why) {
-  Discard(o);
-  SysopFail(why);
-}
-
-void OutputOpen(Output* o, const std::string& file) {
-  if (file == "-") return;
-  o->toStdout = false;
-  // The page replaces the file by renaming: a device in its place (run as
-  // root, "/dev/null") would be swapped for a plain file, and a link another
-  // user planted would hand them the file it leads to, ours to replace.
-  std::string err;
-  if (!DosReplaceTarget(file, &o->realPath, &err)) Fail(o, err);
-  // One name per run: two exports at once each finish their own file.
-  o->hiddenPath = DirName(o->realPath) + "." + BaseName(o->realPath) + ".swsysop-" +
-                  std::to_string(static_cast<long>(getpid()));
-  DosDelete(o->hiddenPath, nullptr);  // left by a run killed with the same number
-  // A run stopped from outside (a time limit of cron's, Ctrl-C) leaves
-  // nothing of itself behind either.
-  DosDeleteOnSignal(o->hiddenPath);
-  o->fd = DosCreateNewWithMode(o->hiddenPath, 0644, &err);
-  if (o->fd < 0) {
-    // The reason without the hidden name, which the SysOp never gave.
-    std::string reason =
-        err.rfind(o->hiddenPath + ": ", 0) == 0 ? err.substr(o->hiddenPath.size() + 2) : err;
-    o->hiddenPath.clear();
-    Fail(o, file + ": cannot write: " + reason);
-  }
-}
-
-void Write(Output* o, const char* bytes, size_t n, const std::string& file) {
-  if (n == 0) return;
-  if (o->toStdout) {
-    if (std::fwrite(bytes, 1, n, stdout) != n)
-      Fail(o, std::string("standard output: ") + std::strerror(errno));
-  } else {
-    std::string err;
-    if (!DosWriteAt(o->fd, o->written, bytes, static_cast<int64_t>(n), &err))
-      Fail(o, file + ": " + err);
-  }
-  o->written += static_cast<int64_t>(n);
-}
-
-void Flush(Output* o, const std::string& file) {
-  Write(o, o->piece.get(), o->pending, file);
-  o->pending = 0;
-}
-
-// Where the next ad is written: room for AdTextRoom bytes.
-char* Room(const Output& o) { return o.piece.get() + o.pending; }
-
-// Takes what was written at Room() up to `end`, and flushes once that makes a
-// piece's worth.
-void Added(Output* o, const char* end, const std::string& file) {
-  o->pending = static_cast<size_t>(end - o->piece.get());
-  if (o->pending >= WriteChunk) Flush(o, file);
-}
-
-// Text made elsewhere (the page's start and end, the feed), of any length.
-void AddText(Output* o, const std::string& text, const std::string& file) {
-  if (o->pending + text.size() > PieceRoom) Flush(o, file);
-  if (text.size() > PieceRoom) {
-    Write(o, text.data(), text.size(), file);
-    return;
-  }
-  std::memcpy(Room(*o), text.data(), text.size());
-  Added(o, Room(*o) + text.size(), file);
-}
-
-void OutputFinish(Output* o, const std::string& file) {
-  Flush(o, file);
-  if (o->toStdout) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-      Fail(o, std::string("standard output: ") + std::strerror(errno));
-    return;
-  }
-  // No sync: after a power cut the next run writes the page again; what
-  // matters is that no reader ever sees a part of it.
-  DosClose(o->fd);
-  o->fd = -1;
-  std::string err;
-  if (!DosReplace(o->hiddenPath, o->realPath, &err)) Fail(o, file + ": " + err);
-  o->hiddenPath.clear();
-  DosDeleteOnSignal("");
-}
-
 // Opens the item file as the listings read it: a count taken behind any
 // append in flight, and a rewrite that replaces the file leaves the version
 // opened here whole. Takes no more ads than the door shows, whatever the
 // file's length (a sparse file of 100 GB): at most 12 MB, mapped from the
 // system's cache, so that the ads are read once however often they are gone
 // over.
-void OpenAds(DataFile* f, DataFileRecords* held, Output* o) {
+void OpenAds(DataFile* f, DataFileRecords* held, ExportOutput* o) {
   std::string path = DataFilePath(ItemFileName);
   std::string err;
   bool missing = false;
   // What is there and no plain file is named for what it is. Nothing there
   // is a board without ads: none posted yet, or the last one erased (the
   // door deletes the emptied file), and its page says so.
-  if (!DosPlainFileOrNone(path, &missing, &err)) Fail(o, err);
+  if (!DosPlainFileOrNone(path, &missing, &err)) OutputFail(o, err);
   if (missing) return;
-  if (!DataFileOpenRead(f, ItemFileName, ItemRecordSize, &err)) Fail(o, err);
+  if (!DataFileOpenRead(f, ItemFileName, ItemRecordSize, &err)) OutputFail(o, err);
   DataFileCount(*f);
-  if (!DataFileTakeRecords(*f, MaxRecordCount, held, &err)) Fail(o, err);
+  if (!DataFileTakeRecords(*f, MaxRecordCount, held, &err)) OutputFail(o, err);
 }
 
 bool IsOwnFile(const std::string& path) {
-  std::string base = Folded(BaseName(DosLinkTarget(path)));
+  std::string base = AsciiUpperText(DosBaseOf(DosLinkTarget(path)));
   for (const char* name : {ItemFileName, MessageFileName, ScratchFileName, PurgeFileName})
-    if (base == Folded(name)) return true;
+    if (base == AsciiUpperText(name)) return true;
   return false;
 }
 
@@ -199,7 +64,7 @@ bool Address(const std::string& text, std::initializer_list<const char*> schemes
   bool known = false;
   for (const char* scheme : schemes) {
     size_t n = std::strlen(scheme);
-    known |= text.size() > n && Folded(text.substr(0, n)) == Folded(scheme);
+    known |= text.size() > n && AsciiUpperText(text.substr(0, n)) == AsciiUpperText(scheme);
   }
   for (char ch : text) {
     unsigned char u = static_cast<unsigned char>(ch);
@@ -245,7 +110,7 @@ bool CheckUrl(ExportCommand* c, std::string* err) {
     return false;
   }
   if (c->url.back() != '/') c->url += '/';
-  std::string name = BaseName(c->file);
+  std::string name = DosBaseOf(c->file);
   size_t dot = name.rfind('.');
   std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
   const bool page = c->format == ExportFormat::Html;
@@ -370,7 +235,7 @@ void ExportMain(const std::vector<std::string>& args) {
     std::printf("Exporting %s to %s\n", what.c_str(), c.file.c_str());
     std::fflush(stdout);
   }
-  Output out;
+  ExportOutput out;
   OutputOpen(&out, c.file);
   DataFile items;
   DataFileRecords held;
@@ -387,18 +252,19 @@ void ExportMain(const std::vector<std::string>& args) {
   switch (c.format) {
     case ExportFormat::Json:
       for (int n = oldest; n <= count; ++n)
-        Added(&out, PutJsonLine(ads[n - 1], n, ids[static_cast<size_t>(n - 1)], Room(out)), c.file);
+        OutputAdded(&out,
+                    PutJsonLine(ads[n - 1], n, ids[static_cast<size_t>(n - 1)], OutputRoom(out)));
       break;
     case ExportFormat::Html: {
       PageHead head{c.title, count, shown, ClockIsoTime(), c.feedUrl, c.call};
       std::string text;
       AppendHtmlStart(head, &text);
-      AddText(&out, text, c.file);
+      OutputText(&out, text);
       for (int n = count; n >= oldest; --n)
-        Added(&out, PutHtmlAd(ads[n - 1], ids[static_cast<size_t>(n - 1)], Room(out)), c.file);
+        OutputAdded(&out, PutHtmlAd(ads[n - 1], ids[static_cast<size_t>(n - 1)], OutputRoom(out)));
       text.clear();
       AppendHtmlEnd(shown, &text);
-      AddText(&out, text, c.file);
+      OutputText(&out, text);
       break;
     }
     case ExportFormat::Atom: {
@@ -407,18 +273,18 @@ void ExportMain(const std::vector<std::string>& args) {
         newest.push_back({&ads[n - 1], ids[static_cast<size_t>(n - 1)]});
       std::string feed;
       AppendAtomFeed({c.title, c.feedUrl, c.pageUrl}, newest, ClockDate(), &feed);
-      AddText(&out, feed, c.file);
+      OutputText(&out, feed);
       break;
     }
   }
   // A file cut short under the export leaves its old page in place.
-  if (!DataFileDropRecords(items, &held, &err)) Fail(&out, err);
+  if (!DataFileDropRecords(items, &held, &err)) OutputFail(&out, err);
   DataFileClose(&items);
-  OutputFinish(&out, c.file);
+  OutputFinish(&out);
   LogInfo("export of " + std::to_string(shown) + " ads as " + FormatName(c.format) + " to " +
           (toFile ? c.file : std::string("standard output")));
   if (toFile) {
     std::printf("Done!  No problems to report...\n\n");
   }
-  SysopEnd(0);
+  SysopEnd(ExitOrderly);
 }

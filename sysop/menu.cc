@@ -1,6 +1,6 @@
 #include "sysop/menu.h"
 
-#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "common/records.h"
@@ -18,26 +18,31 @@ SysopMenuState SysopMenuBar;
 namespace {
 
 struct MenuEntry {
-  const char* label;
-  const char* name;
+  char key;           ///< the letter that moves the bar to it
+  const char* label;  ///< as the menu shows it
+  const char* name;   ///< as "You have selected: " names it
+  void (*run)();
 };
 
-// Rows 5 to 9, in order.
+// From the top, one row each.
 constexpr MenuEntry MenuEntries[] = {
-    {"[ A ] Listing of Ads", "Listing of Ads"}, {"[ B ] Erase an Ad", "Erase an Ad"},
-    {"[ C ] Read Messages", "Read Messages"},   {"[ D ] Delete a Message", "Delete a message"},
-    {"[ E ] Erase old Ads", "Erase old Ads"},
+    {'a', "[ A ] Listing of Ads", "Listing of Ads", ListAds},
+    {'b', "[ B ] Erase an Ad", "Erase an Ad", EraseAd},
+    {'c', "[ C ] Read Messages", "Read Messages", ReadMessages},
+    {'d', "[ D ] Delete a Message", "Delete a message", DeleteMessage},
+    {'e', "[ E ] Erase old Ads", "Erase old Ads", PurgeMenu},
 };
+constexpr int EntryCount = static_cast<int>(std::size(MenuEntries));
+constexpr int FirstRow = 5;
 
-const MenuEntry& EntryOfRow(int row) { return MenuEntries[std::clamp(row, 5, 9) - 5]; }
-
-void DrawMenuLabel(int row, bool lit) {
+void DrawMenuLabel(int entry, bool lit) {
   if (lit) {
     SetColor(PcBlue, PcGrey);
   } else {
     SetColor(PcHiCyan, PcBlue);
   }
-  WriteAt(row, 27, EntryOfRow(row).label);
+  const MenuEntry& shown = MenuEntries[entry];
+  WriteAt(FirstRow + entry, 27, shown.label);
 }
 
 void DrawMenu() {
@@ -50,40 +55,24 @@ void DrawMenu() {
   WriteAt(11, 17, Box(BoxBottomLeft) + across + Box(BoxBottomRight));
   SetColor(PcHiYellow, PcBlue);
   WriteAt(3, 21, "Make your selection, or [ESC] to quit");
-  for (int row = 5; row <= 9; ++row) DrawMenuLabel(row, false);
-  DrawMenuLabel(SysopMenuBar.MenuRow, true);
+  for (int entry = 0; entry < EntryCount; ++entry) DrawMenuLabel(entry, false);
+  DrawMenuLabel(SysopMenuBar.Selected, true);
 }
 
-void MoveBar(int row) {
-  DrawMenuLabel(SysopMenuBar.MenuRow, false);
-  SysopMenuBar.MenuRow = row;
-  DrawMenuLabel(SysopMenuBar.MenuRow, true);
+void MoveBar(int entry) {
+  DrawMenuLabel(SysopMenuBar.Selected, false);
+  SysopMenuBar.Selected = entry;
+  DrawMenuLabel(SysopMenuBar.Selected, true);
 }
 
-void RunEntry(int row) {
+void RunEntry(const MenuEntry& entry) {
   SetColor(PcHiYellow, PcBlack);
   WriteAt(14, 1, "You have selected: ");
   SetColor(PcHiBlue, PcBlack);
-  WriteLine(EntryOfRow(row).name);
+  WriteLine(entry.name);
   if (TerminalIsOpen()) TerminalShow();
   ClockPause(1);
-  switch (row) {
-    case 5:
-      ListAds();
-      break;
-    case 6:
-      EraseAd();
-      break;
-    case 7:
-      ReadMessages();
-      break;
-    case 8:
-      DeleteMessage();
-      break;
-    default:
-      PurgeMenu();
-      break;
-  }
+  entry.run();
 }
 
 [[noreturn]] void EndFromMenu() {
@@ -92,12 +81,22 @@ void RunEntry(int row) {
   std::string err;
   // A missing or undeletable scratch file is no reason to complain.
   DosDelete(DataFilePath(ScratchFileName), &err);
-  SysopEnd(0);
+  SysopEnd(ExitOrderly);
 }
 
 }  // namespace
 
 void ResetSysopMenu() { SysopMenuBar = SysopMenuState{}; }
+
+int SysopMenuMove(int selected, int key) {
+  if (key == KeyUp) return selected == 0 ? EntryCount - 1 : selected - 1;
+  if (key == KeyDown) return selected == EntryCount - 1 ? 0 : selected + 1;
+  for (int entry = 0; entry < EntryCount; ++entry) {
+    const MenuEntry& e = MenuEntries[entry];
+    if (key == e.key) return entry;
+  }
+  return selected;
+}
 
 void SysopMenu() {
   for (;;) {
@@ -106,11 +105,9 @@ void SysopMenu() {
       int key = WaitKey();
       if (key == EscapeChar) EndFromMenu();
       if (key == EnterChar) break;
-      // Lower case only: "A" to "E" are not menu keys.
-      if (key >= 'a' && key <= 'e') MoveBar(key - 92);
-      if (key == KeyUp) MoveBar(SysopMenuBar.MenuRow == 5 ? 9 : SysopMenuBar.MenuRow - 1);
-      if (key == KeyDown) MoveBar(SysopMenuBar.MenuRow == 9 ? 5 : SysopMenuBar.MenuRow + 1);
+      int entry = SysopMenuMove(SysopMenuBar.Selected, key);
+      if (entry != SysopMenuBar.Selected) MoveBar(entry);
     }
-    RunEntry(SysopMenuBar.MenuRow);
+    RunEntry(MenuEntries[SysopMenuBar.Selected]);
   }
 }

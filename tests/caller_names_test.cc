@@ -79,7 +79,6 @@ class CallerNames : public DoorProgramTest {
     EXPECT_EQ("", SanitizerReport(door));
     Stop(&door);
   }
-  std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
 };
 
 TEST_F(CallerNames, OneWordNameGetsMailAndErasesOwnAds) {
@@ -95,7 +94,7 @@ TEST_F(CallerNames, OneWordNameGetsMailAndErasesOwnAds) {
   const std::string theirs = ItemBytes("Jane Doe", "01-14-1991", "Not yours");
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteBytes(dir.path + "/" + ItemFileName, older + theirs);
+    WriteItemFile(older + theirs);
     WriteBytes(dir.path + "/" + MessageFileName,
                MessageBytes("01-14-1991", "Jane Doe", "zaphod", "For Zaphod", {"Hi"}));
 
@@ -119,8 +118,8 @@ TEST_F(CallerNames, OneWordNameGetsMailAndErasesOwnAds) {
     SendCaller(&door, "y");
     ASSERT_NO_FATAL_FAILURE(Quit());
     EXPECT_EQ("", ReadBytes(dir.path + "/" + MessageFileName));
-    ASSERT_EQ(3u * ItemRecordSize, Items().size());
-    EXPECT_EQ(Field("Zaphod", NameWidth), Items().substr(2 * ItemRecordSize, NameWidth));
+    ASSERT_EQ(3u * ItemRecordSize, ItemFileBytes().size());
+    EXPECT_EQ(Field("Zaphod", NameWidth), ItemFileBytes().substr(2 * ItemRecordSize, NameWidth));
 
     // The next visit: both of the caller's ads listed and erased.
     ASSERT_NO_FATAL_FAILURE(StartVisit(r.kind));
@@ -139,7 +138,7 @@ TEST_F(CallerNames, OneWordNameGetsMailAndErasesOwnAds) {
     ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 1 (y/N)? "));
     SendCaller(&door, "y\r");
     ASSERT_NO_FATAL_FAILURE(Quit());
-    EXPECT_EQ(theirs, Items());
+    EXPECT_EQ(theirs, ItemFileBytes());
   }
 }
 
@@ -150,7 +149,7 @@ TEST_F(CallerNames, CallerWithoutANameOwnsNothingAndGetsNoMail) {
       ItemBytes("", "01-14-1991", "Nobody's") + ItemBytes("   ", "01-14-1991", "Blanks");
   const std::string messages = MessageBytes("01-14-1991", "Jane Doe", "", "To nobody", {"Hi"}) +
                                MessageBytes("01-14-1991", "Jane Doe", "  ", "To blanks", {"Hi"});
-  WriteBytes(dir.path + "/" + ItemFileName, items);
+  WriteItemFile(items);
   WriteBytes(dir.path + "/" + MessageFileName, messages);
   ASSERT_NO_FATAL_FAILURE(StartAs("", ""));
   ASSERT_TRUE(WaitCaller(&door, "Sorry, no mail to you found...")) << EmulatorText(door.caller);
@@ -160,7 +159,7 @@ TEST_F(CallerNames, CallerWithoutANameOwnsNothingAndGetsNoMail) {
       << EmulatorText(door.caller);
   SendCaller(&door, "\r");
   ASSERT_NO_FATAL_FAILURE(Quit());
-  EXPECT_EQ(items, Items());
+  EXPECT_EQ(items, ItemFileBytes());
   EXPECT_EQ(messages, ReadBytes(dir.path + "/" + MessageFileName));
 }
 
@@ -184,7 +183,7 @@ TEST_F(CallerNames, NameLongerThanTheFieldGetsMailAndErasesOwnAd) {
   SendCaller(&door, "y");
   ASSERT_NO_FATAL_FAILURE(Quit());
   EXPECT_EQ("", ReadBytes(dir.path + "/" + MessageFileName));
-  EXPECT_EQ(name.substr(0, NameWidth), Items().substr(0, NameWidth));
+  EXPECT_EQ(name.substr(0, NameWidth), ItemFileBytes().substr(0, NameWidth));
 
   ASSERT_NO_FATAL_FAILURE(StartAs("BARTHOLOMEW", "FEATHERSTONEHAUGH-SMYTHES"));
   ASSERT_TRUE(AtMenu());
@@ -194,7 +193,7 @@ TEST_F(CallerNames, NameLongerThanTheFieldGetsMailAndErasesOwnAd) {
   ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 1 (y/N)? "));
   SendCaller(&door, "y\r");
   ASSERT_NO_FATAL_FAILURE(Quit());
-  EXPECT_EQ("", Items());
+  EXPECT_EQ("", ItemFileBytes());
 }
 
 }  // namespace

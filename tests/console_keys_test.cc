@@ -102,10 +102,8 @@ bool CallerSeesNothingNew(Program* p, int ms) {
 class ConsoleKeys : public DoorProgramTest {
  protected:
   // Through the introduction to the main menu, shown on both screens.
-  void ToMenu() {
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  void ToMenuOnBothScreens() {
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
     ASSERT_TRUE(WaitConsole(&door, MenuFooter)) << EmulatorText(door.console);
     Pump(&door, 200);
   }
@@ -120,7 +118,7 @@ class ConsoleKeys : public DoorProgramTest {
 
 TEST_F(ConsoleKeys, ChatMergesBothKeyboardsWrapsAndEndsOnCallersEscape) {
   Start(FakeTimeEnv("+0 x10"));
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
   SendConsole(&door, F10);
   ASSERT_TRUE(WaitCaller(&door, Greeting)) << EmulatorText(door.caller);
   ASSERT_TRUE(WaitConsole(&door, Greeting)) << EmulatorText(door.console);
@@ -174,7 +172,7 @@ TEST_F(ConsoleKeys, ChatMergesBothKeyboardsWrapsAndEndsOnCallersEscape) {
 TEST_F(ConsoleKeys, BlankedConsoleKeepsTimeAndScrollingButShowsNoOutput) {
   // A clock standing at a whole minute keeps the time left at exactly 60.
   Start(FakeTimeEnv("@2025-03-02 10:00:00"));
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
   SendConsole(&door, F9);
   ASSERT_TRUE(WaitConsoleBlank(&door, 1, 25)) << EmulatorText(door.console);
   EXPECT_TRUE(CallerSeesNothingNew(&door, 300));
@@ -227,7 +225,7 @@ TEST_F(ConsoleKeys, BlankedConsoleKeepsTimeAndScrollingButShowsNoOutput) {
 
 TEST_F(ConsoleKeys, F8SendsTheCallerBackAtOnce) {
   Start(FakeTimeEnv("+0 x10"));
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
   long long pressed = NowMs();
   SendConsole(&door, F8);
   ASSERT_TRUE(WaitExit(&door, 5000));
@@ -250,7 +248,7 @@ TEST_F(ConsoleKeys, F5RunsTheShellOnTheConsoleOnly) {
     env.push_back("SHELL=/bin/sh");
     env.push_back("PROMPT=" + c.prompt);
     Start(env);
-    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
     size_t mark = door.callerBytes.size();
     SendConsole(&door, F5);
     ASSERT_TRUE(WaitCaller(&door, "The Sysop has Shelled to DOS, please wait...."))
@@ -287,7 +285,7 @@ TEST_F(ConsoleKeys, F5ShellHasJobControlOnTheConsole) {
   std::vector<std::string> env = FakeTimeEnv("+0 x10");
   env.push_back("SHELL=/bin/sh");
   Start(env);
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
   const std::string console = ttyname(door.consoleSlave);
   SendConsole(&door, F5);
   long long deadline = NowMs() + 5000;
@@ -317,7 +315,7 @@ TEST_F(ConsoleKeys, F5ShellHasJobControlOnTheConsole) {
 
 TEST_F(ConsoleKeys, AltF1ShowsCreditsOnTheConsoleOnly) {
   Start(FakeTimeEnv("+0 x10"));
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
   size_t mark = door.callerBytes.size();
   SendConsole(&door, AltF1);
   ASSERT_TRUE(WaitConsole(&door, Credits)) << EmulatorText(door.console);
@@ -374,7 +372,7 @@ TEST_F(ConsoleKeys, StatusRowsKeepEightyColumns) {
 // rows, so one line end from row 23 lands on status row 24 and a line is lost.
 TEST_F(ConsoleKeys, ChatLinesNeverReachTheStatusRows) {
   Start(FakeTimeEnv("@2025-03-02 10:00:00"));
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuOnBothScreens());
   const std::string row24 = EmulatorRow(door.console, 24);
   SendConsole(&door, F10);
   ASSERT_TRUE(WaitConsole(&door, Greeting)) << EmulatorText(door.console);

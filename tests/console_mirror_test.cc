@@ -18,17 +18,6 @@ const std::vector<std::string> Clock = FakeTimeEnv("@1991-01-15 12:00:00 x10");
 
 constexpr const char* StatusProduct = "* Swapola v2.2 *";
 
-std::string Item(int n, const std::string& by = "John Smith") {
-  return ItemBytes(by, "01-15-1991", "Item number " + std::to_string(n),
-                   {"Line one of item " + std::to_string(n)});
-}
-
-std::string Items(int count) {
-  std::string bytes;
-  for (int n = 1; n <= count; ++n) bytes += Item(n);
-  return bytes;
-}
-
 // The console's row with the blinking cursor mark of an input line taken out:
 // the caller's screen has none.
 std::string ConsoleRowWithoutMark(const Emulator& e, int row) {
@@ -49,7 +38,7 @@ std::string ConsoleRowWithoutMark(const Emulator& e, int row) {
 class ConsoleMirror : public DoorProgramTest {
  protected:
   void StartVisit(const std::string& items = "", const std::string& messages = "") {
-    if (!items.empty()) WriteBytes(dir.path + "/Swapola.Dat", items);
+    if (!items.empty()) WriteItemFile(items);
     if (!messages.empty()) WriteBytes(dir.path + "/Swapola.Msg", messages);
     Start(Clock);
   }
@@ -63,12 +52,6 @@ class ConsoleMirror : public DoorProgramTest {
     ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
     SendCaller(&door, "\r");
     ASSERT_NO_FATAL_FAILURE(Await(" Do you wish to delete this message (Y/n)? "));
-  }
-
-  void ToMenu() {
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
   }
 
   // Waits for `text` on the caller's screen, then until neither screen changes.
@@ -125,7 +108,7 @@ TEST_F(ConsoleMirror, IntroductionAndMainMenu) {
 }
 
 TEST_F(ConsoleMirror, PostingAndBrowsing) {
-  StartVisit(Items(3));
+  StartVisit(NumberedItems(3));
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   ASSERT_NO_FATAL_FAILURE(Screen("p", "Name of Item [58]: ", "entry form"));
   ASSERT_NO_FATAL_FAILURE(Screen("Lamp\r", " 1: ", "description asked"));
@@ -149,7 +132,7 @@ TEST_F(ConsoleMirror, FastBrowsePagesStayRowForRow) {
     SCOPED_TRACE(r.items);
     TearDown();
     SetUp();
-    StartVisit(Items(r.items));
+    StartVisit(NumberedItems(r.items));
     ASSERT_NO_FATAL_FAILURE(ToMenu());
     SendCaller(&door, "f");
     for (int end : r.pageEnds) {
@@ -171,7 +154,7 @@ TEST_F(ConsoleMirror, FastBrowsePagesStayRowForRow) {
 }
 
 TEST_F(ConsoleMirror, SearchScreens) {
-  StartVisit(Items(2));
+  StartVisit(NumberedItems(2));
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   ASSERT_NO_FATAL_FAILURE(
       Screen("s", "Use your arrow keys, or press the number of your choice", "field menu"));
@@ -187,7 +170,7 @@ TEST_F(ConsoleMirror, SearchScreens) {
 
 TEST_F(ConsoleMirror, EraseScreens) {
   std::string items;
-  for (int n = 1; n <= 21; ++n) items += Item(n, n % 3 == 0 ? "John Smith" : "Jane Doe");
+  for (int n = 1; n <= 21; ++n) items += NumberedItem(n, n % 3 == 0 ? "John Smith" : "Jane Doe");
   StartVisit(items);
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   SendCaller(&door, "e");

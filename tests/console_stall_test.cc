@@ -17,22 +17,13 @@ namespace {
 constexpr const char* GivenUp = "console stopped taking output";
 constexpr const char* BrowsePrompt = "[B]ack,  [N]ext,  [Q]uit: ";
 
-std::string Items(int count) {
-  std::string bytes;
-  for (int n = 1; n <= count; ++n) {
-    bytes += ItemBytes("Jane Doe", "01-15-1991", "Item number " + std::to_string(n),
-                       {"Line one of item " + std::to_string(n)});
-  }
-  return bytes;
-}
-
 class ConsoleStall : public DoorProgramTest {
  protected:
   std::string LogPath() { return dir.path + "/test.log"; }
 
   // A visit on a fixed day with three ads, its clock `speed` times as fast.
   void StartVisit(const std::string& speed) {
-    WriteBytes(dir.path + "/Swapola.Dat", Items(3));
+    WriteItemFile(NumberedItems(3, "Jane Doe"));
     Start(Plus(SyslogEnv(LogPath()), FakeTimeEnv("@1991-01-15 12:00:00 x" + speed)));
   }
 
@@ -81,10 +72,10 @@ TEST_F(ConsoleStall, NobodyReadingItHoldsNoCaller) {
   ASSERT_TRUE(WaitExit(&door, 2000)) << "the door did not end after Quit";
   EXPECT_EQ(0, door.exitStatus);
   EXPECT_EQ(
-      Items(3) +
+      NumberedItems(3, "Jane Doe") +
           ItemBytes("John Smith", "01-15-1991", "Mountain Bike", {"one", "two", "three", "four"}) +
           ItemBytes("John Smith", "01-15-1991", "Desk Lamp", {"one", "two", "three", "four"}),
-      ReadBytes(dir.path + "/Swapola.Dat"));
+      ItemFileBytes());
   std::string log = ReadBytes(LogPath());
   EXPECT_EQ(1u, Count(log, GivenUp)) << log;
   EXPECT_NE(std::string::npos, log.find("visit of 'John Smith' ended: orderly")) << log;

@@ -100,11 +100,10 @@ std::string DoorSys(const std::string& eol) {
 
 class DoorFlow : public DoorProgramTest {
  protected:
-  // Through the introduction and the mail check to the main menu.
-  void ToMenu() {
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
+  // Through the introduction and the mail check to the main menu, and on an
+  // ANSI screen its bar.
+  void ToMenuAndItsBar() {
+    ASSERT_NO_FATAL_FAILURE(ToMenu());
     if (visit.graphics == "1") {
       ASSERT_TRUE(WaitBar(&door, 6));
     }
@@ -255,7 +254,7 @@ TEST_F(DoorFlow, WelcomeLineIsCentred) {
 
 TEST_F(DoorFlow, MenuBarMovesWrapsAndEnterStartsIt) {
   Start();
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   const Emulator& s = door.caller;
   EXPECT_EQ(ScreenRow(Blanks(25) + "\xC9" + Repeat(30, '\xCD') + "\xBB"), EmulatorRow(s, 5));
   for (int i = 1; i <= 7; ++i) {
@@ -301,7 +300,7 @@ TEST_F(DoorFlow, MenuBarMovesWrapsAndEnterStartsIt) {
 
 TEST_F(DoorFlow, LetterStartsItsItemAndTheBarRemembersIt) {
   Start();
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   SendCaller(&door, "b");  // Browse Items starts, with no items yet
   ASSERT_TRUE(WaitCaller(&door, "There are no records; -- Try entering one!"))
       << EmulatorText(door.caller);
@@ -319,7 +318,7 @@ TEST_F(DoorFlow, QuitLeavesNoScratchFile) {
   // letter case DOS gave its name.
   WriteBytes("SWAPOLA.$$$", std::string(367, 'x'));
   Start();
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   SendCaller(&door, "q");
   ExpectOrderlyQuit();
   EXPECT_FALSE(FileThere("SWAPOLA.$$$"));
@@ -328,7 +327,7 @@ TEST_F(DoorFlow, QuitLeavesNoScratchFile) {
 TEST_F(DoorFlow, NonAnsiCallerGetsFormFeedsAndPlainNotices) {
   visit.graphics = "0";
   Start();
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   SendCaller(&door, "Q");
   ASSERT_TRUE(WaitExit(&door));
   EXPECT_EQ(0, door.exitStatus);
@@ -474,7 +473,7 @@ TEST_F(DoorFlow, HangUpEndsTheVisitPromptly) {
     SCOPED_TRACE(c.where);
     Start();
     if (c.toMenu) {
-      ASSERT_NO_FATAL_FAILURE(ToMenu());
+      ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
     } else {
       ASSERT_TRUE(WaitCaller(&door, PressEnter));
     }
@@ -534,7 +533,7 @@ TEST_F(DoorFlow, TwoMinuteWarningOnceThenOutOfTime) {
 
 TEST_F(DoorFlow, MenuSurvivesEveryByteValue) {
   Start();
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   // Every byte but the menu's letters, Enter (CR, LF) and the bar keys, telnet
   // commands and broken escape sequences among them.
   std::string noise;
@@ -561,7 +560,7 @@ TEST_F(DoorFlow, ConsoleTerminalIsRestoredOnEveryEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     Start(FakeTimeEnv("+0 x10"));  // the closing pauses, quicker
-    ASSERT_NO_FATAL_FAILURE(ToMenu());
+    ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
     termios raw{};
     ASSERT_EQ(0, tcgetattr(door.consoleSlave, &raw));
     EXPECT_EQ(0u, raw.c_lflag & (ICANON | ECHO)) << "the console is not in raw mode";
@@ -609,7 +608,7 @@ TEST_F(DoorFlow, DropFileFoundInAnyLetterCaseWithEitherLineEnd) {
 
 TEST_F(DoorFlow, ConsoleTerminalIsLeftClearedAfterTheReturnNotice) {
   Start(FakeTimeEnv("+0 x10"));  // the closing pauses, quicker
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   ASSERT_TRUE(WaitConsole(&door, "* Swapola v2.2 *")) << EmulatorText(door.console);
   SendCaller(&door, "Q");
   ASSERT_TRUE(WaitExit(&door, 5000));
@@ -623,7 +622,7 @@ TEST_F(DoorFlow, ConsoleTerminalIsLeftClearedAfterTheReturnNotice) {
 
 TEST_F(DoorFlow, ClosingScreenIsItsFourLinesWithABlankLineBetweenEach) {
   Start(FakeTimeEnv("+0 x10"));  // the return notice's pause, quicker
-  ASSERT_NO_FATAL_FAILURE(ToMenu());
+  ASSERT_NO_FATAL_FAILURE(ToMenuAndItsBar());
   SendCaller(&door, "q");
   ASSERT_NO_FATAL_FAILURE(ExpectOrderlyQuit());
   // The return notice clears it at once; read it from what came before.

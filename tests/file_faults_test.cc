@@ -33,7 +33,7 @@ constexpr int MessageSize = 830;
 
 // Twelve ads, one page and more: the new version of any removal needs a page
 // of its own. The first is old enough for either purge, the second the caller's.
-std::string Items() {
+std::string TwelveItems() {
   std::string bytes;
   for (int i = 1; i <= 12; ++i) {
     bytes += ItemBytes(i == 2 ? "John Smith" : "Al Smithers", i == 1 ? "12-01-1990" : "01-10-1991",
@@ -43,7 +43,7 @@ std::string Items() {
 }
 
 // Four messages, the second to the caller.
-std::string Messages() {
+std::string FourMessages() {
   std::string bytes;
   for (int i = 1; i <= 4; ++i) {
     bytes += MessageBytes("01-10-1991", "Al Smithers", i == 2 ? "John Smith" : "Someone Else",
@@ -82,9 +82,9 @@ struct ChangeRow {
   std::string after;  ///< the whole new version
 };
 
-// Each change on the files Items() and Messages().
+// Each change on the files TwelveItems() and FourMessages().
 std::vector<ChangeRow> Changes(bool appends, bool removals) {
-  const std::string items = Items(), messages = Messages();
+  const std::string items = TwelveItems(), messages = FourMessages();
   std::vector<ChangeRow> rows;
   if (appends) {
     rows.push_back({"posting", Change::Post, "Swapola.Dat", items + PostedAd});
@@ -122,8 +122,8 @@ class FileFaults : public FileAccessTest {
   // The set-up and both data files in `where`, afresh.
   void Lay(const std::string& where) {
     WriteDoorSetup(where, visit);
-    WriteBytes(where + "/Swapola.Dat", Items());
-    WriteBytes(where + "/Swapola.Msg", Messages());
+    WriteBytes(where + "/Swapola.Dat", TwelveItems());
+    WriteBytes(where + "/Swapola.Msg", FourMessages());
   }
 
   void EraseOwnAd() {
@@ -162,7 +162,7 @@ class FileFaults : public FileAccessTest {
     if (change != Change::MailCheckDeletion) PassMailCheck("n\r");
     switch (change) {
       case Change::Post:
-        PostAd("Bike");
+        PostAd(&door, "Bike", "first line");
         break;
       case Change::LeaveMessage:
         LeaveNote("The bike");
@@ -376,7 +376,7 @@ TEST_F(FileFaults, DataFilesThatAreDirectoriesAreFileErrorsAndStay) {
   SendCaller(&door, "b");
   ASSERT_TRUE(WaitCaller(&door, "File error: Swapola.Dat: Is a directory"));
   ASSERT_TRUE(AtMenu());
-  PostAd("Bike");
+  PostAd(&door, "Bike", "first line");
   LeaveNote("The bike");
   QuitAtMenu();
   EXPECT_EQ(3u, Count(door.callerBytes, " File error: ")) << door.callerBytes;
@@ -401,7 +401,7 @@ TEST_F(FileFaults, LinksInACircleAreFileErrorsAndStayLinks) {
   SendCaller(&door, "b");
   ASSERT_TRUE(WaitCaller(&door, "Too many levels of symbolic links"));
   ASSERT_TRUE(AtMenu());
-  PostAd("Bike");
+  PostAd(&door, "Bike", "first line");
   LeaveNote("The bike");
   QuitAtMenu();
   EXPECT_EQ(3u, Count(door.callerBytes, " File error: ")) << door.callerBytes;
@@ -429,7 +429,7 @@ TEST_F(FileFaults, LinksToFilesNotMadeYetLeadWhereTheyPoint) {
   EXPECT_FALSE(fs::exists(shared + "/Items.dat"));
 
   StartIn(dir.path);
-  PostAd("Bike");
+  PostAd(&door, "Bike", "first line");
   LeaveNote("The bike");
   QuitAtMenu();
   EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
@@ -454,7 +454,7 @@ TEST_F(FileFaults, LinksToEmptyFilesStayLinks) {
   SendCaller(&door, "e");
   ASSERT_TRUE(WaitCaller(&door, "Sorry, there are no records to delete!  Try adding one!"));
   SendCaller(&door, "\r");
-  PostAd("Bike");
+  PostAd(&door, "Bike", "first line");
   QuitAtMenu();
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) EXPECT_TRUE(fs::is_symlink(Path(name)));
   EXPECT_EQ(PostedAd, ReadBytes(shared + "/Items.dat"));
@@ -479,7 +479,7 @@ TEST_F(FileFaults, LinksPlantedByAnotherUserAreNotFollowed) {
   ASSERT_EQ(0, chmod(secret.c_str(), 0700));
   const std::string profile = "export PS1='root$ '\n";
   for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-           {"items", Items()}, {"messages", Messages()}, {"profile", profile}}) {
+           {"items", TwelveItems()}, {"messages", FourMessages()}, {"profile", profile}}) {
     WriteBytes(secret + "/" + name, bytes);
     ASSERT_EQ(0, chmod((secret + "/" + name).c_str(), 0600));
   }
@@ -526,7 +526,7 @@ TEST_F(FileFaults, LinksPlantedByAnotherUserAreNotFollowed) {
     SendCaller(&door, "b");
     ASSERT_TRUE(WaitCaller(&door, "not followed")) << EmulatorText(door.caller);
     ASSERT_TRUE(AtMenu());
-    PostAd("Bike");
+    PostAd(&door, "Bike", "first line");
     LeaveNote("The bike");
     QuitAtMenu();
     // The mail check, browsing, posting and the message: each refused.
@@ -537,8 +537,8 @@ TEST_F(FileFaults, LinksPlantedByAnotherUserAreNotFollowed) {
       EXPECT_NE(0, said.status);
       EXPECT_NE(std::string::npos, said.text.find("not followed")) << said.text;
     }
-    EXPECT_EQ(Items(), ReadBytes(secret + "/items"));
-    EXPECT_EQ(Messages(), ReadBytes(secret + "/messages"));
+    EXPECT_EQ(TwelveItems(), ReadBytes(secret + "/items"));
+    EXPECT_EQ(FourMessages(), ReadBytes(secret + "/messages"));
     EXPECT_EQ(profile, ReadBytes(secret + "/profile"));
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(secret)) entries += e.is_regular_file() ? 1 : 2;
@@ -555,7 +555,7 @@ TEST_F(FileFaults, LinksPlantedByAnotherUserAreNotFollowed) {
       fs::create_symlink(shared + "/" + name, where + "/" + name);
     }
     StartIn(where);
-    PostAd("Bike");
+    PostAd(&door, "Bike", "first line");
     QuitAtMenu();
     EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
     EXPECT_EQ(PostedAd, ReadBytes(shared + "/Swapola.Dat"));

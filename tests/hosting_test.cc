@@ -66,20 +66,6 @@ class Hosting : public DoorProgramTest {
     ASSERT_GE(fd, 0) << "nobody listens on " << port;
     AttachCaller(p, fd);
   }
-  void ToMenu(Program* p) {
-    ASSERT_TRUE(WaitCaller(p, PressEnter)) << EmulatorText(p->caller);
-    SendCaller(p, "\r");
-    ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
-  }
-  // Posts an ad named `typed` with four empty lines, from the main menu.
-  void Post(Program* p, const std::string& typed) {
-    SendCaller(p, "p");
-    ASSERT_TRUE(WaitCaller(p, "Name of Item [58]: ")) << EmulatorText(p->caller);
-    SendCaller(p, typed + "\r\r\r\r\r");
-    ASSERT_TRUE(WaitCaller(p, "(Y/n)? ")) << EmulatorText(p->caller);
-    SendCaller(p, "y");
-    ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
-  }
   // Erases record 1, the caller's own ad, from the main menu.
   void EraseRecordOne(Program* p) {
     SendCaller(p, "e");
@@ -90,7 +76,6 @@ class Hosting : public DoorProgramTest {
     SendCaller(p, "y\r");
     ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
   }
-  std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
 };
 
 TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
@@ -101,7 +86,7 @@ TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
   // No FOSSIL_LINE, no FOSSIL_TELNET: the drop file says it all.
   StartDoorOnLine(&door, dir.path, "", sv[1], 3, Clock);
   AttachCaller(&door, sv[0]);
-  ASSERT_NO_FATAL_FAILURE(ToMenu(&door));
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(&door));
   // The driver speaks telnet on it: character mode offered, 8 bits asked for.
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillEcho));
   EXPECT_NE(std::string::npos, door.callerBytes.find(WillBinary));
@@ -116,7 +101,7 @@ TEST_F(Hosting, Door32TelnetSocketHandedOverAsDescriptorThree) {
   ASSERT_TRUE(WaitCaller(&door, "(Y/n)? ")) << EmulatorText(door.caller);
   SendCaller(&door, "y");
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  std::string items = Items();
+  std::string items = ItemFileBytes();
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Jane Doe", NameWidth), items.substr(0, NameWidth));
   EXPECT_EQ(Field("Bike", ItemNameWidth), items.substr(45, ItemNameWidth));
@@ -193,12 +178,12 @@ TEST_F(Hosting, TwoNodesShareOneConfigurationAndOneDataDirectory) {
   Program second;
   StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "-d", dir.path + "/node1"}, Clock);
   StartDoorWithArgs(&second, dir.path, {"swapola.cfg", "-d", dir.path + "/node2"}, Clock);
-  ASSERT_NO_FATAL_FAILURE(ToMenu(&door));
-  ASSERT_NO_FATAL_FAILURE(ToMenu(&second));
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(&door));
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(&second));
   EXPECT_TRUE(WaitCaller(&second, "Welcome, Jane, to Nimbulon BBS's Trading Post."));
-  ASSERT_NO_FATAL_FAILURE(Post(&door, "Lamp"));
-  ASSERT_NO_FATAL_FAILURE(Post(&second, "Bike"));
-  std::string items = Items();
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door, "Lamp"));
+  ASSERT_NO_FATAL_FAILURE(PostAd(&second, "Bike"));
+  std::string items = ItemFileBytes();
   ASSERT_EQ(2u * ItemRecordSize, items.size());
   EXPECT_EQ(Field("John Smith", NameWidth) + "01-15-1991" + Field("Lamp", ItemNameWidth),
             items.substr(0, NameWidth + DateWidth + ItemNameWidth));
@@ -219,7 +204,7 @@ TEST_F(Hosting, NodeNumberReadsItsOwnDorinfoAndNoOther) {
   WriteDoorSetup(dir.path + "/two", jane);
   std::filesystem::rename(dir.path + "/two/DORINFO1.DEF", dir.path + "/DORINFO2.DEF");
   StartDoorWithArgs(&door, dir.path, {"swapola.cfg", "-n", "2"}, Clock);
-  ASSERT_NO_FATAL_FAILURE(ToMenu(&door));
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(&door));
   EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, to Nimbulon BBS's Trading Post."));
   SendCaller(&door, "q");
   ASSERT_TRUE(WaitExit(&door));
@@ -278,8 +263,8 @@ TEST_F(Hosting, Utf8CallerSeesBoxesAndTypesLetters) {
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
   // é and ß as a UTF-8 terminal sends them, an emoji CP437 lacks and bytes
   // that are no UTF-8 (both dropped).
-  ASSERT_NO_FATAL_FAILURE(Post(&door, "Caf\xc3\xa9 \xc3\x9f\xf0\x9f\x98\x80!\xc3(\x80x"));
-  std::string items = Items();
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door, "Caf\xc3\xa9 \xc3\x9f\xf0\x9f\x98\x80!\xc3(\x80x"));
+  std::string items = ItemFileBytes();
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Caf\x82 \xe1!(x", ItemNameWidth), items.substr(45, ItemNameWidth));
   // The caller saw the review's letters come back as UTF-8.
@@ -313,11 +298,11 @@ TEST_F(Hosting, TelnetNodeGuestErasesTheirOwnAdOnASecondCall) {
     SCOPED_TRACE(call);
     Program caller;  // one connection
     ASSERT_NO_FATAL_FAILURE(Call(&caller, port));
-    ASSERT_NO_FATAL_FAILURE(ToMenu(&caller));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(&caller));
     EXPECT_NE(std::string::npos,
               EmulatorText(caller.caller).find("Welcome, Jane, to Telnet Node's Trading Post."));
     if (call == 1) {
-      ASSERT_NO_FATAL_FAILURE(Post(&caller, "Lamp"));
+      ASSERT_NO_FATAL_FAILURE(PostAd(&caller, "Lamp"));
       std::string items = ReadBytes(data + "/Swapola.Dat");
       ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
       EXPECT_EQ(Field("Jane Doe", 35), items.substr(0, 35));
@@ -407,11 +392,11 @@ TEST_F(Hosting, SocketUnitGivesEachOfTwoCallersANodeOfTheirOwn) {
   StartNode(activate, args, data);
   Program first, second;
   ASSERT_NO_FATAL_FAILURE(Call(&first, port));
-  ASSERT_NO_FATAL_FAILURE(ToMenu(&first));
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(&first));
   ASSERT_NO_FATAL_FAILURE(Call(&second, port));
-  ASSERT_NO_FATAL_FAILURE(ToMenu(&second));
+  ASSERT_NO_FATAL_FAILURE(ToMainMenu(&second));
   EXPECT_NE(std::string::npos, first.callerBytes.find(WillEcho)) << "telnet on the connection";
-  ASSERT_NO_FATAL_FAILURE(Post(&first, "Lamp"));
+  ASSERT_NO_FATAL_FAILURE(PostAd(&first, "Lamp"));
   // The second caller, at once, sees the first one's ad.
   SendCaller(&second, "b");
   ASSERT_TRUE(WaitCaller(&second, "Enter the number to start at (Max = 1): "))
@@ -559,7 +544,7 @@ TEST_F(SshNode, GuestPostsAndErasesTheirOwnAdAndReachesNothingElse) {
   ASSERT_TRUE(WaitCaller(&door, "Welcome, Guest, to Telnet Node's Trading Post."))
       << EmulatorText(door.caller);
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  ASSERT_NO_FATAL_FAILURE(Post(&door, "Lamp"));
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door, "Lamp"));
   std::string items = ReadBytes(data + "/" + ItemFileName);
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Guest Caller", NameWidth), items.substr(0, NameWidth));

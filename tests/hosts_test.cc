@@ -63,26 +63,11 @@ class Hosts : public DoorProgramTest {
     std::filesystem::create_directories(d);
     return d;
   }
-  void ToMenu() {
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
-  }
   void Quit() {
     SendCaller(&door, "q");
     ASSERT_TRUE(WaitExit(&door)) << EmulatorText(door.caller);
     EXPECT_EQ(0, door.exitStatus) << door.errBytes;
   }
-  // Posts an ad named `typed`, from the main menu.
-  void Post(const std::string& typed) {
-    SendCaller(&door, "p");
-    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: ")) << EmulatorText(door.caller);
-    SendCaller(&door, typed + "\r\r\r\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "(Y/n)? ")) << EmulatorText(door.caller);
-    SendCaller(&door, "y");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
-  }
-  std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
 };
 
 TEST_F(Hosts, PtyDoorWithDoor32OfHandleMinusOneAndNoEnvironment) {
@@ -97,9 +82,10 @@ TEST_F(Hosts, PtyDoorWithDoor32OfHandleMinusOneAndNoEnvironment) {
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   EXPECT_TRUE(WaitCaller(&door, "Welcome, Jane, to Nimbulon BBS's Trading Post."));
   EXPECT_EQ(std::string::npos, door.callerBytes.find(Iac)) << "no telnet on the host's pty";
-  ASSERT_NO_FATAL_FAILURE(Post("Lamp caf\xc3\xa9 caf\x82"));
-  EXPECT_EQ(Field("Jane Doe", NameWidth), Items().substr(0, NameWidth));
-  EXPECT_EQ(Field("Lamp caf\x82 caf\x82", ItemNameWidth), Items().substr(45, ItemNameWidth));
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door, "Lamp caf\xc3\xa9 caf\x82"));
+  EXPECT_EQ(Field("Jane Doe", NameWidth), ItemFileBytes().substr(0, NameWidth));
+  EXPECT_EQ(Field("Lamp caf\x82 caf\x82", ItemNameWidth),
+            ItemFileBytes().substr(45, ItemNameWidth));
   ASSERT_NO_FATAL_FAILURE(Quit());
   // Converted beside the drop file, for the node given.
   EXPECT_TRUE(FileThere(NodeDir(3) + "/DORINFO3.DEF"));
@@ -139,9 +125,9 @@ TEST_F(Hosts, NameHandleIsTheCallerByTheirHandleInEitherDropFile) {
     SendCaller(&door, "\r");
     ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
     EXPECT_TRUE(WaitCaller(&door, "Welcome, zed, to Nimbulon BBS's Trading Post."));
-    ASSERT_NO_FATAL_FAILURE(Post("Lamp"));
+    ASSERT_NO_FATAL_FAILURE(PostAd(&door, "Lamp"));
     ASSERT_NO_FATAL_FAILURE(Quit());
-    EXPECT_EQ(Field("zed", NameWidth), Items().substr(0, NameWidth));
+    EXPECT_EQ(Field("zed", NameWidth), ItemFileBytes().substr(0, NameWidth));
     EXPECT_EQ("", ReadBytes(dir.path + "/" + MessageFileName));
     Stop(&door);
   }
@@ -619,7 +605,7 @@ TEST_F(Hosts, TypedLettersAboveAsciiFollowTheLinesRule) {
     SendCaller(&door, "y");
     ASSERT_TRUE(WaitCaller(&door, MenuFooter));
     ASSERT_NO_FATAL_FAILURE(Quit());
-    EXPECT_EQ(Field(r.stored, ItemNameWidth), Items().substr(45, ItemNameWidth));
+    EXPECT_EQ(Field(r.stored, ItemNameWidth), ItemFileBytes().substr(45, ItemNameWidth));
     EXPECT_NE(std::string::npos, door.callerBytes.find(r.echoed));
     Stop(&door);
     std::remove((dir.path + "/" + ItemFileName).c_str());

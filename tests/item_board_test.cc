@@ -21,8 +21,6 @@ constexpr int Size = ItemRecordSize;
 
 class ItemBoard : public DoorProgramTest {
  protected:
-  std::string Items() { return ReadBytes(dir.path + "/Swapola.Dat"); }
-  void WriteItems(const std::string& bytes) { WriteBytes(dir.path + "/Swapola.Dat", bytes); }
   // A visit of John Smith, past the introduction and the mail check.
   void StartVisit() {
     WriteDoorSetup(dir.path, Visit());
@@ -56,14 +54,14 @@ TEST_F(ItemBoard, PostingIntoAMissingFile) {
   QuitAtMenu();
   EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Mountain Bike",
                       {"Red, 21 gears", "", "  $50 or best offer", ""}),
-            Items());
+            ItemFileBytes());
 }
 
 TEST_F(ItemBoard, BrowsingStopsAtTheLastRecord) {
   std::string items;
   for (int i = 1; i <= 5; ++i)
     items += ItemBytes("Al Smithers", "06-14-1990", "Item " + std::to_string(i));
-  WriteItems(items);
+  WriteItemFile(items);
   StartVisit();
   SendCaller(&door, "b");
   ASSERT_TRUE(WaitCaller(&door, "Enter the number to start at (Max = 5): "));
@@ -95,7 +93,7 @@ TEST_F(ItemBoard, BrowsingStartsAtAnyRecordNumber) {
     for (int i = 1; i <= r.count; ++i) {
       items += ItemBytes("Al Smithers", "06-14-1990", "Thing " + std::to_string(i));
     }
-    WriteItems(items);
+    WriteItemFile(items);
     StartVisit();
     SendCaller(&door, "b");
     ASSERT_TRUE(WaitCaller(&door, "(Max = " + std::to_string(r.count) + "): "));
@@ -121,7 +119,7 @@ TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
   std::string items;
   for (int i = 1; i <= 45; ++i)
     items += ItemBytes("Owner " + std::to_string(i), "06-14-1990", "Thing " + std::to_string(i));
-  WriteItems(items);
+  WriteItemFile(items);
   StartVisit();
   SendCaller(&door, "f");
   ASSERT_TRUE(WaitCaller(&door, "Press any key for the next page..."));
@@ -140,9 +138,9 @@ TEST_F(ItemBoard, FastBrowsePagesAfterTwentyAndForty) {
 }
 
 TEST_F(ItemBoard, SearchingByEntrantAndDate) {
-  WriteItems(ItemBytes("John Smith", "06-14-1990", "Bike") +
-             ItemBytes("Bob Jones", "06-14-1990", "Lamp") +
-             ItemBytes("Al Smithers", "06-15-1990", "Desk"));
+  WriteItemFile(ItemBytes("John Smith", "06-14-1990", "Bike") +
+                ItemBytes("Bob Jones", "06-14-1990", "Lamp") +
+                ItemBytes("Al Smithers", "06-15-1990", "Desk"));
   StartVisit();
   SendCaller(&door, "s");
   ASSERT_TRUE(WaitCaller(&door, "Please enter the field you wish to search by:"));
@@ -175,7 +173,7 @@ TEST_F(ItemBoard, ErasingOwnItemsOnly) {
     items +=
         ItemBytes(i == 3 ? "Bob Jones" : "John Smith", "06-14-1990", "Item " + std::to_string(i));
   }
-  WriteItems(items);
+  WriteItemFile(items);
   StartVisit();
   // Another caller's ad is refused.
   SendCaller(&door, "e");
@@ -186,7 +184,7 @@ TEST_F(ItemBoard, ErasingOwnItemsOnly) {
   ASSERT_TRUE(WaitCaller(&door, "You can only delete an ad YOU placed!"));
   SendCaller(&door, "\r");
   ASSERT_TRUE(AtMenu());
-  EXPECT_EQ(items, Items());
+  EXPECT_EQ(items, ItemFileBytes());
 
   SendCaller(&door, "e");
   ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
@@ -194,7 +192,7 @@ TEST_F(ItemBoard, ErasingOwnItemsOnly) {
   ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
   SendCaller(&door, "y\r");
   QuitAtMenu();
-  EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
+  EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), ItemFileBytes());
   // The door's orderly end deletes the scratch file.
   EXPECT_FALSE(FileThere(dir.path + "/Swapola.$$$"));
 }
@@ -218,7 +216,7 @@ TEST_F(ItemBoard, ErasingRecordsPastNinetyNine) {
       items.assign(static_cast<size_t>(r.count - 1) * Size, '\0');
       items += mine;
     }
-    WriteItems(items);
+    WriteItemFile(items);
     StartVisit();
     SendCaller(&door, "e");
     // A key for each page prompt, one before every 19th record.
@@ -234,7 +232,7 @@ TEST_F(ItemBoard, ErasingRecordsPastNinetyNine) {
     QuitAtMenu();
     std::string after = items;
     after.erase(static_cast<size_t>(r.mine - 1) * Size, Size);
-    EXPECT_TRUE(after == Items()) << Items().size() << " bytes";
+    EXPECT_TRUE(after == ItemFileBytes()) << ItemFileBytes().size() << " bytes";
   }
 }
 
@@ -242,7 +240,7 @@ TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
   std::string items;
   for (int i = 1; i <= 5; ++i)
     items += ItemBytes("John Smith", "06-14-1990", "Item " + std::to_string(i));
-  WriteItems(items);
+  WriteItemFile(items);
   StartVisit();
   SendCaller(&door, "e");
   ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
@@ -250,7 +248,7 @@ TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
   ASSERT_TRUE(WaitCallerGone(&door, "Are you SURE"));
   ASSERT_TRUE(AtMenu());
   EXPECT_EQ(items, ReadBytes(dir.path + "/Swapola.$$$"));
-  EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), Items());
+  EXPECT_EQ(items.substr(0, Size) + items.substr(2 * Size), ItemFileBytes());
   QuitAtMenu();
 }
 
@@ -259,7 +257,7 @@ TEST_F(ItemBoard, ScratchFileKeepsTheOldItemsUntilTheDoorEnds) {
 TEST_F(ItemBoard, EraseRefusedWhenTheItemChangedMeanwhile) {
   std::string mine = ItemBytes("John Smith", "06-14-1990", "Mine");
   std::string theirs = ItemBytes("Bob Jones", "06-14-1990", "Theirs");
-  WriteItems(theirs + mine);
+  WriteItemFile(theirs + mine);
   StartVisit();
   SendCaller(&door, "e");
   ASSERT_TRUE(WaitCaller(&door, "Enter the Record No. to Erase : "));
@@ -267,17 +265,17 @@ TEST_F(ItemBoard, EraseRefusedWhenTheItemChangedMeanwhile) {
   ASSERT_TRUE(WaitCaller(&door, "Are you SURE you wish to Erase Record No. 2 (y/N)? "));
   // Record 1 erased elsewhere, another caller's ad posted: record 2 is theirs.
   std::string changed = mine + theirs;
-  WriteItems(changed);
+  WriteItemFile(changed);
   SendCaller(&door, "y\r");
   ASSERT_TRUE(AtMenu());
   EXPECT_NE(std::string::npos, door.callerBytes.find("nothing erased"));
   QuitAtMenu();
-  EXPECT_EQ(changed, Items());
+  EXPECT_EQ(changed, ItemFileBytes());
 }
 
 TEST_F(ItemBoard, LargestAndDamagedFiles) {
   // 32,767 records: a few written, the rest NUL bytes.
-  WriteItems(ItemBytes("John Smith", "06-14-1990", "First"));
+  WriteItemFile(ItemBytes("John Smith", "06-14-1990", "First"));
   int fd = open((dir.path + "/Swapola.Dat").c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(0, ftruncate(fd, 32767LL * Size));
@@ -308,13 +306,13 @@ TEST_F(ItemBoard, LargestAndDamagedFiles) {
   ASSERT_TRUE(AtMenu());
   EXPECT_NE(std::string::npos, door.callerBytes.find("the item file is full"));
   QuitAtMenu();
-  EXPECT_EQ(32767LL * Size, static_cast<long long>(Items().size()));
+  EXPECT_EQ(32767LL * Size, static_cast<long long>(ItemFileBytes().size()));
 
   // A damaged file: a record of every byte value and a fragment that counts.
   std::string damaged;
   for (int i = 0; i < Size; ++i) damaged += static_cast<char>(i % 256);
   damaged += std::string(200, '\xFF');
-  WriteItems(damaged);
+  WriteItemFile(damaged);
   StartVisit();
   SendCaller(&door, "b");
   ASSERT_TRUE(WaitCaller(&door, "(Max = 2): "));
@@ -328,7 +326,7 @@ TEST_F(ItemBoard, LargestAndDamagedFiles) {
   ASSERT_TRUE(WaitCaller(&door, "Sorry, you haven't posted any records!"));
   SendCaller(&door, "\r");
   QuitAtMenu();
-  EXPECT_EQ(damaged, Items());
+  EXPECT_EQ(damaged, ItemFileBytes());
 }
 
 }  // namespace

@@ -21,21 +21,6 @@ constexpr const char* FieldMenu = "Please enter the field you wish to search by:
 
 class Keyboard : public DoorProgramTest {
  protected:
-  void ToMenu() {
-    ASSERT_TRUE(WaitCaller(&door, PressEnter)) << EmulatorText(door.caller);
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter)) << EmulatorText(door.caller);
-  }
-  // Posts an ad with the item name typed as `keys` and four empty lines.
-  void Post(const std::string& keys) {
-    SendCaller(&door, "p");
-    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
-    SendCaller(&door, keys + "\r\r\r\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "(Y/n)? ")) << EmulatorText(door.caller);
-    SendCaller(&door, "y");
-    ASSERT_TRUE(WaitCaller(&door, MenuFooter));
-  }
-  std::string Items() { return ReadBytes(dir.path + "/Swapola.Dat"); }
   // The highlighted row of a lightbar: the row of `rows` whose column `col`
   // stands on blue.
   int Bar(const Emulator& e, int first, int last, int col) {
@@ -58,13 +43,13 @@ class Keyboard : public DoorProgramTest {
 TEST_F(Keyboard, BackspaceAndDeleteEraseInAnAdAndAMessage) {
   Start(Clock);
   ASSERT_NO_FATAL_FAILURE(ToMenu());
-  ASSERT_NO_FATAL_FAILURE(
-      Post("Abc\x7f"
-           "d"));
-  ASSERT_NO_FATAL_FAILURE(
-      Post("Xyz\b"
-           "w"));
-  std::string items = Items();
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door,
+                                 "Abc\x7f"
+                                 "d"));
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door,
+                                 "Xyz\b"
+                                 "w"));
+  std::string items = ItemFileBytes();
   ASSERT_EQ(2u * ItemRecordSize, items.size());
   EXPECT_EQ(Field("Abd", 58), items.substr(45, 58));
   EXPECT_EQ(Field("Xyw", 58), items.substr(ItemRecordSize + 45, 58));
@@ -86,11 +71,11 @@ TEST_F(Keyboard, KeysTheDoorDoesNotUseStoreNothing) {
   ASSERT_NO_FATAL_FAILURE(ToMenu());
   // "é" and "£" as a CP437 terminal sends them (130 and 156), a 255 that is
   // no key, and other bytes above 127, the CP437 letters they are.
-  ASSERT_NO_FATAL_FAILURE(
-      Post("Caf\x82 \x9c"
-           "5\xff\x80\x9b"
-           "!"));
-  std::string items = Items();
+  ASSERT_NO_FATAL_FAILURE(PostAd(&door,
+                                 "Caf\x82 \x9c"
+                                 "5\xff\x80\x9b"
+                                 "!"));
+  std::string items = ItemFileBytes();
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Caf\x82 \x9c"
                   "5\x80\x9b!",
@@ -230,7 +215,7 @@ TEST_F(Keyboard, FunctionAndEditingKeysDoNothingAtTheMenuOrInAField) {
     ASSERT_TRUE(wait("(Y/n)? "));
     send("y");
     ASSERT_TRUE(wait(MenuFooter));
-    std::string items = Items();
+    std::string items = ItemFileBytes();
     ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
     EXPECT_EQ(Field("AB", 58), items.substr(45, 58));
     EXPECT_EQ(Field("", 66), items.substr(103, 66));
@@ -259,7 +244,7 @@ TEST_F(Keyboard, ConsoleTypesAccentedLettersAsTheCodePage) {
   EXPECT_TRUE(WaitConsole(&door, "Name of Item: Café £5 Ωx")) << EmulatorText(door.console);
   SendConsole(&door, "y");
   ASSERT_TRUE(WaitConsole(&door, MenuFooter));
-  std::string items = Items();
+  std::string items = ItemFileBytes();
   ASSERT_EQ(static_cast<size_t>(ItemRecordSize), items.size());
   EXPECT_EQ(Field("Caf\x82 \x9c"
                   "5 \xeax",

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -34,23 +33,6 @@ const std::string WillNaws = "\xff\xfb\x1f";
 // NAWS 80 x 25: the width byte is "P", which would start posting if it got through.
 const std::string NawsSize = std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 9);
 const std::string Nop = "\xff\xf1";
-
-// A loopback listener on a port the system picks; its port in `*port`.
-int Listen(int* port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 1) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-    close(fd);
-    return -1;
-  }
-  *port = ntohs(a.sin_port);
-  return fd;
-}
 
 class LineModes : public DoorProgramTest {
  protected:
@@ -125,7 +107,7 @@ class LineModes : public DoorProgramTest {
   }
 
   std::string SavedName() {
-    std::string items = ReadBytes(dir.path + "/Swapola.Dat");
+    std::string items = ItemFileBytes();
     return items.size() >= 103 ? items.substr(45, 58) : items;
   }
 
@@ -143,9 +125,8 @@ class LineModes : public DoorProgramTest {
 };
 
 TEST_F(LineModes, TcpLineConnectsAtStartAndCarriesTheVisit) {
-  int port = 0;
-  listener = Listen(&port);
-  ASSERT_GE(listener, 0);
+  int port = ListenOnLoopback(&listener);
+  ASSERT_NE(0, port);
   StartDoorOnLine(&door, dir.path, "tcp:127.0.0.1:" + std::to_string(port), -1, -1, clock);
   ASSERT_TRUE(AcceptDoor()) << door.errBytes;
   ASSERT_NO_FATAL_FAILURE(IntroMenuAndBrowse());
@@ -174,10 +155,8 @@ TEST_F(LineModes, DeviceLineCarriesTheVisitUntilHangUp) {
 }
 
 TEST_F(LineModes, LineThatCannotOpenEndsWithTheAttentionNotice) {
-  int port = 0;
-  int unused = Listen(&port);
-  ASSERT_GE(unused, 0);
-  close(unused);  // nobody listens there now
+  int port = FreeLoopbackPort();  // nobody listens there
+  ASSERT_NE(0, port);
   struct Case {
     std::string spec, reason;
   } cases[] = {
@@ -276,7 +255,7 @@ TEST_F(LineModes, EnterIsOneKeyInEveryFormOnTelnetAndRawLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.enter) + (c.telnet ? " telnet" : " raw"));
-    WriteBytes(dir.path + "/Swapola.Dat", items);
+    WriteItemFile(items);
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, c.enter);
@@ -306,9 +285,9 @@ TEST_F(LineModes, Byte255IsDoubledOnlyOnATelnetLine) {
                 "B  "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.telnet ? "telnet" : "raw");
-    WriteBytes(dir.path + "/Swapola.Dat", ItemBytes("Owner", "06-14-1990",
-                                                    "A\xff"
-                                                    "B"));
+    WriteItemFile(ItemBytes("Owner", "06-14-1990",
+                            "A\xff"
+                            "B"));
     StartTelnet(c.telnet);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");

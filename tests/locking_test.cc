@@ -49,10 +49,7 @@ int LockDirectory(const std::string& path) {
   return fd;
 }
 
-class Locking : public DoorProgramTest {
- protected:
-  std::string Items() { return ReadBytes(dir.path + "/" + ItemFileName); }
-};
+using Locking = DoorProgramTest;
 
 TEST_F(Locking, DoorChangesWaitForTheLock) {
   const std::string mine = ItemBytes("John Smith", "01-14-1991", "Mine");
@@ -69,7 +66,7 @@ TEST_F(Locking, DoorChangesWaitForTheLock) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteBytes(dir.path + "/" + ItemFileName, mine);
+    WriteItemFile(mine);
     Start(Clock);
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
     SendCaller(&door, "\r");
@@ -80,11 +77,11 @@ TEST_F(Locking, DoorChangesWaitForTheLock) {
     ASSERT_GE(lock, 0);
     SendCaller(&door, r.answer);
     Pump(&door, 1500);
-    EXPECT_EQ(mine, Items());
+    EXPECT_EQ(mine, ItemFileBytes());
     EXPECT_FALSE(WaitCaller(&door, MenuFooter, 0));
     close(lock);
     QuitAtMenu();
-    EXPECT_EQ(r.after, Items());
+    EXPECT_EQ(r.after, ItemFileBytes());
     EXPECT_EQ(std::vector<std::string>{ItemFileName}, Names(dir.path));
   }
 }
@@ -115,7 +112,7 @@ TEST_F(Locking, QuitDeletesTheScratchFileUnderTheLock) {
 TEST_F(Locking, PurgeWaitsForTheLockAndMakesNoTemporaryFile) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   const std::string kept = ItemBytes("John Smith", "01-10-1991", "Kept");
-  WriteBytes(dir.path + "/" + ItemFileName, ItemBytes("John Smith", "06-14-1990", "Old") + kept);
+  WriteItemFile(ItemBytes("John Smith", "06-14-1990", "Old") + kept);
   // An unfinished new version, as a purge killed in the middle leaves it.
   WriteBytes(dir.path + "/.Swapola.Dat.new", std::string(100, 'z'));
   const std::string trace = dir.path + "/trace";
@@ -160,11 +157,11 @@ TEST_F(Locking, PurgeWaitsForTheLockAndMakesNoTemporaryFile) {
   usleep(1500 * 1000);
   int status = 0;
   EXPECT_EQ(0, waitpid(pid, &status, WNOHANG));  // still waiting for the lock
-  EXPECT_EQ(2u * ItemRecordSize, Items().size());
+  EXPECT_EQ(2u * ItemRecordSize, ItemFileBytes().size());
   close(lock);
   ASSERT_EQ(pid, waitpid(pid, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(kept, Items());
+  EXPECT_EQ(kept, ItemFileBytes());
   EXPECT_EQ(std::vector<std::string>{ItemFileName}, Names(dir.path));
 
   // The system calls: the lock taken, the hidden new version renamed over the

@@ -154,7 +154,7 @@ TEST_F(Notices, DropFileNamesAndBbsNameKeepNoTerminalControls) {
   ASSERT_TRUE(WaitCaller(&door, MenuFooter));
   SendCaller(&door, "q");
   ASSERT_TRUE(WaitExit(&door));
-  std::string ad = ReadBytes(dir.path + "/Swapola.Dat");
+  std::string ad = ItemFileBytes();
   ASSERT_EQ(367u, ad.size());
   EXPECT_EQ(Field("Jo]0;ownedhn Sm[?1049hith", 35), ad.substr(0, 35));
   EXPECT_EQ(std::string::npos, door.callerBytes.find("\x1b]"));

@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 constexpr int ItemSize = ItemRecordSize;
 constexpr int MessageSize = MessageRecordSize;
 
-std::string Items(int count) {
+// Ads and messages of another caller.
+std::string OthersItems(int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i) {
     bytes += ItemBytes("Al Smithers", "01-10-1991", "Thing " + std::to_string(i));
@@ -32,7 +33,7 @@ std::string Items(int count) {
   return bytes;
 }
 
-std::string Messages(int count) {
+std::string OthersMessages(int count) {
   std::string bytes;
   for (int i = 1; i <= count; ++i) {
     bytes += MessageBytes("01-10-1991", "Al Smithers", "Someone Else", "Note " + std::to_string(i));
@@ -133,8 +134,8 @@ TEST_F(SharedFiles, ReadOnlyDataFilesAreReadByTheDoor) {
 }
 
 TEST_F(SharedFiles, ReadOnlyDataFilesAreReadBySwsysop) {
-  const std::string items = Items(3);
-  const std::string messages = Messages(2);
+  const std::string items = OthersItems(3);
+  const std::string messages = OthersMessages(2);
   WriteBytes(Path("Swapola.Dat"), items);
   WriteBytes(Path("Swapola.Msg"), messages);
   for (const char* name : {"Swapola.Dat", "Swapola.Msg"}) ReadOnlyForOtherUser(Path(name));
@@ -255,7 +256,7 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
     ProgramsRunAs(NobodyId, NobodyId, -1);
     StartIn(node);
     ASSERT_TRUE(AtMenu());
-    PostAd("Bike");
+    PostAd(&door, "Bike", "first line");
     ASSERT_TRUE(AtMenu());
     LeaveNote("About the bike");
     QuitAtMenu();
@@ -277,7 +278,7 @@ TEST_F(SharedFiles, FilesSwsysopMakesAsRootTheDoorsUserMayWrite) {
     ProgramsRunAs(NobodyId, NobodyId, -1);
     StartIn(node);
     ASSERT_TRUE(AtMenu());
-    PostAd("Lamp");
+    PostAd(&door, "Lamp", "first line");
     QuitAtMenu();
     EXPECT_EQ(std::string::npos, door.callerBytes.find("File error")) << door.callerBytes;
     EXPECT_EQ(ItemBytes("John Smith", "01-15-1991", "Lamp", {"first line"}), ReadBytes(items));
@@ -326,8 +327,8 @@ TEST_F(SharedFiles, GroupWritableFilesStaySoThroughEveryRewrite) {
 
     ProgramsRunAs(NobodyId, NobodyId, row.doorUmask);
     StartIn(bbs);
-    PostAd("Bike");
-    PostAd("Lamp");
+    PostAd(&door, "Bike", "first line");
+    PostAd(&door, "Lamp", "first line");
     LeaveNote("Hello");
     QuitAtMenu();
     Stop(&door);
@@ -551,8 +552,8 @@ struct FullDiskRow {
 
 TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
   const FullDiskRow rows[] = {
-      {"posting", "Swapola.Dat", ItemSize, Items(44)},
-      {"messaging", "Swapola.Msg", MessageSize, Messages(4)},
+      {"posting", "Swapola.Dat", ItemSize, OthersItems(44)},
+      {"messaging", "Swapola.Msg", MessageSize, OthersMessages(4)},
   };
   for (const FullDiskRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -567,7 +568,7 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
     ASSERT_TRUE(AtMenu());
     bool posting = row.size == ItemSize;
     if (posting) {
-      PostAd("Bike");
+      PostAd(&door, "Bike", "first line");
     } else {
       LeaveNote("First try");
     }
@@ -580,7 +581,7 @@ TEST_F(SharedFiles, PostingAndLeavingAMessageOnAFullDisk) {
     // With room again the next one lands right after the old records.
     fs::remove(disk + "/filler");
     if (posting) {
-      PostAd("Lamp");
+      PostAd(&door, "Lamp", "first line");
     } else {
       LeaveNote("Second try");
     }
@@ -779,7 +780,7 @@ TEST_F(LinkedFiles, ErasingRewritesTheSharedItemFile) {
   EXPECT_FALSE(fs::is_symlink(node + "/Swapola.$$$"));
   EXPECT_EQ(items, ReadBytes(node + "/Swapola.$$$"));
   // The next ad goes through the link into the new version.
-  PostAd("Kite");
+  PostAd(&door, "Kite", "first line");
   QuitAtMenu();
   EXPECT_NE(std::string::npos, ReadBytes(shared + "/Items.dat").find("Kite"));
   EXPECT_TRUE(fs::is_symlink(node + "/Swapola.Dat"));

@@ -76,7 +76,7 @@ TEST_F(StoredControls, NeverReachTheCaller) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    WriteBytes(dir.path + "/" + ItemFileName, items);
+    WriteItemFile(items);
     WriteBytes(dir.path + "/" + MessageFileName, messages);
     Start(Plus(Clock, r.env));
     ASSERT_TRUE(WaitCaller(&door, PressEnter));
@@ -124,7 +124,7 @@ TEST_F(StoredControls, NeverReachTheCaller) {
       EXPECT_FALSE(HasC1(door.callerBytes));
     }
     EXPECT_EQ(std::string::npos, door.callerBytes.find("\x1b[Hcleared"));
-    EXPECT_EQ(items, ReadBytes(dir.path + "/" + ItemFileName));
+    EXPECT_EQ(items, ItemFileBytes());
     EXPECT_EQ(messages, ReadBytes(dir.path + "/" + MessageFileName));
   }
 }

@@ -6,13 +6,13 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "common/records.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -92,9 +92,8 @@ int main() {
   if (DataFileOpen(&f, ItemFileName, ItemRecordSize, &err)) {
     ItemRecord r;
     for (int i = 1; i <= count && DataFileRead(f, i, &r, &err); ++i) {
-      std::string name = FieldTrimmed(r.ItemName);
-      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (name.find("NUMBER 32767") != std::string::npos) ++found;
+      if (AsciiUpperText(FieldTrimmed(r.ItemName)).find("NUMBER 32767") != std::string::npos)
+        ++found;
     }
   }
   DataFileClose(&f);

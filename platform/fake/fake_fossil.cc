@@ -11,20 +11,7 @@
 #include "platform/log.h"
 #include "platform/screen.h"
 
-std::vector<FossilRecord> FakeFossilCalls;
-std::deque<unsigned char> FakeCallerKeys;
-std::deque<uint16_t> FakeConsoleKeys;
-std::string FakeCallerReceived;
-std::string FakeConsoleWritten;
-bool FakeCarrier = true;
-uint16_t FakeInitResult = FossilSignature;
-int FakeRefuseTransmits = 0;
-AnsiState FakeConsoleAnsi;
-bool FakeHasConsole = true;
-int FakeNoticePort = 0;
-int FakeWaits = 0;
-std::deque<unsigned char> FakeCallerKeysLater;
-int FakeShells = 0;
+FakeFossilState FakeFossil;
 
 namespace {
 
@@ -38,69 +25,56 @@ namespace {
 
 void FakeFossilReset() {
   FakeExitGuardInstall();
-  FakeFossilCalls.clear();
-  FakeCallerKeys.clear();
-  FakeConsoleKeys.clear();
-  FakeCallerReceived.clear();
-  FakeConsoleWritten.clear();
-  FakeCarrier = true;
-  FakeInitResult = FossilSignature;
-  FakeRefuseTransmits = 0;
-  AnsiReset(&FakeConsoleAnsi);
-  FakeHasConsole = true;
-  FakeNoticePort = 0;
-  FakeWaits = 0;
-  FakeCallerKeysLater.clear();
-  FakeShells = 0;
+  FakeFossil = FakeFossilState{};
   ScreenReset(&ConsoleScreen);
 }
 
 std::vector<FossilRecord> FakeFossilCallsOf(int function) {
   std::vector<FossilRecord> out;
-  for (const FossilRecord& r : FakeFossilCalls) {
+  for (const FossilRecord& r : FakeFossil.Calls) {
     if (r.function == function) out.push_back(r);
   }
   return out;
 }
 
 uint16_t FossilCall(int function, int argument, int16_t port) {
-  FakeFossilCalls.push_back({function, argument, port});
+  FakeFossil.Calls.push_back({function, argument, port});
   switch (function) {
     case FossilTransmitWait:
-      FakeCallerReceived.push_back(static_cast<char>(argument));
+      FakeFossil.CallerReceived.push_back(static_cast<char>(argument));
       return 1;
     case FossilReceiveWait: {
-      if (FakeCallerKeys.empty()) NoScriptedKey("caller", 98);
-      unsigned char c = FakeCallerKeys.front();
-      FakeCallerKeys.pop_front();
+      if (FakeFossil.CallerKeys.empty()) NoScriptedKey("caller", 98);
+      unsigned char c = FakeFossil.CallerKeys.front();
+      FakeFossil.CallerKeys.pop_front();
       return c;
     }
     case FossilStatus:
-      return FakeCarrier ? FossilCarrier : 0;
+      return FakeFossil.Carrier ? FossilCarrier : 0;
     case FossilInit:
-      return FakeInitResult;
+      return FakeFossil.InitResult;
     case FossilDeinit:
       return 0;
     case FossilTransmitNoWait:
-      if (FakeRefuseTransmits > 0) {
-        --FakeRefuseTransmits;
+      if (FakeFossil.RefuseTransmits > 0) {
+        --FakeFossil.RefuseTransmits;
         return 0;
       }
-      FakeCallerReceived.push_back(static_cast<char>(argument));
+      FakeFossil.CallerReceived.push_back(static_cast<char>(argument));
       return 1;
     case FossilPeek:
-      return FakeCallerKeys.empty() ? FossilNothing : FakeCallerKeys.front();
+      return FakeFossil.CallerKeys.empty() ? FossilNothing : FakeFossil.CallerKeys.front();
     case FossilKeyTest:
-      return FakeConsoleKeys.empty() ? FossilNothing : FakeConsoleKeys.front();
+      return FakeFossil.ConsoleKeys.empty() ? FossilNothing : FakeFossil.ConsoleKeys.front();
     case FossilKeyWait: {
-      if (FakeConsoleKeys.empty()) NoScriptedKey("console", 97);
-      uint16_t k = FakeConsoleKeys.front();
-      FakeConsoleKeys.pop_front();
+      if (FakeFossil.ConsoleKeys.empty()) NoScriptedKey("console", 97);
+      uint16_t k = FakeFossil.ConsoleKeys.front();
+      FakeFossil.ConsoleKeys.pop_front();
       return k;
     }
     case FossilScreenWrite:
-      FakeConsoleWritten.push_back(static_cast<char>(argument));
-      AnsiPut(&FakeConsoleAnsi, &ConsoleScreen, static_cast<unsigned char>(argument));
+      FakeFossil.ConsoleWritten.push_back(static_cast<char>(argument));
+      AnsiPut(&FakeFossil.ConsoleAnsi, &ConsoleScreen, static_cast<unsigned char>(argument));
       return 0;
     default:
       return 0;
@@ -112,23 +86,23 @@ void FossilFlush() {}
 // Nobody types while a test's keys are all used up: the wait takes its whole
 // time, on the fake clock, and the keys scripted for later arrive at its end.
 void FossilWaitForInput(int16_t, int timeoutMs) {
-  if (!FakeCallerKeys.empty() || !FakeConsoleKeys.empty()) return;
-  ++FakeWaits;
+  if (!FakeFossil.CallerKeys.empty() || !FakeFossil.ConsoleKeys.empty()) return;
+  ++FakeFossil.Waits;
   FakeClockAdvance(timeoutMs / 1000.0);
-  FakeCallerKeys.insert(FakeCallerKeys.end(), FakeCallerKeysLater.begin(),
-                        FakeCallerKeysLater.end());
-  FakeCallerKeysLater.clear();
+  FakeFossil.CallerKeys.insert(FakeFossil.CallerKeys.end(), FakeFossil.CallerKeysLater.begin(),
+                               FakeFossil.CallerKeysLater.end());
+  FakeFossil.CallerKeysLater.clear();
 }
 
 // No console terminal here: the notice goes to standard error, where death
 // tests read it.
 void FossilLocalNotice(const std::string& plain, int16_t port) {
-  FakeNoticePort = port;
+  FakeFossil.NoticePort = port;
   std::fputs(plain.c_str(), stderr);
   std::fflush(stderr);
 }
 
-bool FossilHasConsole() { return FakeHasConsole; }
+bool FossilHasConsole() { return FakeFossil.HasConsole; }
 
 bool FossilLineUsable(int16_t, std::string*) { return true; }
 
@@ -141,7 +115,7 @@ void FossilChooseOutput(int16_t, bool, long) {}
 void FossilShutdown() {}
 
 int FossilShell() {
-  ++FakeShells;
+  ++FakeFossil.Shells;
   return 0;
 }
 

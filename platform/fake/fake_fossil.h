@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ansi.h"
+#include "platform/fossil.h"
 
 struct FossilRecord {
   int function;
@@ -17,20 +18,25 @@ struct FossilRecord {
   bool operator==(const FossilRecord&) const = default;
 };
 
-extern std::vector<FossilRecord> FakeFossilCalls;      ///< every call, in order
-extern std::deque<unsigned char> FakeCallerKeys;       ///< bytes the caller will send
-extern std::deque<uint16_t> FakeConsoleKeys;           ///< console key values to come
-extern std::string FakeCallerReceived;                 ///< bytes accepted by 01h and 0Bh
-extern std::string FakeConsoleWritten;                 ///< bytes given to 13h
-extern bool FakeCarrier;                               ///< answer of 03h bit 7 (starts true)
-extern uint16_t FakeInitResult;                        ///< answer of 04h (starts 1954h)
-extern int FakeRefuseTransmits;                        ///< this many 0Bh calls answer 0 first
-extern AnsiState FakeConsoleAnsi;                      ///< interpreter state of 13h writes
-extern bool FakeHasConsole;                            ///< answer of FossilHasConsole (starts true)
-extern int FakeNoticePort;                             ///< port of the last local notice
-extern int FakeWaits;                                  ///< FossilWaitForInput calls that slept
-extern std::deque<unsigned char> FakeCallerKeysLater;  ///< sent while the door next sleeps
-extern int FakeShells;                                 ///< FossilShell calls
+/// What the fake driver was asked, and what it answers (owned by
+/// fake_fossil.cc): tests script the answers and read the rest.
+struct FakeFossilState {
+  std::vector<FossilRecord> Calls;            ///< every call, in order
+  std::deque<unsigned char> CallerKeys;       ///< bytes the caller will send
+  std::deque<uint16_t> ConsoleKeys;           ///< console key values to come
+  std::string CallerReceived;                 ///< bytes accepted by 01h and 0Bh
+  std::string ConsoleWritten;                 ///< bytes given to 13h
+  bool Carrier = true;                        ///< answer of 03h bit 7
+  uint16_t InitResult = FossilSignature;      ///< answer of 04h
+  int RefuseTransmits = 0;                    ///< this many 0Bh calls answer 0 first
+  AnsiState ConsoleAnsi;                      ///< interpreter state of 13h writes
+  bool HasConsole = true;                     ///< answer of FossilHasConsole
+  int NoticePort = 0;                         ///< port of the last local notice
+  int Waits = 0;                              ///< FossilWaitForInput calls that slept
+  std::deque<unsigned char> CallerKeysLater;  ///< sent while the door next sleeps
+  int Shells = 0;                             ///< FossilShell calls
+};
+extern FakeFossilState FakeFossil;
 
 /// Everything back to the start: no calls, no keys, carrier on, ConsoleScreen reset.
 void FakeFossilReset();

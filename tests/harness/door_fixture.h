@@ -4,7 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/file_names.h"
 #include "tests/harness/harness.h"
+
+/// Passes the door's introduction (Enter) and waits for the main menu.
+inline void ToMainMenu(Program* p) {
+  ASSERT_TRUE(WaitCaller(p, PressEnter)) << EmulatorText(p->caller);
+  SendCaller(p, "\r");
+  ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
+}
+
+/// Once the main menu shows, posts an ad whose name is typed as `typed`, with
+/// `firstLine` as its first line of description and the rest left empty,
+/// saves it and waits for the main menu again.
+inline void PostAd(Program* p, const std::string& typed, const std::string& firstLine = "") {
+  ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
+  SendCaller(p, "p");
+  ASSERT_TRUE(WaitCaller(p, "Name of Item [58]: ")) << EmulatorText(p->caller);
+  SendCaller(p, typed + "\r" + firstLine + "\r\r\r\r");
+  ASSERT_TRUE(WaitCaller(p, "(Y/n)? ")) << EmulatorText(p->caller);
+  SendCaller(p, "y");
+  ASSERT_TRUE(WaitCaller(p, MenuFooter)) << EmulatorText(p->caller);
+}
 
 class DoorProgramTest : public testing::Test {
  protected:
@@ -27,6 +51,14 @@ class DoorProgramTest : public testing::Test {
     WriteDoorSetup(dir.path, visit);
     StartDoor(&door, dir.path, env);
   }
+
+  /// Passes the introduction to the main menu.
+  void ToMenu() { ToMainMenu(&door); }
+
+  /// The item file of the test's directory, as it stands.
+  std::string ItemFileBytes() { return ReadBytes(dir.path + "/" + ItemFileName); }
+  /// Writes the item file of the test's directory.
+  void WriteItemFile(const std::string& bytes) { WriteBytes(dir.path + "/" + ItemFileName, bytes); }
 
   /// Row `row` (1-based) of the caller's screen.
   std::string Row(int row) { return EmulatorRow(door.caller, row); }

@@ -82,17 +82,6 @@ class FileAccessTest : public DoorProgramTest {
     SendCaller(&door, "\r");
   }
 
-  /// Posts an ad named `name` with one description line, from the menu.
-  void PostAd(const std::string& name) {
-    ASSERT_TRUE(AtMenu());
-    SendCaller(&door, "p");
-    ASSERT_TRUE(WaitCaller(&door, "Name of Item [58]: "));
-    SendCaller(&door, name + "\rfirst line\r\r\r\r");
-    ASSERT_TRUE(WaitCaller(&door, "Is this what you want saved (Y/n)? "));
-    SendCaller(&door, "\r");
-    ASSERT_TRUE(WaitCallerGone(&door, "Is this what you want saved"));
-  }
-
   /// Leaves a message for the SysOp with the subject `subject`, from the menu.
   void LeaveNote(const std::string& subject) {
     ASSERT_TRUE(AtMenu());

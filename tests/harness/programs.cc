@@ -1,4 +1,4 @@
-#include "tests/harness/harness.h"
+#include "tests/harness/programs.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -14,7 +14,6 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <charconv>
 #include <cstring>
@@ -22,73 +21,13 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "platform/fake/test_files.h"
+#include "tests/harness/environment.h"
 
 namespace {
 
-constexpr int Rows = 25;
-constexpr int Cols = 80;
-
-// CP437 as Unicode, kept here on its own so that the tests do not read the
-// screens through the code they test.
-constexpr char32_t LowGlyphs[32] = {
-    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
-constexpr char32_t HighGlyphs[128] = {
-    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
-    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
-    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
-    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
-    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
-    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
-    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
-    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
-    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
-    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
-    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
-    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
-    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
-    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
-    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
-    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0'};
-
-void AppendUtf8(std::string* out, char32_t u) {
-  if (u < 0x80) {
-    *out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    *out += static_cast<char>(0xC0 | (u >> 6));
-    *out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    *out += static_cast<char>(0xE0 | (u >> 12));
-    *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | (u >> 18));
-    *out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-// Control codes a terminal acts on; every other code below 32 shows its glyph.
-bool ActsOn(unsigned char c) {
-  return c == 0 || c == 7 || c == 8 || c == 9 || c == 10 || c == 12 || c == 13 || c == 27;
-}
-
-// ANSI colour index 0-7 (red = 1) to the PC's order (blue = 1).
-constexpr int PcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int PcColor(const VTermColor& c, bool bold, bool isFg) {
-  if (isFg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-  if (!VTERM_COLOR_IS_INDEXED(&c)) return -1;
-  int idx = c.indexed.idx;
-  if (idx >= 16) return -1;
-  int pc = PcOfAnsi[idx & 7] + (idx >= 8 ? 8 : 0);
-  if (isFg && bold && pc < 8) pc += 8;
-  return pc;
-}
+constexpr int Rows = EmulatorRows;
+constexpr int Cols = EmulatorCols;
 
 void CloseFd(int* fd) {
   if (*fd >= 0) close(*fd);
@@ -96,46 +35,6 @@ void CloseFd(int* fd) {
 }
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// The test's environment with `extra` entries replacing those of the same name;
-// among `extra` a later entry replaces an earlier one, but several LD_PRELOAD
-// or ASAN_OPTIONS entries are joined.
-std::vector<std::string> MergeEnv(const std::vector<std::string>& extra) {
-  std::vector<std::string> joined;
-  for (const std::string& x : extra) {
-    std::string name = x.substr(0, x.find('='));
-    bool joins = name == "LD_PRELOAD" || name == "ASAN_OPTIONS";
-    bool done = false;
-    for (std::string& j : joined) {
-      if (j.substr(0, j.find('=')) != name) continue;
-      j = joins ? j + ":" + x.substr(name.size() + 1) : x;
-      done = true;
-    }
-    if (!done) joined.push_back(x);
-  }
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    std::string entry = *e;
-    std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
-    for (const std::string& x : joined) {
-      if (x.substr(0, x.find('=')) == name) replaced = true;
-    }
-    if (!replaced) env.push_back(entry);
-  }
-  for (const std::string& x : joined) env.push_back(x);
-  return env;
-}
-
-// The environment a started program gets: a colour terminal, UTF-8, then
-// `settings` and the test's own `env` over them.
-std::vector<std::string> TerminalEnv(std::vector<std::string> settings,
-                                     const std::vector<std::string>& env) {
-  std::vector<std::string> extra = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
-  extra.insert(extra.end(), settings.begin(), settings.end());
-  extra.insert(extra.end(), env.begin(), env.end());
-  return MergeEnv(extra);
-}
 
 // Ends what `p` ran before and clears it for the next start; a program that
 // ends while the test writes to it must not end the test.
@@ -312,232 +211,6 @@ bool WaitText(Program* p, const Emulator& e, const std::string& text, int ms) {
 }
 
 }  // namespace
-
-void EmulatorOpen(Emulator* e, bool cp437) {
-  EmulatorClose(e);
-  VTerm* vt = vterm_new(Rows, Cols);
-  vterm_set_utf8(vt, 1);
-  VTermState* state = vterm_obtain_state(vt);
-  vterm_state_set_bold_highbright(state, 0);  // bold is read back as +8 below
-  VTermScreen* screen = vterm_obtain_screen(vt);
-  vterm_screen_reset(screen, 1);
-  e->vt = vt;
-  e->screen = screen;
-  e->cp437 = cp437;
-}
-
-void EmulatorClose(Emulator* e) {
-  if (e->vt != nullptr) vterm_free(static_cast<VTerm*>(e->vt));
-  e->vt = nullptr;
-  e->screen = nullptr;
-}
-
-void EmulatorFeed(Emulator* e, const std::string& bytes) {
-  if (e->vt == nullptr) return;
-  std::string in;
-  if (e->cp437) {
-    for (unsigned char c : bytes) {
-      if (c == 12) {
-        in += "\x1b[2J\x1b[H";  // a BBS terminal clears and homes on a form feed
-      } else if (c >= 0x80) {
-        AppendUtf8(&in, HighGlyphs[c - 0x80]);
-      } else if (c < 32 && !ActsOn(c)) {
-        AppendUtf8(&in, LowGlyphs[c]);
-      } else {
-        in += static_cast<char>(c);
-      }
-    }
-  } else {
-    in = bytes;
-  }
-  VTerm* vt = static_cast<VTerm*>(e->vt);
-  vterm_input_write(vt, in.data(), in.size());
-  // Answers to status requests: nobody reads them.
-  char sink[256];
-  while (vterm_output_read(vt, sink, sizeof sink) > 0) {
-  }
-}
-
-std::string EmulatorRow(const Emulator& e, int row) {
-  std::string out;
-  if (e.screen == nullptr || row < 1 || row > Rows) return std::string(Cols, ' ');
-  const VTermScreen* screen = static_cast<const VTermScreen*>(e.screen);
-  for (int col = 0; col < Cols; ++col) {
-    VTermScreenCell cell{};
-    VTermPos pos{row - 1, col};
-    vterm_screen_get_cell(screen, pos, &cell);
-    if (cell.chars[0] == 0) {
-      out += ' ';
-      continue;
-    }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8(&out, cell.chars[i]);
-    }
-    if (cell.width > 1) col += cell.width - 1;
-  }
-  return out;
-}
-
-std::string EmulatorText(const Emulator& e) {
-  std::string out;
-  for (int row = 1; row <= Rows; ++row) {
-    if (row > 1) out += '\n';
-    out += EmulatorRow(e, row);
-  }
-  return out;
-}
-
-void EmulatorCursor(const Emulator& e, int* row, int* col) {
-  *row = 0;
-  *col = 0;
-  if (e.vt == nullptr) return;
-  VTermPos pos{};
-  vterm_state_get_cursorpos(vterm_obtain_state(static_cast<VTerm*>(e.vt)), &pos);
-  *row = pos.row + 1;
-  *col = pos.col + 1;
-}
-
-void EmulatorCellColor(const Emulator& e, int row, int col, int* fg, int* bg) {
-  *fg = -1;
-  *bg = -1;
-  if (e.screen == nullptr || row < 1 || row > Rows || col < 1 || col > Cols) return;
-  VTermScreenCell cell{};
-  VTermPos pos{row - 1, col - 1};
-  vterm_screen_get_cell(static_cast<const VTermScreen*>(e.screen), pos, &cell);
-  *fg = PcColor(cell.fg, cell.attrs.bold != 0, true);
-  *bg = PcColor(cell.bg, false, false);
-}
-
-bool EmulatorCellBlinks(const Emulator& e, int row, int col) {
-  if (e.screen == nullptr || row < 1 || row > Rows || col < 1 || col > Cols) return false;
-  VTermScreenCell cell{};
-  VTermPos pos{row - 1, col - 1};
-  vterm_screen_get_cell(static_cast<const VTermScreen*>(e.screen), pos, &cell);
-  return cell.attrs.blink != 0;
-}
-
-bool EmulatorFind(const Emulator& e, const std::string& text, int* row, int* col) {
-  for (int r = 1; r <= Rows; ++r) {
-    std::string line = EmulatorRow(e, r);
-    size_t at = line.find(text);
-    if (at == std::string::npos) continue;
-    int c = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++c;
-    }
-    *row = r;
-    *col = c;
-    return true;
-  }
-  return false;
-}
-
-void WriteDoorSetup(const std::string& dir, const Visit& v) {
-  size_t blank = v.sysopName.find(' ');
-  std::string sysopFirst = blank == std::string::npos ? "" : v.sysopName.substr(0, blank);
-  std::string sysopLast = blank == std::string::npos ? v.sysopName : v.sysopName.substr(blank + 1);
-  WriteBytes(dir + "/swapola.cfg", DosLines({dir, v.bbsName, "", v.sysopName, "", "DORINFO"}));
-  WriteBytes(dir + "/DORINFO1.DEF",
-             DosLines({v.bbsName, sysopFirst, sysopLast, v.comPort, v.baud, "0", v.callerFirst,
-                       v.callerLast, v.city, v.graphics, v.security, v.minutes}));
-}
-
-std::string Door32Bytes(const std::string& commType, const std::string& handle,
-                        const std::string& minutes, const std::string& emulation) {
-  return DosLines({commType, handle, "38400", "Test BBS 1.0", "7", "JANE DOE", "jd", "30", minutes,
-                   emulation, "1"});
-}
-
-std::string DoorSysBytes() {
-  std::vector<std::string> lines(31, "");
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[2] = "8";
-  lines[9] = "JANE DOE";
-  lines[10] = "Springfield";
-  lines[14] = "30";
-  lines[18] = "45";
-  lines[19] = "GR";
-  return DosLines(lines);
-}
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (unsigned char c : cp437) {
-    if (c >= 0x80) {
-      AppendUtf8(&out, HighGlyphs[c - 0x80]);
-    } else if (c >= 1 && c < 32) {
-      AppendUtf8(&out, LowGlyphs[c]);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-namespace {
-
-// The sanitizer runtime insists on coming first among the loaded libraries:
-// the ASAN_OPTIONS entry that lets a preloaded one come before it.
-std::string PreloadAsanOptions() {
-  std::string asan = "ASAN_OPTIONS=verify_asan_link_order=0";
-  if (const char* old = getenv("ASAN_OPTIONS"); old != nullptr && *old != '\0') {
-    asan += std::string(":") + old;
-  }
-  return asan;
-}
-
-// The loader splits LD_PRELOAD at blanks and colons, which a checkout's path
-// may hold: a shim is preloaded from a copy in a test's own folder.
-std::string PreloadFromFolder(const std::string& shim, const std::string& folder) {
-  std::string copy = std::filesystem::path(folder) / std::filesystem::path(shim).filename();
-  std::error_code ec;
-  std::filesystem::copy_file(shim, copy, std::filesystem::copy_options::overwrite_existing, ec);
-  return "LD_PRELOAD=" + copy;
-}
-
-}  // namespace
-
-std::vector<std::string> FakeTimeEnv(const std::string& spec) {
-  std::string lib = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
-  for (const char* candidate : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                                "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (FileThere(candidate)) {
-      lib = candidate;
-      break;
-    }
-  }
-  return {"LD_PRELOAD=" + lib, "FAKETIME=" + spec, "FAKETIME_NO_CACHE=1", PreloadAsanOptions()};
-}
-
-std::vector<std::string> SyslogEnv(const std::string& path) {
-  return {PreloadFromFolder(SYSLOG_SHIM, std::filesystem::path(path).parent_path()),
-          "SWAPOLA_TEST_LOG=" + path, PreloadAsanOptions()};
-}
-
-std::vector<std::string> PauseBeforeWriteEnv(const std::string& folder,
-                                             const std::string& fileName) {
-  return {PreloadFromFolder(PAUSE_SHIM, folder), "SWAPOLA_TEST_PAUSE_WRITE=" + fileName,
-          PreloadAsanOptions()};
-}
-
-std::vector<std::string> PeakMemoryEnv(const std::string& path) {
-  return {PreloadFromFolder(PEAK_SHIM, std::filesystem::path(path).parent_path()),
-          "SWAPOLA_TEST_PEAK=" + path, PreloadAsanOptions()};
-}
-
-long PeakMemoryKb(const std::string& path) {
-  std::string text = ReadBytes(path);
-  long kb = -1;
-  if (std::from_chars(text.data(), text.data() + text.size(), kb).ec != std::errc()) return -1;
-  return kb;
-}
-
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 namespace {
 
@@ -799,7 +472,7 @@ void StartInTerminal(Program* p, const std::string& dir, const std::string& path
   StartAfresh(p);
   std::vector<std::string> envStrings = TerminalEnv({}, env);
   std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {path.substr(path.rfind('/') + 1)};
+  std::vector<std::string> argStrings = {std::filesystem::path(path).filename().string()};
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv = CStrings(argStrings);
   winsize ws{};
@@ -1112,26 +785,6 @@ void Stop(Program* p) {
   CloseFd(&p->stdoutFd);
   EmulatorClose(&p->caller);
   EmulatorClose(&p->console);
-}
-
-std::string Field(const std::string& text, size_t width) {
-  std::string f = text.substr(0, width);
-  f.resize(width, ' ');
-  return f;
-}
-
-std::string ItemBytes(const std::string& by, const std::string& date, const std::string& name,
-                      const std::vector<std::string>& lines) {
-  std::string r = Field(by, 35) + Field(date, 10) + Field(name, 58);
-  for (size_t i = 0; i < 4; ++i) r += Field(i < lines.size() ? lines[i] : "", 66);
-  return r;
-}
-
-std::string MessageBytes(const std::string& date, const std::string& from, const std::string& to,
-                         const std::string& subject, const std::vector<std::string>& lines) {
-  std::string r = Field(date, 10) + Field(from, 35) + Field(to, 35) + Field(subject, 50);
-  for (size_t i = 0; i < 10; ++i) r += Field(i < lines.size() ? lines[i] : "", 70);
-  return r;
 }
 
 std::string EndReport(const Program& p) {

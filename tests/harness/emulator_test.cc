@@ -1,10 +1,6 @@
-#include "tests/harness/harness.h"
+#include "tests/harness/emulator.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/fake/other_user_test.h"
 
 namespace {
 
@@ -84,60 +80,6 @@ TEST(Emulator, Utf8ConsoleSplitAcrossFeeds) {
   EmulatorFeed(&e, box.substr(4));
   EXPECT_EQ("╔═╗", EmulatorRow(e, 1).substr(0, 9));
   EmulatorClose(&e);
-}
-
-TEST(DoorSetup, WritesConfigurationAndDropFile) {
-  TempDir d;
-  TempDirMake(&d);
-  Visit v;
-  WriteDoorSetup(d.path, v);
-  EXPECT_EQ(d.path + "\r\nNimbulon BBS\r\n\r\nSam Sysop\r\n\r\nDORINFO\r\n",
-            ReadBytes("swapola.cfg"));
-  EXPECT_EQ(
-      "Nimbulon BBS\r\nSam\r\nSysop\r\nCOM1\r\n2400 BAUD,N,8,1\r\n0\r\nJOHN\r\nSMITH\r\n"
-      "Boston, MA\r\n1\r\n100\r\n60\r\n",
-      ReadBytes("DORINFO1.DEF"));
-  std::string path = d.path;
-  TempDirRemove(&d);
-  EXPECT_FALSE(FileThere(path));
-}
-
-// A program that cannot start is told apart from one that showed nothing.
-TEST(ProgramStart, FailureIsReportedWithItsStatusAndReason) {
-  TempDir d;
-  TempDirMake(&d);
-  const std::string closed = d.path + "/closed";
-  mkdir(closed.c_str(), 0700);
-  struct Case {
-    const char* name;
-    std::string dir;
-    int uid;
-    const char* reason;
-  } cases[] = {
-      {"no such directory", d.path + "/missing", -1, "No such file or directory"},
-      {"a directory the user may not enter", closed, NobodyId, "Permission denied"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.uid >= 0 && geteuid() != 0) continue;  // only root may become another user
-    ProgramsRunAs(c.uid, c.uid, -1);
-    for (bool door : {true, false}) {
-      Program p;
-      if (door) {
-        StartDoor(&p, c.dir);
-      } else {
-        StartSysop(&p, c.dir);
-      }
-      EXPECT_FALSE(WaitConsole(&p, "anything", 2000));
-      EXPECT_EQ(126, p.exitStatus);
-      EXPECT_EQ("entering " + c.dir + ": " + c.reason, p.startError);
-      EXPECT_NE(std::string::npos, EndReport(p).find("status 126 before it started: entering"))
-          << EndReport(p);
-      Stop(&p);
-    }
-    ProgramsRunAs(-1, -1, -1);
-  }
-  TempDirRemove(&d);
 }
 
 }  // namespace

@@ -164,6 +164,32 @@ void AwaitStart(Program* p, int fds[2], const char* program) {
           std::filesystem::path(program).filename().c_str(), p->exitStatus, why.c_str());
 }
 
+// The door's command line, environment and start report, made ready before
+// the fork: filled in place, as argv and envp point into the strings.
+struct DoorExec {
+  std::vector<std::string> envStrings, argStrings;
+  std::vector<char*> envp, argv;
+  int programFd = -1;
+  int report[2] = {-1, -1};
+};
+
+bool PrepareDoorExec(DoorExec* x, std::vector<std::string> settings,
+                     const std::vector<std::string>& env,
+                     const std::vector<std::string>& doorArgs = {"swapola.cfg"}) {
+  x->envStrings = TerminalEnv(std::move(settings), env);
+  x->envp = CStrings(x->envStrings);
+  x->argStrings = {"swapola"};
+  x->argStrings.insert(x->argStrings.end(), doorArgs.begin(), doorArgs.end());
+  x->argv = CStrings(x->argStrings);
+  x->programFd = ProgramFd(SWAPOLA_BIN);
+  return OpenReport(x->report);
+}
+
+// In the door's child, its descriptors set: runs the door.
+[[noreturn]] void RunDoor(DoorExec* x, const std::string& dir) {
+  RunProgram(x->report[1], dir, SWAPOLA_BIN, x->programFd, x->argv, x->envp);
+}
+
 void Reap(Program* p, bool block) {
   if (p->pid <= 0 || p->exitStatus >= 0) return;
   int status = 0;
@@ -219,14 +245,8 @@ namespace {
 // `err` as its standard input, output and error; returns once it runs.
 void SpawnOnStdio(Program* p, const std::string& dir, const std::vector<std::string>& env, int in,
                   int out, int err) {
-  std::vector<std::string> envStrings =
-      TerminalEnv({"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env);
-  std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
-  std::vector<char*> argv = CStrings(argStrings);
-  int programFd = ProgramFd(SWAPOLA_BIN);
-  int report[2];
-  if (!OpenReport(report)) return;
+  DoorExec x;
+  if (!PrepareDoorExec(&x, {"FOSSIL_LINE=stdio", "FOSSIL_CONSOLE=none"}, env)) return;
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -234,10 +254,10 @@ void SpawnOnStdio(Program* p, const std::string& dir, const std::vector<std::str
     dup2(out, 1);
     dup2(err, 2);
     PrepareChild(-1, -1);
-    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
+    RunDoor(&x, dir);
   }
   p->pid = pid;
-  AwaitStart(p, report, SWAPOLA_BIN);
+  AwaitStart(p, x.report, SWAPOLA_BIN);
   EmulatorOpen(&p->caller, true);
   EmulatorOpen(&p->console, false);
 }
@@ -300,15 +320,11 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
 
-  std::vector<std::string> envStrings =
-      TerminalEnv({"FOSSIL_LINE=" + lineSpec, std::string("FOSSIL_CONSOLE=") + name}, env);
-  std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swapola"};
-  argStrings.insert(argStrings.end(), doorArgs.begin(), doorArgs.end());
-  std::vector<char*> argv = CStrings(argStrings);
-  int programFd = ProgramFd(SWAPOLA_BIN);
-  int report[2];
-  if (!OpenReport(report)) return;
+  DoorExec x;
+  if (!PrepareDoorExec(&x, {"FOSSIL_LINE=" + lineSpec, std::string("FOSSIL_CONSOLE=") + name}, env,
+                       doorArgs)) {
+    return;
+  }
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -317,15 +333,15 @@ void LaunchDoor(Program* p, const std::string& dir, bool callerOnStdio, const st
     dup2(out[1], 1);
     dup2(err[1], 2);
     PrepareChild(inheritFd, inheritAs);
-    BecomeChosenUser(slave, report[1]);
-    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
+    BecomeChosenUser(slave, x.report[1]);
+    RunDoor(&x, dir);
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
   if (inheritFd >= 0) close(inheritFd);
   p->pid = pid;
-  AwaitStart(p, report, SWAPOLA_BIN);
+  AwaitStart(p, x.report, SWAPOLA_BIN);
   if (callerOnStdio) {
     p->callerIn = in[1];
     p->callerOut = out[0];
@@ -370,26 +386,21 @@ void StartDoorInTerminal(Program* p, const std::string& dir, int master, int sla
   StartAfresh(p);
   fcntl(master, F_SETFD, FD_CLOEXEC);
   fcntl(slave, F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> envStrings = TerminalEnv({"FOSSIL_LINE=", "FOSSIL_CONSOLE="}, env);
-  std::vector<char*> envp = CStrings(envStrings);
-  std::vector<std::string> argStrings = {"swapola", "swapola.cfg"};
-  std::vector<char*> argv = CStrings(argStrings);
-  int programFd = ProgramFd(SWAPOLA_BIN);
-  int report[2];
-  if (!OpenReport(report)) return;
+  DoorExec x;
+  if (!PrepareDoorExec(&x, {"FOSSIL_LINE=", "FOSSIL_CONSOLE="}, env)) return;
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
-    if (ioctl(slave, TIOCSCTTY, 0) != 0) FailStart(report[1], "taking the terminal", 124);
+    if (ioctl(slave, TIOCSCTTY, 0) != 0) FailStart(x.report[1], "taking the terminal", 124);
     for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
     PrepareChild(inheritFd, inheritAs);
-    BecomeChosenUser(slave, report[1]);
-    RunProgram(report[1], dir, SWAPOLA_BIN, programFd, argv, envp);
+    BecomeChosenUser(slave, x.report[1]);
+    RunDoor(&x, dir);
   }
   close(slave);
   if (inheritFd >= 0) close(inheritFd);
   p->pid = pid;
-  AwaitStart(p, report, SWAPOLA_BIN);
+  AwaitStart(p, x.report, SWAPOLA_BIN);
   p->consoleFd = master;
   SetNonBlocking(p->consoleFd);
   EmulatorOpen(&p->caller, true);

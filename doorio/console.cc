@@ -67,12 +67,11 @@ void ConsoleShowCaller(const Screen& caller) {
                              &shown.cells[0][0], same);
   if (!changed) return;
   // The screen write has put most of it there already (a typed key, a line
-  // printed): only what differs is written again.
+  // printed), and the terminal is sent only the cells that changed: what
+  // both made the same goes to the console once.
   for (int r = 0; r <= WindowBottom; ++r) {
-    for (int c = 0; c < ScreenCols; ++c) {
-      const Cell& want = caller.cells[r + shift][c];
-      if (!same(ConsoleScreen.cells[r][c], want)) ConsoleScreen.cells[r][c] = want;
-    }
+    std::copy(caller.cells[r + shift], caller.cells[r + shift] + ScreenCols,
+              ConsoleScreen.cells[r]);
   }
   ConsoleScreen.cursorRow = caller.cursorRow - shift;
   ConsoleScreen.cursorCol = caller.cursorCol;
